@@ -1,0 +1,136 @@
+// DOS file services: handles, attributes, dates, directories, drives and
+// find first / find next, as INT 21h offers them to the program.
+//
+// Paths are DOS paths ("C:\LUMEN\LUM.INI", "SETUP.INF", "..\X"); they are
+// resolved on the virtual drives, never on the host. Every call that fails
+// returns -1 (or a null) and leaves the DOS error code in DosLastError().
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// DOS error codes (INT 21h extended error numbers) that the machine reports.
+enum DosError : int {
+    kErrNone = 0,
+    kErrInvalidFunction = 1,
+    kErrFileNotFound = 2,
+    kErrPathNotFound = 3,
+    kErrTooManyOpenFiles = 4,
+    kErrAccessDenied = 5,
+    kErrInvalidHandle = 6,
+    kErrNotEnoughMemory = 8,
+    kErrInvalidAccess = 12,
+    kErrInvalidData = 13,
+    kErrInvalidDrive = 15,
+    kErrCurrentDirectory = 16,  // removing the current directory
+    kErrNotSameDevice = 17,
+    kErrNoMoreFiles = 18,
+    kErrWriteProtect = 19,
+    kErrNotReady = 21,
+    kErrWriteFault = 29,
+    kErrReadFault = 30,
+    kErrGeneralFailure = 31,
+    kErrSharingViolation = 32,
+    kErrDiskFull = 39,  // reported by the run time for a short write
+    kErrFileExists = 80,
+    kErrFailOnInt24 = 83,
+};
+
+// The DOS error code of the last failing call.
+int DosLastError();
+
+// ---- handles (INT 21h 3Ch-42h, 57h, 40h with CX=0 to change the size) ----
+
+enum OpenAccess : int { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
+
+// Opens an existing file. Returns a handle (5 and up) or -1.
+int DosOpen(const char* path, int access);
+// Creates a file (or truncates an existing one) for reading and writing,
+// with the given attribute (0 normal, 1 read-only). Returns a handle or -1.
+int DosCreate(const char* path, unsigned attribute);
+// Creates a file that must not exist yet (INT 21h 5Bh). Handle or -1.
+int DosCreateNew(const char* path, unsigned attribute);
+// Reads up to count bytes. Returns the count read (0 at end of file) or -1.
+int DosRead(int handle, void* buffer, unsigned count);
+// Writes count bytes. Returns the count written: less than count when the
+// disk is full (a short write, as DOS reports it), or -1 on an error.
+int DosWrite(int handle, const void* buffer, unsigned count);
+enum SeekOrigin : int { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+// Moves the file pointer. Returns the new position or -1.
+long DosSeek(int handle, long offset, int origin);
+// The current position, or -1.
+long DosTell(int handle);
+// The length of the file, or -1 (the position is kept).
+long DosFileLength(int handle);
+// Sets the length of the file (cut or extend with zeros). 0 or -1.
+int DosChangeSize(int handle, long size);
+int DosClose(int handle);
+// File date and time in the packed DOS forms:
+//   date = (year - 1980) << 9 | month << 5 | day
+//   time = hour << 11 | minute << 5 | seconds / 2
+int DosGetFileTime(int handle, uint16_t* date, uint16_t* time);
+// Refuses (-1, kErrInvalidData) a date or time that does not exist.
+int DosSetFileTime(int handle, uint16_t date, uint16_t time);
+
+// ---- names ----
+
+int DosDelete(const char* path);
+// Renames or moves a file within one drive.
+int DosRename(const char* oldPath, const char* newPath);
+
+enum Attribute : unsigned {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrVolume = 0x08,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+};
+// INT 21h 43h. Returns 0 and the attribute, or -1.
+int DosGetAttributes(const char* path, unsigned* attribute);
+// Only the read-only bit has an effect on the host (its write bits).
+int DosSetAttributes(const char* path, unsigned attribute);
+
+enum AccessTest : int { kAccessExists = 0, kAccessWrite = 2 };
+// The run time's access(): 0 when the file exists (and, for kAccessWrite,
+// may be written), else -1 with kErrFileNotFound or kErrAccessDenied.
+int DosAccess(const char* path, int mode);
+
+// ---- directories and drives ----
+
+int DosMakeDir(const char* path);
+int DosRemoveDir(const char* path);
+int DosChangeDir(const char* path);
+// Current directory of drive (0 = default, 1 = A), without drive letter and
+// without leading backslash ("LUMEN\SYSTEM", "" for the root), into buffer
+// of size bytes. 0 or -1 (also when it does not fit).
+int DosGetCurrentDir(int drive, char* buffer, unsigned size);
+// Selects the default drive (0 = A). Returns the number of logical drives.
+int DosSelectDrive(int drive);
+// The default drive (0 = A).
+int DosCurrentDrive();
+
+// ---- find first / find next (INT 21h 4Eh, 4Fh) ----
+
+// The transfer area of a search, laid out as DOS lays out its DTA.
+struct FindData {
+    uint8_t reserved[21];  // search state, owned by the machine
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];  // "NAME.EXT", zero-terminated
+};
+
+// The shared transfer area that DOS uses when the caller gives none.
+FindData* DosSharedTransferArea();
+// Finds the first entry matching pattern (wildcards in the last component)
+// with the attribute mask (0 finds ordinary files, read-only and archive
+// included; kAttrDirectory adds directories). area may be null for the
+// shared area. Returns 0 or -1 (kErrNoMoreFiles, kErrPathNotFound ...).
+int DosFindFirst(const char* pattern, unsigned attributes, FindData* area);
+// The next match of the search that area holds. 0 or -1.
+int DosFindNext(FindData* area);
+
+}  // namespace dos

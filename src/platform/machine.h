@@ -1,0 +1,140 @@
+// The virtual DOS machine as the host sees it: its configuration, booting it,
+// running the DOS program inside it, and what the launcher and tests read
+// back afterwards (screen, beeps, journal of host changes), plus disk events
+// and fault injection. Only the launcher, tools and tests include this file;
+// the DOS program itself sees the dos_*.h and bios headers alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace machine {
+
+enum class DriveKind { kFixed, kRemote, kRemovable };
+
+struct DriveSpec {
+    char letter = 'C';  // 'A' to 'Z'
+    DriveKind kind = DriveKind::kFixed;
+    std::vector<std::string> disks;  // host directories; fixed and remote drives have one
+    int inserted = 1;                // removable: disk number from 1, 0 for none
+    long long freeBytes = -1;        // -1: report the host's free space
+    bool readOnly = false;           // write-protected: writes raise a critical error
+};
+
+enum class Adapter { kVga, kMono, kCga, kEga, kMcga, kHercules, kHerculesPlus, kHerculesInColor, kNone };
+
+struct Config {
+    std::vector<DriveSpec> drives;
+    int floppies = 1;  // 1: one device answers for A: and B:
+    std::optional<std::string> startPath = std::string("A:\\SETUP.EXE");  // nullopt: none given
+    std::string cwd;   // "" : the root of C: when mapped, else the start directory
+    std::vector<std::pair<std::string, std::string>> environment;
+    Adapter adapter = Adapter::kVga;
+    size_t memoryBudget = 262144;
+};
+
+// Parses the launcher's "L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES]
+// [,readonly][,empty][,insert=N]". False with a one-line message on error.
+bool ParseDriveSpec(const std::string& text, DriveSpec* spec, std::string* error);
+// "vga", "mono", "cga", "ega", "mcga", "hercules", "none" (and the Hercules
+// variants "hercules-plus", "hercules-incolor").
+bool ParseAdapter(const std::string& text, Adapter* adapter);
+
+// Builds a fresh machine, replacing any earlier one. False with a one-line
+// message when the configuration cannot be built (a missing directory ...).
+bool Boot(const Config& config, std::string* error);
+
+// ---- frontends ----
+
+// What the machine asks of the display and the keyboard side.
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    // A key for a program that must wait: a 16-bit DOS key code (character
+    // in the low byte, or scan code in the high byte). The screen is brought
+    // up to date first. Returns -1 when no key will ever come (a headless
+    // script that has ended): the run then stops with kExitKeysExhausted.
+    virtual int WaitKey() = 0;
+    // A key that is already waiting (typed ahead), or -1 for none. Never blocks.
+    virtual int PollKey() = 0;
+    // The speaker.
+    virtual void Beep() {}
+    // The screen changed; a terminal may draw now or later.
+    virtual void ScreenChanged() {}
+    // The machine is about to end the process: restore the terminal.
+    virtual void Close() {}
+};
+
+// Installs the frontend for the next Run (the machine owns it). Without
+// one, every key read stops the run as an ended script does.
+void SetFrontend(std::unique_ptr<Frontend> frontend);
+
+// ---- running ----
+
+constexpr int kExitKeysExhausted = 99;
+
+// Runs entry inside the machine until it ends the process (DosExit) and
+// returns the exit code; kExitKeysExhausted when the program waited for a
+// key that would never come. The machine stays readable afterwards.
+int Run(void (*entry)());
+
+// ---- reading the machine back ----
+
+// 80x25 cells: character and attribute.
+struct Cell {
+    uint8_t character;
+    uint8_t attribute;
+};
+const Cell* ScreenCells();  // kScreenRows * kScreenColumns, row by row
+// The launcher's --screen form: 25 lines, each row's characters as UTF-8,
+// trailing blanks removed, each line ending in "\n".
+std::string ScreenText();
+// The --screen-attr form: 25 lines of 80 two-digit upper-case hex values.
+std::string ScreenAttributes();
+struct CursorState {
+    int row;
+    int column;
+    bool visible;
+    uint16_t shape;
+};
+CursorState Cursor();
+uint8_t VideoMode();
+int BeepCount();
+bool BreakIgnored();
+bool CriticalErrorHandlerInstalled();  // a handler of the program's own
+int CriticalErrorCount();              // how often the vector was called
+
+// The journal: every change made to the host, in order.
+enum class Change { kCreated, kWritten, kCut, kDeleted, kRenamed, kAttributes, kDateSet, kDirMade, kDirRemoved, kFormatted };
+struct JournalEntry {
+    Change change;
+    std::string dosPath;   // "C:\CV\SETUP.SUB"
+    std::string hostPath;  // the host file it names
+    std::string detail;    // the new name of a rename, the new attribute ...
+};
+const std::vector<JournalEntry>& Journal();
+std::string JournalText();  // one line per entry, for --demo and test failures
+
+size_t MemoryInUse();
+size_t PeakMemory();
+
+// ---- events and faults ----
+
+// Disk n (from 1) of removable drive letter into the drive; 0 ejects.
+bool InsertDisk(char letter, int disk);
+// The host directory of the disk now in a drive (removable: the inserted
+// disk), or "" for none.
+std::string DriveHostDirectory(char letter);
+
+enum class Fault { kOpen, kCreate, kRead, kWrite, kSeek, kChangeSize, kDelete, kRename, kMakeDir, kSetDate };
+// Makes the nth call (from 1) of that kind on drive letter fail with the DOS
+// error code (0: the usual code for that kind), or every call from the nth on.
+void InjectFault(Fault fault, char letter, int nth, bool fromThenOn = false, int dosError = 0);
+void ClearFaults();
+
+}  // namespace machine
