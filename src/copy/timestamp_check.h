@@ -1,0 +1,8 @@
+// The copy engine's time-stamp check switch: while it is off, the flag that
+// asks before replacing a newer destination file has no effect.
+#pragma once
+
+// Off until start-up switches it on.
+extern bool TimeStampCheckOn;
+
+void SetTimeStampCheck(bool on);

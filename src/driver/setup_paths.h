@@ -1,0 +1,37 @@
+// The source and destination directories of the installation, the table of
+// source paths by disk number that a network installation gives, and the
+// string copies used for them.
+#pragma once
+
+#include <cstdint>
+
+struct InfListRow;
+
+constexpr int kPathBufferSize = 144;  // 143 characters and the terminator
+
+// "A:" at the start; after start-up the start directory, ending in '\'.
+extern char SourcePath[kPathBufferSize];
+// "B:" at the start; the destination directory.
+extern char DestPath[kPathBufferSize];
+
+// The source path of each disk number 0 to DiskPathLast from the netsetup
+// list, null for a disk without one; an entry past DiskPathLast closes it.
+// Null until BuildDiskPathTable has run.
+extern const char** DiskPathTable;
+extern int DiskPathLast;  // highest disk number the table holds (MaxDiskNumber)
+// The flattened netsetup rows the table points into; kept for the run.
+extern InfListRow** NetSetupRows;
+
+// Builds DiskPathTable from the netsetup list (Lists entry 2). Ends the
+// program with "Programming error - ..." (exit code 0) when the table cannot
+// be allocated or a row's disk number is out of range.
+void BuildDiskPathTable();
+// The table's path for disk, null for none or a disk outside the table.
+const char* DiskPath(int disk);
+
+// Copies the zero-terminated source, terminator included; returns
+// destination.
+char* FarStrCopy(char* destination, const char* source);
+// Copies source into destination of size bytes when it fits: 1; otherwise
+// destination becomes empty: 0.
+int BoundedStrCopy(char* destination, const char* source, int size);
