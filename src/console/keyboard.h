@@ -49,6 +49,10 @@ void RestoreCriticalErrorHandler();
 // disk on a disk error, and makes the call fail without a prompt.
 int CriticalErrorHandler(const dos::CriticalErrorInfo& info);
 
+// Puts the key codes, the flags and the saved vector back to their values at
+// program load (for a program started again in the same host process).
+void ResetKeyboardState();
+
 // The break signal (Ctrl+C, Ctrl+Break): ignored for the run, default at exit.
 void IgnoreBreak();
 void DefaultBreak();

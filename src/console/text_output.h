@@ -110,6 +110,10 @@ uint8_t MapMonoAttribute(uint8_t attribute);
 uint8_t SetAllForegrounds(uint8_t color);
 uint8_t SetAllBackgrounds(uint8_t color);
 
+// Puts every item of the console state back to its value at program load
+// (for a program started again in the same host process, and for tests).
+void ResetConsoleState();
+
 // First call: mode 3, page 0, the cursor shape saved and hidden. Every call:
 // normal colours, ClearScreen, cursor to (1, 1).
 void InitScreen();

@@ -1,0 +1,105 @@
+// Keys, break and critical errors. Owns the shared key-code variables, the
+// saved critical-error vector, CriticalErrorSeen and the handler's
+// reset-in-progress flag.
+#include "console/keyboard.h"
+
+#include <cstdint>
+
+#include "platform/dos_drives.h"
+#include "platform/dos_keyboard.h"
+#include "platform/dos_process.h"
+#include "platform/video_bios.h"
+
+namespace {
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kFlagSet = 0xFF;
+constexpr uint8_t kDiskErrorBit = 0x80;  // bit 7 of AH clear: a disk error
+
+struct CriticalErrorState {
+    dos::CriticalErrorHandler savedVector;
+    uint8_t installed;
+    uint8_t resetInProgress;  // 0xFF while the handler's own disk reset runs
+};
+
+CriticalErrorState criticalState = {nullptr, 0, 0};
+
+}  // namespace
+
+uint16_t HelpKey = 0x3B00;
+uint16_t ExitKey = 0x0018;
+uint16_t EscKey = 0x001B;
+uint8_t CriticalErrorSeen = 0;
+
+void ResetKeyboardState() {
+    HelpKey = 0x3B00;
+    ExitKey = 0x0018;
+    EscKey = 0x001B;
+    CriticalErrorSeen = 0;
+    criticalState = {nullptr, 0, 0};
+}
+
+uint16_t ReadKey() {
+    uint8_t c = dos::DosReadCharRaw();
+    if (c != 0)
+        return c;
+    // A key without a character: its scan code follows the 0.
+    return static_cast<uint16_t>(dos::DosReadCharRaw() << 8);
+}
+
+uint16_t UpcaseKey(uint16_t key) {
+    if ((key & 0x00FF) == 0 && (key & 0xFF00) != 0)
+        return key;
+    uint16_t c = key & 0x00FF;
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<uint16_t>(c - ('a' - 'A'));
+    return c;
+}
+
+void DrainKeys() {
+    // An extended key waits as two bytes; each is read and dropped.
+    while (dos::DosInputReady()) dos::DosReadChar();
+}
+
+void RejectKey() {
+    bios::VideoTeletype(kBell, 0, 7);
+    DrainKeys();
+}
+
+int CriticalErrorHandler(const dos::CriticalErrorInfo& info) {
+    CriticalErrorSeen = kFlagSet;
+    // A second error raised by the reset below is ignored.
+    if (criticalState.resetInProgress)
+        return dos::kCriticalIgnore;
+    if ((info.ah & kDiskErrorBit) == 0) {
+        criticalState.resetInProgress = kFlagSet;
+        dos::DosDiskReset();
+        criticalState.resetInProgress = 0;
+    }
+    // The interrupted call fails as an ordinary failed call; DOS asks nothing.
+    return dos::kCriticalFail;
+}
+
+void InstallCriticalErrorHandler() {
+    // Installing twice must not save the handler itself as the old vector.
+    if (!criticalState.installed) {
+        criticalState.savedVector = dos::DosGetCriticalErrorVector();
+        criticalState.installed = 1;
+    }
+    dos::DosSetCriticalErrorVector(CriticalErrorHandler);
+}
+
+void RestoreCriticalErrorHandler() {
+    if (!criticalState.installed)
+        return;
+    dos::DosSetCriticalErrorVector(criticalState.savedVector);
+    criticalState.installed = 0;
+}
+
+void IgnoreBreak() {
+    dos::DosSetBreakIgnored(true);
+}
+
+void DefaultBreak() {
+    dos::DosSetBreakIgnored(false);
+}

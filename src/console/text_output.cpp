@@ -1,0 +1,413 @@
+// Text output: the console's colour state and every drawing operation of the
+// program, all through the video BIOS on page 0. Owns ColorSlots,
+// CurrentAttribute, the normal flag, MonoDisplay, NumberedColors,
+// ScreenColors, FrameStyles and the saved cursor shape.
+#include "console/text_output.h"
+
+#include <cstdint>
+
+#include "inf/symbols.h"
+#include "platform/video_bios.h"
+#include "ui/screen_history.h"
+
+namespace {
+
+constexpr uint8_t kPage = 0;
+constexpr uint8_t kTextMode = 3;
+constexpr int kScreenCells = kConsoleRows * kConsoleColumns;
+// The shape mode 3 sets (lines 6 to 7); stands in until InitScreen reads it.
+constexpr uint16_t kDefaultCursorShape = 0x0607;
+
+struct CursorShapeState {
+    uint16_t savedShape;
+    uint8_t firstUse;  // 1 until the first InitScreen
+};
+
+CursorShapeState cursorState = {kDefaultCursorShape, 1};
+
+int Modulo(int value, int divisor) {
+    int result = value % divisor;
+    return result < 0 ? result + divisor : result;
+}
+
+int16_t ClampRow(int16_t row) {
+    if (row < 0)
+        return 0;
+    return row >= kConsoleRows ? kConsoleRows - 1 : row;
+}
+
+int16_t ClampColumn(int16_t column) {
+    if (column < 0)
+        return 0;
+    return column >= kConsoleColumns ? kConsoleColumns - 1 : column;
+}
+
+// The cursor after a run of count cells that started at (row, column). A run
+// that ends within its row follows the modulo rule of SetCursor (ending on
+// column 79 lands on column 0 of the same row); a longer one has continued on
+// the next rows, as the text buffer does, and the cursor follows it.
+void PlaceCursorAfterRun(int row, int column, int count) {
+    int end = column + count;
+    if (end <= kConsoleColumns) {
+        SetCursor(static_cast<int16_t>(row), static_cast<int16_t>(end));
+        return;
+    }
+    int cell = row * kConsoleColumns + end;
+    if (cell > kScreenCells)
+        cell = kScreenCells;
+    SetCursor(static_cast<int16_t>(cell / kConsoleColumns),
+              static_cast<int16_t>(cell % kConsoleColumns));
+}
+
+// The rectangle cut to the screen; 0 when none of it is on the screen.
+int ClipRect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
+    if (*left > *right || *top > *bottom)
+        return 0;
+    if (*right < 0 || *bottom < 0 || *left >= kConsoleColumns || *top >= kConsoleRows)
+        return 0;
+    *left = ClampColumn(*left);
+    *right = ClampColumn(*right);
+    *top = ClampRow(*top);
+    *bottom = ClampRow(*bottom);
+    return 1;
+}
+
+void BuildAttribute(uint8_t high, uint8_t low) {
+    uint8_t attribute = static_cast<uint8_t>(((high << 4) & 0x70) | (low & kColorMask));
+    if (MonoDisplay)
+        attribute = MapMonoAttribute(attribute);
+    CurrentAttribute = attribute;
+}
+
+// ---- WriteText ----
+
+// The characters collected between codes, written in one WriteChars.
+struct TextRun {
+    char chars[kWriteTextRunSize];
+    int16_t length;
+};
+
+void FlushRun(TextRun* run) {
+    if (run->length > 0)
+        WriteChars(run->chars, run->length);
+    run->length = 0;
+}
+
+// A full run is written out and collection goes on, so a run of any length
+// comes out in pieces that follow one another.
+void AddToRun(TextRun* run, char c) {
+    if (run->length >= kWriteTextRunSize)
+        FlushRun(run);
+    run->chars[run->length++] = c;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Screen text: every code acts. A variable's value (insideValue): its colour
+// codes and "%%" act, but a %nnn in it is written as it stands, so a value
+// that names itself (or a typed path such as C:\A%005\) cannot recurse.
+// A '%' or '^' that does not begin a code is written as it stands, and the
+// character after it is taken on its own.
+void WriteMarkedUp(const char* text, bool insideValue) {
+    TextRun run;
+    run.length = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        char c = *p;
+        if (c == '%') {
+            if (p[1] == '%') {
+                AddToRun(&run, '%');
+                p += 2;
+                continue;
+            }
+            if (!insideValue && IsDigit(p[1]) && IsDigit(p[2]) && IsDigit(p[3])) {
+                FlushRun(&run);
+                int index = (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+                // A number beyond the table, or a variable without a value,
+                // writes nothing.
+                const char* value = VariableValueAt(index);
+                if (value != nullptr)
+                    WriteMarkedUp(value, true);
+                p += 4;
+                continue;
+            }
+            AddToRun(&run, '%');
+            ++p;
+            continue;
+        }
+        if (c == '^') {
+            char code = p[1];
+            if (code == '^') {
+                AddToRun(&run, '^');
+                p += 2;
+                continue;
+            }
+            if (code == '0') {
+                FlushRun(&run);
+                SetColors(ColorSlots[kSlotScreen].foreground, ColorSlots[kSlotScreen].background,
+                          1);
+                SetColors(ScreenColors.foreground, ScreenColors.background, 1);
+                p += 2;
+                continue;
+            }
+            if (code >= '1' && code <= '9') {
+                FlushRun(&run);
+                const ColorPair& entry = NumberedColors[code - '0'];
+                // An entry the script left undefined (0xFF) changes no colour
+                // but still returns to normal orientation.
+                SetColors(entry.foreground, entry.background, 1);
+                p += 2;
+                continue;
+            }
+            AddToRun(&run, '^');
+            ++p;
+            continue;
+        }
+        AddToRun(&run, c);
+        ++p;
+    }
+    FlushRun(&run);
+}
+
+}  // namespace
+
+const FrameStyle FrameStyles[kFrameStyleCount] = {
+    {0, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9},  // single
+    {0, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC},  // double
+    {0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},  // blank
+    {1, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9},  // single, filled
+    {1, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC},  // double, filled
+    {1, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},  // blank, filled
+};
+
+ColorPair ColorSlots[kColorSlotCount] = {
+    {7, 0}, {7, 0}, {0, 7}, {7, 0}, {7, 0}, {7, 0}, {7, 0},
+};
+uint8_t CurrentAttribute = 0x07;
+int16_t NormalColors = 1;
+int16_t MonoDisplay = 0;
+ColorPair NumberedColors[kNumberedColorCount] = {
+    {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
+    {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
+};
+ColorPair ScreenColors = {0xFF, 0xFF};
+
+void ResetConsoleState() {
+    static const ColorPair initialSlots[kColorSlotCount] = {
+        {7, 0}, {7, 0}, {0, 7}, {7, 0}, {7, 0}, {7, 0}, {7, 0},
+    };
+    for (int i = 0; i < kColorSlotCount; ++i) ColorSlots[i] = initialSlots[i];
+    for (int i = 0; i < kNumberedColorCount; ++i) NumberedColors[i] = {0xFF, 0xFF};
+    ScreenColors = {0xFF, 0xFF};
+    CurrentAttribute = 0x07;
+    NormalColors = 1;
+    MonoDisplay = 0;
+    cursorState.savedShape = kDefaultCursorShape;
+    cursorState.firstUse = 1;
+}
+
+void SetCursor(int16_t row, int16_t column) {
+    bios::VideoSetCursorPosition(kPage, static_cast<uint8_t>(Modulo(row, kConsoleRows)),
+                                 static_cast<uint8_t>(Modulo(column, kConsoleColumns)));
+}
+
+void GetCursor(int16_t* row, int16_t* column) {
+    uint8_t r = 0;
+    uint8_t c = 0;
+    uint16_t shape = 0;
+    bios::VideoGetCursor(kPage, &r, &c, &shape);
+    if (row != nullptr)
+        *row = r;
+    if (column != nullptr)
+        *column = c;
+}
+
+void WriteChars(const char* chars, int16_t count) {
+    int16_t row = 0;
+    int16_t column = 0;
+    GetCursor(&row, &column);
+    if (chars == nullptr || count <= 0) {
+        SetCursor(row, column);
+        return;
+    }
+    int start = row * kConsoleColumns + column;
+    for (int i = 0; i < count; ++i) {
+        if (start + i >= kScreenCells)
+            break;  // nothing is written past the last cell
+        bios::VideoWriteCharAttr(kPage, static_cast<uint8_t>(chars[i]), CurrentAttribute, 1);
+        int next = start + i + 1;
+        if (next < kScreenCells) {
+            bios::VideoSetCursorPosition(kPage, static_cast<uint8_t>(next / kConsoleColumns),
+                                         static_cast<uint8_t>(next % kConsoleColumns));
+        }
+    }
+    PlaceCursorAfterRun(row, column, count);
+}
+
+void RepeatChar(uint8_t character, int16_t count) {
+    int16_t row = 0;
+    int16_t column = 0;
+    GetCursor(&row, &column);
+    if (count > 0) {
+        int room = kScreenCells - (row * kConsoleColumns + column);
+        int n = count < room ? count : room;
+        if (n > 0)
+            bios::VideoWriteCharAttr(kPage, character, CurrentAttribute, static_cast<uint16_t>(n));
+        PlaceCursorAfterRun(row, column, count);
+    } else {
+        SetCursor(row, column);
+    }
+}
+
+void WriteText(const char* text) {
+    if (text == nullptr)
+        return;
+    WriteMarkedUp(text, false);
+}
+
+void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style) {
+    if (style < 0 || style >= kFrameStyleCount)
+        style = 0;
+    const FrameStyle& s = FrameStyles[style];
+    int16_t w = static_cast<int16_t>(right - left - 1);
+
+    SetCursor(top, static_cast<int16_t>(left + 1));
+    RepeatChar(s.horizontal, w);
+    SetCursor(bottom, static_cast<int16_t>(left + 1));
+    RepeatChar(s.horizontal, w);
+    for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {
+        SetCursor(row, left);
+        RepeatChar(s.vertical, 1);
+        if (s.fill == 1)
+            RepeatChar(' ', w);
+        SetCursor(row, right);
+        RepeatChar(s.vertical, 1);
+    }
+    SetCursor(top, left);
+    RepeatChar(s.topLeft, 1);
+    SetCursor(top, right);
+    RepeatChar(s.topRight, 1);
+    SetCursor(bottom, left);
+    RepeatChar(s.bottomLeft, 1);
+    SetCursor(bottom, right);
+    RepeatChar(s.bottomRight, 1);
+}
+
+void ClearRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    int16_t l = left, t = top, r = right, b = bottom;
+    if (ClipRect(&l, &t, &r, &b)) {
+        bios::VideoScrollUp(0, CurrentAttribute, static_cast<uint8_t>(t), static_cast<uint8_t>(l),
+                            static_cast<uint8_t>(b), static_cast<uint8_t>(r));
+    }
+    if (left == 0 && top == 0 && right == kConsoleColumns - 1 && bottom == kConsoleRows - 1 &&
+        !HelpActive) {
+        DiscardScreenHistory(true);
+    }
+}
+
+void ClearRows(int16_t top, int16_t bottom) {
+    ClearRect(0, top, kConsoleColumns - 1, bottom);
+}
+
+void ClearScreen() {
+    ClearRect(0, 0, kConsoleColumns - 1, kConsoleRows - 1);
+    if (!HelpActive)
+        DiscardScreenHistory(false);
+}
+
+void ScrollRectUp(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (!ClipRect(&left, &top, &right, &bottom))
+        return;
+    bios::VideoScrollUp(1, CurrentAttribute, static_cast<uint8_t>(top), static_cast<uint8_t>(left),
+                        static_cast<uint8_t>(bottom), static_cast<uint8_t>(right));
+}
+
+void ScrollRectDown(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (!ClipRect(&left, &top, &right, &bottom))
+        return;
+    bios::VideoScrollDown(1, CurrentAttribute, static_cast<uint8_t>(top),
+                          static_cast<uint8_t>(left), static_cast<uint8_t>(bottom),
+                          static_cast<uint8_t>(right));
+}
+
+void SetColors(uint8_t foreground, uint8_t background, int16_t normal) {
+    if (foreground != kKeepColor)
+        ColorSlots[kSlotCurrent].foreground = foreground & kColorMask;
+    if (background != kKeepColor)
+        ColorSlots[kSlotCurrent].background = background & kColorMask;
+    if (normal != 0) {
+        ApplyNormalColors();
+    } else {
+        ApplyReverseColors();
+    }
+}
+
+void GetColors(uint8_t* foreground, uint8_t* background, int16_t* normal) {
+    if (foreground != nullptr)
+        *foreground = ColorSlots[kSlotCurrent].foreground;
+    if (background != nullptr)
+        *background = ColorSlots[kSlotCurrent].background;
+    if (normal != nullptr)
+        *normal = NormalColors;
+}
+
+void ApplyNormalColors() {
+    NormalColors = 1;
+    BuildAttribute(ColorSlots[kSlotCurrent].background, ColorSlots[kSlotCurrent].foreground);
+}
+
+void ApplyReverseColors() {
+    NormalColors = 0;
+    BuildAttribute(ColorSlots[kSlotCurrent].foreground, ColorSlots[kSlotCurrent].background);
+}
+
+uint8_t MapMonoAttribute(uint8_t attribute) {
+    int f = attribute & 7;
+    int b = (attribute >> 4) & 7;
+    if (attribute & 0x08)
+        return 0x0F;
+    if (f == 7)
+        return 0x07;
+    if (b == 7)
+        return 0x70;
+    if ((f & 2) && !(b & 2))
+        return 0x07;
+    if ((b & 2) && !(f & 2))
+        return 0x70;
+    return f >= b ? 0x07 : 0x70;
+}
+
+uint8_t SetAllForegrounds(uint8_t color) {
+    uint8_t previous = ColorSlots[kSlotCurrent].foreground;
+    for (int i = 0; i <= kSlotFatal; ++i) ColorSlots[i].foreground = color & kColorMask;
+    return previous;
+}
+
+uint8_t SetAllBackgrounds(uint8_t color) {
+    uint8_t previous = ColorSlots[kSlotCurrent].background;
+    for (int i = 0; i <= kSlotFatal; ++i) ColorSlots[i].background = color & kColorMask;
+    return previous;
+}
+
+void InitScreen() {
+    if (cursorState.firstUse) {
+        cursorState.firstUse = 0;
+        bios::VideoSetMode(kTextMode);
+        bios::VideoSelectPage(kPage);
+        uint8_t row = 0;
+        uint8_t column = 0;
+        uint16_t shape = 0;
+        bios::VideoGetCursor(kPage, &row, &column, &shape);
+        cursorState.savedShape = shape;
+        ShowCursor(0);
+    }
+    ApplyNormalColors();
+    ClearScreen();
+    SetCursor(1, 1);
+}
+
+void ShowCursor(int16_t on) {
+    bios::VideoSetCursorShape(on ? cursorState.savedShape : kHiddenCursorShape);
+}
