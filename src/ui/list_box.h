@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// Interior rows and columns below these are no usable box: such a call ends
-// the program as a screen without an input box does (exit code 40).
+// A frame (borders included) smaller than this has no room for an item row
+// and its highlight: such a call ends the program as a screen without an
+// input box does (exit code 40).
 constexpr int kListBoxMinHeight = 3;
 constexpr int kListBoxMinWidth = 6;
 // At most this many characters of an item text are shown.

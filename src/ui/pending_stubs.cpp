@@ -28,10 +28,6 @@ Screen* ParseScreenSection() {
     return &placeholder;
 }
 void ParseColorSection() { SkipSectionBody(); }
-Menu* ParseMenuSection() {
-    SkipSectionBody();
-    return nullptr;
-}
 const char* ScreenFirstTextLine(const Screen*) { return nullptr; }
 void ShowScreen(Screen*) {}
 void WaitForEnter() {}

@@ -1,0 +1,282 @@
+// The list box: one selection dialog in a frame, redrawn line by line as the
+// highlight moves, scrolled by one line at its edges. All of its state lives
+// in one ListBox record for the length of one call.
+#include "ui/list_box.h"
+
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "driver/finish_setup.h"
+#include "inf/fatal.h"
+#include "inf/symbols.h"
+#include "ui/help_frame.h"
+
+namespace {
+
+constexpr char kListMoreName[] = "LISTMORE";
+
+enum Redraw : int16_t { kRedrawNone, kRedrawFull, kRedrawScrollDown, kRedrawScrollUp };
+
+struct ListBox {
+    const char* const* texts;
+    int16_t count;  // items before the first null or empty text
+    int16_t column;
+    int16_t row;
+    int16_t width;
+    int16_t firstRow;  // first item row, inside the top border
+    int16_t lastRow;   // last item row, inside the bottom border
+    int16_t visible;   // item rows
+    int16_t textWidth;
+    int16_t top;     // first item on display
+    int16_t cursor;  // highlighted row, 0 = firstRow
+    int16_t previousTop;
+    int16_t previousCursor;
+    int16_t redraw;
+};
+
+void SetMenuColors(int16_t normal) {
+    SetColors(ColorSlots[kSlotMenu].foreground, ColorSlots[kSlotMenu].background, normal);
+}
+
+// One item on its row, the bar from column + 2 blanked first, in normal or
+// reverse video; the colours end as slot 3, normal, whatever codes the text
+// held.
+void WriteItemLine(const ListBox& box, int16_t item, int16_t screenRow, int16_t normal) {
+    SetMenuColors(normal);
+    SetCursor(screenRow, box.column + 2);
+    RepeatChar(' ', box.width - 4);
+    SetCursor(screenRow, box.column + 3);
+    FormatListLine(box.texts[item], box.textWidth);
+    SetMenuColors(1);
+}
+
+// The item alone, without the bar (the bar is already drawn).
+void WriteItemText(const ListBox& box, int16_t item, int16_t screenRow, int16_t normal) {
+    SetMenuColors(normal);
+    SetCursor(screenRow, box.column + 3);
+    FormatListLine(box.texts[item], box.textWidth);
+    SetMenuColors(1);
+}
+
+void DrawFrame(const ListBox& box) {
+    SetMenuColors(1);
+    DrawBox(box.column, box.row, box.column + box.width - 1, box.lastRow + 1, 0);
+    if (box.count > box.visible) {
+        SetCursor(box.lastRow + 1, box.column + 2);
+        SetColors(ColorSlots[kSlotListMore].foreground, ColorSlots[kSlotListMore].background, 1);
+        // A script without LISTMORE ends here, through the badmacro screen.
+        const Variable* more =
+            static_cast<const Variable*>(RequireSymbol(kListMoreName, kSymbolVariable));
+        if (more != nullptr)
+            WriteText(more->value);
+        SetMenuColors(1);
+    }
+}
+
+void DrawPass(ListBox& box) {
+    WriteItemLine(box, box.previousTop + box.previousCursor, box.firstRow + box.previousCursor, 1);
+    const int16_t interiorLeft = box.column + 1;
+    const int16_t interiorRight = box.column + box.width - 2;
+    const int16_t barRow = box.firstRow + box.cursor;
+    if (box.redraw != kRedrawNone) {
+        if (box.redraw == kRedrawFull) {
+            ClearRect(interiorLeft, box.firstRow, interiorRight, box.lastRow);
+        } else if (box.redraw == kRedrawScrollDown) {
+            ScrollRectDown(interiorLeft, box.firstRow, interiorRight, box.lastRow);
+        } else {
+            ScrollRectUp(interiorLeft, box.firstRow, interiorRight, box.lastRow);
+        }
+        SetMenuColors(0);
+        SetCursor(barRow, box.column + 2);
+        RepeatChar(' ', box.width - 4);
+        SetMenuColors(1);
+        if (box.redraw == kRedrawFull) {
+            for (int16_t line = 0; box.top + line < box.count && box.firstRow + line <= box.lastRow;
+                 ++line) {
+                WriteItemText(box, box.top + line, box.firstRow + line, line == box.cursor ? 0 : 1);
+            }
+        } else if (box.redraw == kRedrawScrollDown) {
+            WriteItemText(box, box.top, box.firstRow, 0);
+        } else {
+            WriteItemText(box, box.top + box.visible - 1, box.lastRow, 0);
+        }
+        box.redraw = kRedrawNone;
+    } else {
+        WriteItemLine(box, box.top + box.cursor, barRow, 0);
+    }
+    SetCursor(barRow, box.column + 3);
+}
+
+// Brings item on display for the type-ahead.
+void MoveTo(ListBox& box, int16_t item) {
+    if (item >= box.top && item <= box.top + box.visible - 1) {
+        box.cursor = item - box.top;
+    } else if (item < box.visible - 1) {
+        box.top = 0;
+        box.cursor = item;
+        box.redraw = kRedrawFull;
+    } else {
+        box.top = item - box.visible + 1;
+        box.cursor = box.visible - 1;
+        box.redraw = kRedrawFull;
+    }
+}
+
+void TypeAhead(ListBox& box, uint16_t key) {
+    const uint16_t wanted = UpcaseKey(key);
+    const int16_t chosen = box.top + box.cursor;
+    for (int16_t j = chosen + 1; j <= chosen + box.count; ++j) {
+        const int16_t item = j % box.count;
+        const uint8_t first = static_cast<uint8_t>(box.texts[item][0]);
+        if (UpcaseKey(first) == wanted) {
+            MoveTo(box, item);
+            return;
+        }
+    }
+}
+
+void ActOnKey(ListBox& box, uint16_t key) {
+    const int16_t chosen = box.top + box.cursor;
+    const int16_t n = box.count;
+    const int16_t visible = box.visible;
+    if (key == KeyUp || key == KeyLeft || key == KeyBackspace) {
+        if (box.cursor > 0) {
+            --box.cursor;
+        } else if (chosen > 0) {
+            --box.top;
+            box.redraw = kRedrawScrollDown;
+        }
+    } else if (key == KeyDown || key == KeyRight || key == KeySpace) {
+        if (chosen < n - 1) {
+            if (box.cursor < visible - 1) {
+                ++box.cursor;
+            } else {
+                ++box.top;
+                box.redraw = kRedrawScrollUp;
+            }
+        }
+    } else if (key == KeyHome) {
+        if (box.top == 0 && box.cursor == 0) {
+            RejectKey();
+        } else {
+            box.redraw = kRedrawFull;
+        }
+        box.top = 0;
+        box.cursor = 0;
+    } else if (key == KeyEnd) {
+        const int16_t lastTop = n >= visible ? n - visible : 0;
+        const int16_t lastCursor = n >= visible ? visible - 1 : n - 1;
+        if (box.top == lastTop && box.cursor == lastCursor) {
+            RejectKey();
+        } else {
+            box.redraw = kRedrawFull;
+        }
+        box.top = lastTop;
+        box.cursor = lastCursor;
+    } else if (key == KeyPgUp) {
+        // At the first page the highlight stays where it is, with a beep.
+        if (box.top == 0) {
+            RejectKey();
+        } else {
+            box.top = box.top - (visible - 1);
+            if (box.top < 0)
+                box.top = 0;
+            box.cursor = 0;
+            box.redraw = kRedrawFull;
+        }
+    } else if (key == KeyPgDn) {
+        if (box.top >= n - visible) {
+            RejectKey();
+        } else {
+            box.top = box.top + (visible - 1);
+            if (box.top > n - visible)
+                box.top = n - visible;
+            box.cursor = (n < visible ? n : visible) - 1;
+            box.redraw = kRedrawFull;
+        }
+    } else if (key == HelpKey) {
+        ShowHelp();
+        DrawFrame(box);
+        box.redraw = kRedrawFull;
+    } else if (key == ExitKey) {
+        FinishSetup();
+    } else if (key != KeyEnter) {
+        TypeAhead(box, key);
+    }
+}
+
+}  // namespace
+
+void FormatListLine(const char* text, int16_t textWidth) {
+    char line[kListLineMax + 1];
+    size_t length = 0;
+    while (length < kListLineMax && text[length] != '\0') {
+        line[length] = text[length];
+        ++length;
+    }
+    line[length] = '\0';
+    if (textWidth >= 0 && length > static_cast<size_t>(textWidth)) {
+        const int16_t kept = textWidth >= 3 ? textWidth - 3 : 0;
+        line[kept] = '\0';
+        // A field narrower than the dots shows as many of them as fit.
+        std::strncat(line, "...", static_cast<size_t>(textWidth - kept));
+    }
+    WriteText(line);
+}
+
+int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t column, int16_t row,
+                   int16_t width, int16_t height) {
+    ListBox box{};
+    box.texts = texts;
+    while (texts[box.count] != nullptr && texts[box.count][0] != '\0') ++box.count;
+    if (box.count == 0)
+        return 0;
+    if (height > box.count + 2)
+        height = box.count + 2;
+    // A box too small for one item row and the highlight bar is as unusable as
+    // none at all.
+    if (width == 0 || width < kListBoxMinWidth || height < kListBoxMinHeight) {
+        FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
+        return 0;
+    }
+    box.column = column;
+    box.row = row;
+    box.width = width;
+    box.firstRow = row + 1;
+    box.visible = height - 2;
+    box.lastRow = row + box.visible;
+    box.textWidth = width - 5;
+
+    uint8_t savedForeground;
+    uint8_t savedBackground;
+    int16_t savedNormal;
+    GetColors(&savedForeground, &savedBackground, &savedNormal);
+    DrawFrame(box);
+
+    if (initialIndex < 0)
+        initialIndex = 0;
+    if (initialIndex >= box.count)
+        initialIndex = box.count - 1;
+    box.cursor = initialIndex;
+    if (initialIndex > box.visible - 1) {
+        box.top = initialIndex - box.visible + 1;
+        box.cursor = box.visible - 1;
+    }
+    box.redraw = kRedrawFull;
+    DrainKeys();
+
+    uint16_t key;
+    do {
+        DrawPass(box);
+        box.previousTop = box.top;
+        box.previousCursor = box.cursor;
+        key = ReadKey();
+        ActOnKey(box, key);
+    } while (key != KeyEnter);
+
+    const int16_t chosen = box.top + box.cursor;
+    WriteItemLine(box, chosen, box.firstRow + box.cursor, 1);
+    SetColors(savedForeground, savedBackground, savedNormal);
+    return chosen;
+}
