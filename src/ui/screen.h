@@ -7,6 +7,18 @@
 struct InfList;
 struct Menu;
 
+// Limits of a screen's text. A block or line beyond them is a script error.
+constexpr int kScreenTextMaxLines = 24;       // lines of one text block
+constexpr int kScreenLineMax = 119;           // stored characters of a line (%NAME as %nnn)
+constexpr int kScreenVariableNameMax = 79;    // a variable name after '%'
+constexpr int kScreenWordMax = 80;            // keywords and names of commands
+constexpr int kScreenVariableIndexMax = 999;  // %nnn holds three digits
+
+// The character of a line item that gives none (code page 437 single line).
+constexpr uint8_t kDefaultLineCharacter = 0xC4;
+// Frame styles 0 to 5 (FrameStyles of the console).
+constexpr int kMaxFrameStyle = 5;
+
 enum ScreenItemKind : int16_t {
     kItemText = 0,
     kItemTextCentred = 1,
@@ -18,12 +30,31 @@ enum ScreenItemKind : int16_t {
     kItemBoxCentred = 7,
 };
 
+// Payload of a line item (kinds 4 and 5).
+struct ScreenLine {
+    uint8_t length;
+    uint8_t character;   // 0: kDefaultLineCharacter
+    uint8_t foreground;  // 0xFF: the screen's colour
+    uint8_t background;
+};
+
+// Payload of a box item (kinds 6 and 7); width and height include the borders.
+struct ScreenBox {
+    uint8_t width;
+    uint8_t height;
+    uint8_t style;  // 0 to kMaxFrameStyle
+    uint8_t foreground;
+    uint8_t background;
+};
+
 struct ScreenItem {
     ScreenItem* next;
     int16_t kind;    // ScreenItemKind
     int16_t column;  // relative to the screen's origin
     int16_t row;
-    void* data;      // text: char** ended by a null; include: Screen*; line: 4 bytes; box: 5 bytes
+    // text: char** ended by a null; include: Screen*; line: ScreenLine*;
+    // box: ScreenBox*
+    void* data;
 };
 
 struct Screen {
@@ -43,6 +74,9 @@ struct Screen {
     Menu* menu = nullptr;
     ScreenItem* items = nullptr;
 };
+
+// The one empty line that every empty text line of every screen refers to.
+extern char SharedEmptyText[1];
 
 // The first text line of the screen's first item when that item is a text
 // block, else null (the fatal-screen routine prints it).

@@ -1,0 +1,73 @@
+// The closing sequence: the closing screen chosen by the installation, its
+// keys, the LUM.INI edit that a completed installation commits on Enter, the
+// console put back as it was found, and the end of the process. Owns
+// FinalScreenIndex.
+#include "driver/finish_setup.h"
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "driver/video_mode.h"
+#include "inf/symbols.h"
+#include "platform/dos_process.h"
+#include "ui/help_frame.h"
+#include "ui/screen_display.h"
+#include "ui/screen_history.h"
+
+int16_t FinalScreenIndex = kFinalIncomplete;
+
+namespace {
+
+Screen* ClosingScreen() {
+    if (Screens == nullptr || FinalScreenIndex < 0 || FinalScreenIndex >= ScreenCount) {
+        return nullptr;
+    }
+    return Screens[FinalScreenIndex];
+}
+
+// Puts the console back as the program found it, then ends the process.
+[[noreturn]] void EndSetup() {
+    SetColors(ColorSlots[kSlotExit].foreground, ColorSlots[kSlotExit].background, 1);
+    ClearRows(23, 24);
+    RestoreCriticalErrorHandler();
+    DefaultBreak();
+    ShowCursor(1);
+    RestoreVideoMode();
+    SetCursor(1, 1);
+    dos::DosExit(FinalScreenIndex == kFinalLumen ? 1 : 2);
+}
+
+}  // namespace
+
+int BlankLumenStartLines() {
+    // The INI line editor is not part of the program yet: the edit succeeds
+    // without touching LUM.INI.
+    return 0;
+}
+
+void FinishSetup() {
+    // Ctrl+X inside a help frame arrives here with HelpActive still raised;
+    // the closing screen must be recorded so that its own help works.
+    HelpActive = false;
+    while (true) {
+        ShowScreen(ClosingScreen());
+        bool reshow = false;
+        while (!reshow) {
+            uint16_t key = ReadKey();
+            if (key == KeyEnter) {
+                if (FinalScreenIndex == kFinalLumen && BlankLumenStartLines() == -1) {
+                    FinalScreenIndex = kFinalIncomplete;
+                    reshow = true;
+                } else {
+                    EndSetup();
+                }
+            } else if (key == ExitKey) {
+                if (FinalScreenIndex == kFinalIncomplete)
+                    EndSetup();
+                FinalScreenIndex = kFinalIncomplete;
+                reshow = true;
+            } else if (key == HelpKey) {
+                ShowHelp();
+            }
+        }
+    }
+}

@@ -1,0 +1,25 @@
+// The parser of the screen and colour language: [screen NAME] bodies into
+// Screen records with their display lists, and the [color] section into the
+// console's NumberedColors. Reads the script only through the reader's
+// token functions; every fault ends the program through the fatal routines.
+#pragma once
+
+#include <cstdint>
+
+struct Screen;
+
+// ParseScreenSection and ParseColorSection are declared in
+// ui/section_parsers.h with the other section parsers.
+
+// One colour specification: a foreground word with an optional "high"/"hi",
+// then, after a comma, an optional background. The background is 0xFF when
+// absent; a missing one when secondRequired is a script error.
+void ParseColorSpec(uint8_t* foreground, uint8_t* background, bool secondRequired,
+                    bool highAllowedOnSecond);
+// 0 to 7 for the eight colour names (any case), 0xFF for anything else.
+uint8_t ColorNumber(const char* name);
+// One text block: lines up to one that starts with '[' or '{' or the end of
+// the file. Returns the new null-ended array of lines and their count.
+char** ReadScreenText(int* lineCount);
+// The index in FixedScreenNames of name (any case), -1 when it is none.
+int FixedScreenIndex(const char* name);
