@@ -1,0 +1,106 @@
+// The two compressed containers the installer reads, the "KWAJ" container
+// and the "SZ " container: recognising one at an open handle, keeping the
+// header of the container last opened, and expanding its data into a file
+// or a memory area through the LZSS decoder. Owns the header record and
+// the two optional buffers a KWAJ header may carry.
+//
+// Result codes (OpenPacked 16-bit, the expand operations 32-bit):
+//    2   a container with method 2 (OpenPacked)
+//    0+  bytes delivered (ExpandToFile, ExpandToMemory)
+//   -1   not a container: neither magic, fewer than 8 bytes, or an "SZ "
+//        length cut off
+//   -2   a KWAJ method other than 2, or no method-2 header to expand
+//   -3   an optional field's length is 0, or the header ends at end of file
+//   -4   a stored name longer than 8 or extension longer than 3 characters
+//   -5   an invalid input handle, or a header read failed before end of file
+//   -6   the input position cannot be read or set
+//   -7   an invalid output handle or buffer, the output handle equal to the
+//        input handle, or a write failed while expanding
+//   -8   the output position cannot be read
+//   -12  the bytes written differ from the expanded length in the header
+//   -15  a size limit asked of ExpandToFile, a size of 0 or less given to
+//        ExpandToMemory, or decoding stopped on a read error
+//   -17  not enough memory
+//   -18  the first 7 bytes are those of the "SZ " magic, the eighth is not
+#pragma once
+
+#include <cstdint>
+
+constexpr int16_t kPackedOk = 2;
+constexpr int16_t kPackedNotContainer = -1;
+constexpr int16_t kPackedBadMethod = -2;
+constexpr int16_t kPackedBadField = -3;
+constexpr int16_t kPackedNameTooLong = -4;
+constexpr int16_t kPackedReadFailed = -5;
+constexpr int16_t kPackedSeekFailed = -6;
+constexpr int16_t kPackedBadOutput = -7;
+constexpr int16_t kPackedOutputPosition = -8;
+constexpr int16_t kPackedLengthMismatch = -12;
+constexpr int16_t kPackedBadSize = -15;
+constexpr int16_t kPackedNoMemory = -17;
+constexpr int16_t kPackedBadSzMagic = -18;
+
+constexpr int16_t kPackedMethodLzss = 2;
+constexpr int16_t kPackedNoMethod = -1;
+constexpr uint32_t kPackedNoLength = 0xFFFFFFFF;
+constexpr int32_t kExpandNoLimit = -1;
+
+constexpr unsigned kPackedMagicSize = 8;
+constexpr unsigned kSzHeaderSize = 12;
+constexpr unsigned kKwajFixedHeaderSize = 14;
+constexpr unsigned kPackedNameChars = 8;
+constexpr unsigned kPackedNameSize = kPackedNameChars + 1;
+constexpr unsigned kPackedExtensionChars = 3;
+constexpr unsigned kPackedExtensionSize = kPackedExtensionChars + 1;
+
+extern const uint8_t kKwajMagic[kPackedMagicSize];
+extern const uint8_t kSzMagic[kPackedMagicSize];
+
+// KWAJ header flag bits: the optional fields, present in this order.
+enum KwajFlag : uint16_t {
+    kKwajHasLength = 0x0001,     // 4 bytes: the expanded length
+    kKwajHasValue = 0x0002,      // 2 bytes: a value, kept but not used
+    kKwajHasData = 0x0004,       // 2 bytes length L, then L bytes
+    kKwajHasName = 0x0008,       // up to 8 characters and a zero
+    kKwajHasExtension = 0x0010,  // up to 3 characters and a zero
+    kKwajHasText = 0x0020,       // 2 bytes length L, then L bytes of text
+};
+
+enum PackedKind : int { kPackedKindNone = 0, kPackedKindKwaj = 1, kPackedKindSz = 2 };
+
+struct PackedHeader {
+    int16_t method;           // kPackedNoMethod, or 2 after a successful open
+    uint32_t expandedLength;  // kPackedNoLength when the header gives none
+    uint16_t value;           // KWAJ 0x0002
+    int valuePresent;
+    uint16_t dataLength;  // KWAJ 0x0004, with its buffer
+    uint8_t* data;
+    char name[kPackedNameSize];  // "" when absent
+    char extension[kPackedExtensionSize];
+    uint16_t textLength;  // KWAJ 0x0020, with its buffer
+    uint8_t* text;
+    // What the last successful open found, for the authoring tool's report.
+    int kind;  // PackedKind
+    uint16_t flags;
+    uint16_t dataOffset;
+};
+
+// Forgets the last header and releases its buffers.
+void ResetPacked();
+// Recognises a container at the handle's position. 2 with the handle at the
+// first byte of the compressed data, or a negative code with the handle
+// back where it was.
+int16_t OpenPacked(int input);
+// Expands into the output handle at its position; limit must be -1. With
+// headerRead set, OpenPacked has been called and the input is at the data.
+// On failure the output's length and position are those at the call (the
+// output is cut back to the position it had).
+int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int headerRead);
+// Expands output bytes skip to skip + size - 1 into buffer. size -1: 0.
+int32_t ExpandToMemory(int input, uint8_t* buffer, int32_t size, uint32_t skip, int headerRead);
+
+// The header of the container last opened.
+const PackedHeader* CurrentPackedHeader();
+// The extension stored before compression ("" when none), and the name.
+const char* PackedStoredExtension();
+const char* PackedStoredName();
