@@ -1,6 +1,108 @@
 // The installer's entry point: start-up, the installation, the closing screen.
 #include "driver/setup_main.h"
 
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "console/video_detect.h"
+#include "copy/drives.h"
+#include "copy/path_utils.h"
+#include "copy/timestamp_check.h"
+#include "driver/finish_setup.h"
+#include "driver/setup_paths.h"
+#include "driver/video_mode.h"
+#include "inf/fatal.h"
+#include "inf/reader.h"
+#include "platform/dos_files.h"
 #include "platform/dos_process.h"
 
-void SetupMain() { dos::DosExit(2); }
+namespace {
+
+bool IsDriveLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// The data a fresh load of the program starts with, so that a machine can
+// run the program more than once.
+void ResetProgramData() {
+    ResetFatalState();
+    std::strcpy(SourcePath, "A:");
+    std::strcpy(DestPath, "B:");
+    DiskPathTable = nullptr;
+    DiskPathLast = -1;
+    NetSetupRows = nullptr;
+}
+
+// SourcePath = drive and directory of the program's own path, upper case.
+// A path too long for the buffer counts as none, as under DOS 2.
+void TakeStartDirectory() {
+    const char* program = dos::DosProgramPath();
+    char path[kPathBufferSize];
+    if (program == nullptr || !BoundedStrCopy(path, program, kPathBufferSize))
+        path[0] = '\0';
+    for (char* p = path; *p != '\0'; p++) {
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - ('a' - 'A'));
+    }
+    char* drive = nullptr;
+    char* directory = nullptr;
+    SplitPath(path, &drive, &directory, nullptr, nullptr);
+    SourcePath[0] = '\0';
+    if (std::strlen(drive) + std::strlen(directory) < sizeof SourcePath) {
+        std::strcpy(SourcePath, drive);
+        std::strcat(SourcePath, directory);
+    }
+}
+
+// Makes the start directory current; SourcePath ends in a backslash after.
+// Failures of the changes are ignored.
+void EnterStartDirectory() {
+    size_t length = std::strlen(SourcePath);
+    if (length == 0) {
+        std::strcpy(SourcePath, "\\");
+        return;
+    }
+    bool hasDrive = IsDriveLetter(SourcePath[0]) && SourcePath[1] == ':';
+    if (hasDrive && (length == 2 || (length == 3 && SourcePath[2] == '\\'))) {
+        SourcePath[2] = '\\';
+        SourcePath[3] = '\0';
+        dos::DosSelectDrive(SourcePath[0] - 'A');
+        dos::DosChangeDir("\\");
+        return;
+    }
+    if (length > 1 && SourcePath[length - 1] == '\\')
+        SourcePath[--length] = '\0';
+    if (hasDrive) {
+        dos::DosSelectDrive(SourcePath[0] - 'A');
+        dos::DosChangeDir(SourcePath + 2);
+    } else {
+        dos::DosChangeDir(SourcePath);
+    }
+    if (length + 1 < sizeof SourcePath) {
+        SourcePath[length] = '\\';
+        SourcePath[length + 1] = '\0';
+    }
+}
+
+}  // namespace
+
+void SetupMain() {
+    ResetProgramData();
+    SetTimeStampCheck(true);
+    SetAllForegrounds(7);
+    SetAllBackgrounds(1);
+    ColorSlots[kSlotEntry].foreground = 0;
+    ColorSlots[kSlotEntry].background = 7;
+    DetectVideo();
+    SaveVideoMode();
+    InstallCriticalErrorHandler();
+    TakeStartDirectory();
+    ScanDrives(true);
+    IgnoreBreak();
+    InitScreen();
+    EnterStartDirectory();
+    LoadSetupInf();
+    BuildDiskPathTable();
+    FinishSetup();
+}

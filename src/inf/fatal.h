@@ -66,3 +66,7 @@ void ExpandMessage(const char* source, char* destination, int size);
 
 // True once FatalExit has started.
 bool FatalInProgress();
+
+// The state a fresh load of the program starts with (the guard cleared), for
+// a machine that runs the program more than once.
+void ResetFatalState();

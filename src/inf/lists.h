@@ -16,9 +16,9 @@ struct InfListRow {
     InfList* include;  // include row: the list it stands for
     int16_t kind;      // the list's kind number
     int16_t disk;      // 0 without prefix, -1 in an include row
-    char* text;        // quoted text, null when none or empty
+    const char* text;  // quoted text, null when none or empty
     int16_t number;    // 0 when none, -1 when its place holds no digits
-    char* name;        // upper-case file name, "" in an include row
+    const char* name;  // upper-case file name, "" in an include row
 };
 
 // A list is reached through its first row; a list with no rows holds the

@@ -1,0 +1,80 @@
+// SourcePath, DestPath and the disk-path table (see setup_paths.h).
+#include "driver/setup_paths.h"
+
+#include <cstring>
+
+#include "inf/fatal.h"
+#include "inf/lists.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_memory.h"
+
+char SourcePath[kPathBufferSize] = "A:";
+char DestPath[kPathBufferSize] = "B:";
+const char** DiskPathTable = nullptr;
+int DiskPathLast = -1;
+InfListRow** NetSetupRows = nullptr;
+
+namespace {
+constexpr int kNetSetupList = 2;
+constexpr int kMinimumDiskNumber = 25;
+}  // namespace
+
+void BuildDiskPathTable() {
+    const InfList* netsetup =
+        (Lists != nullptr && ListCount > kNetSetupList) ? Lists[kNetSetupList] : nullptr;
+    NetSetupRows = FlattenList(netsetup);
+    if (NetSetupRows == nullptr)
+        return;
+    if (MaxDiskNumber < kMinimumDiskNumber)
+        MaxDiskNumber = kMinimumDiskNumber;
+    // Sized in long: MaxDiskNumber + 2 cannot wrap.
+    long entries = static_cast<long>(MaxDiskNumber) + 2;
+    const char** table =
+        static_cast<const char**>(dos::NearAlloc(entries * static_cast<long>(sizeof(char*))));
+    if (table == nullptr) {
+        FatalError(kMsgTooManyDisks, kExitProgrammingError);
+        return;
+    }
+    for (long i = 0; i < entries; i++) table[i] = nullptr;
+    long highest = -1;
+    for (long i = 0; NetSetupRows[i] != nullptr; i++) {
+        long disk = NetSetupRows[i]->disk;
+        if (disk < 0 || disk > MaxDiskNumber) {
+            FatalError(kMsgBadDiskNumber, kExitProgrammingError);
+            return;
+        }
+        table[disk] = NetSetupRows[i]->text;  // a later row for a disk replaces an earlier one
+        if (disk > highest)
+            highest = disk;
+    }
+    table[highest + 1] = nullptr;
+    DiskPathTable = table;
+    DiskPathLast = MaxDiskNumber;
+}
+
+const char* DiskPath(int disk) {
+    if (DiskPathTable == nullptr || disk < 0 || disk > DiskPathLast)
+        return nullptr;
+    const char* path = DiskPathTable[disk];
+    return (path != nullptr && path[0] != '\0') ? path : nullptr;
+}
+
+char* FarStrCopy(char* destination, const char* source) {
+    char* d = destination;
+    while ((*d++ = *source++) != '\0') {
+    }
+    return destination;
+}
+
+int BoundedStrCopy(char* destination, const char* source, int size) {
+    if (size <= 0)
+        return 0;
+    size_t length = source != nullptr ? std::strlen(source) : 0;
+    if (source == nullptr || length >= static_cast<size_t>(size)) {
+        destination[0] = '\0';
+        return 0;
+    }
+    std::memcpy(destination, source, length + 1);
+    return 1;
+}

@@ -1,0 +1,180 @@
+// The section dispatcher and the [macro] parser (see dispatch.h).
+#include "inf/dispatch.h"
+
+#include <cstring>
+
+#include "inf/fatal.h"
+#include "inf/lists.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_memory.h"
+#include "ui/section_parsers.h"
+
+namespace {
+
+constexpr int kKeywordMax = 80;
+constexpr int kSectionNameMax = 80;
+constexpr int kSectionTextSize = kKeywordMax + 1 + kSectionNameMax + 1;  // "keyword name"
+constexpr int kMacroNameMax = 79;
+constexpr int kMacroValueMax = 80;
+
+bool IsBlank(int c) {
+    return (c >= 9 && c <= 13) || c == 32;
+}
+
+bool IsNameChar(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Where the records of one section kind go.
+struct SectionTable {
+    const char* const* fixedNames;
+    int fixedCount;
+    int16_t* counter;
+    int16_t capacity;
+    void** entries;
+    int kind;
+};
+
+// The order rule: name must be the next entry of the fixed table. The
+// record is then entered under the table's own spelling.
+void RegisterSection(const SectionTable& table, const char* name, void* record) {
+    int index = *table.counter;
+    if (index >= table.fixedCount || index >= table.capacity ||
+        CompareNames(table.fixedNames[index], name) != 0) {
+        InfOrderError();
+        return;
+    }
+    DefineSymbol(table.fixedNames[index], record, table.kind);
+    table.entries[index] = record;
+    *table.counter = static_cast<int16_t>(index + 1);
+}
+
+}  // namespace
+
+void InfParseSections() {
+    for (;;) {
+        int c = InfGetChar();
+        if (c == -1)
+            return;
+        if (c != '[')
+            continue;
+        char keyword[kKeywordMax + 1];
+        InfSkipBlanks();
+        InfReadWord(keyword, kKeywordMax);
+        InfSkipBlanks();
+        SetVariable("SECTION", keyword);
+        if (CompareNames(keyword, "macro") == 0) {
+            InfParseMacros();
+            continue;
+        }
+        if (CompareNames(keyword, "color") == 0) {
+            ParseColorSection();
+            continue;
+        }
+        char name[kSectionNameMax + 1];
+        InfReadWord(name, kSectionNameMax);
+        InfSkipBlanks();
+        char section[kSectionTextSize];
+        std::strcpy(section, keyword);
+        std::strcat(section, " ");
+        std::strcat(section, name);
+        SetVariable("SECTION", section);
+
+        void* record;
+        SectionTable table;
+        if (CompareNames(keyword, "list") == 0) {
+            record = InfParseList();
+            table = {FixedListNames,
+                     kFixedListCount,
+                     &ListCount,
+                     ListCapacity,
+                     reinterpret_cast<void**>(Lists),
+                     kSymbolList};
+        } else if (CompareNames(keyword, "menu") == 0) {
+            record = ParseMenuSection();
+            table = {FixedMenuNames,
+                     kFixedMenuCount,
+                     &MenuCount,
+                     MenuCapacity,
+                     reinterpret_cast<void**>(Menus),
+                     kSymbolMenu};
+        } else if (CompareNames(keyword, "screen") == 0) {
+            record = ParseScreenSection();
+            table = {FixedScreenNames,
+                     kFixedScreenCount,
+                     &ScreenCount,
+                     ScreenCapacity,
+                     reinterpret_cast<void**>(Screens),
+                     kSymbolScreen};
+        } else {
+            InfSyntaxError();
+            return;
+        }
+        RegisterSection(table, name, record);
+    }
+}
+
+void InfParseMacros() {
+    InfSkipBlanks();
+    if (!InfMatch(']')) {
+        InfSyntaxError();
+        return;
+    }
+    for (;;) {
+        InfSkipBlanks();
+        int c = InfGetChar();
+        InfUngetChar();
+        if (c == '[' || c == -1)
+            return;
+
+        // The name ends at a blank (consumed) or '=' (left unread). A name
+        // longer than the buffer keeps its first characters, which no fixed
+        // name matches.
+        char name[kMacroNameMax + 1];
+        int length = 0;
+        for (;;) {
+            c = InfGetChar();
+            if (IsBlank(c))
+                break;
+            if (c == '=') {
+                InfUngetChar();
+                break;
+            }
+            if (!IsNameChar(c)) {
+                InfSyntaxError();
+                return;
+            }
+            if (length < kMacroNameMax)
+                name[length++] = static_cast<char>(c);
+        }
+        name[length] = '\0';
+
+        InfSkipBlanks();
+        if (!InfMatch('=')) {
+            InfSyntaxError();
+            return;
+        }
+        char value[kMacroValueMax + 1];
+        int valueLength = InfReadQuoted(value, kMacroValueMax);
+
+        Variable* variable = static_cast<Variable*>(dos::NearAlloc(sizeof(Variable)));
+        char* copy = static_cast<char*>(dos::NearAlloc(valueLength + 1));
+        if (variable == nullptr || copy == nullptr) {
+            FatalNoMemory();
+            return;
+        }
+        std::memcpy(copy, value, valueLength + 1);
+        variable->value = copy;
+
+        int index = VariableCount - kBuiltinVariableCount;
+        if (index < 0 || index >= kFixedVariableCount || VariableCount >= VariableCapacity ||
+            CompareNames(name, FixedVariableNames[index]) != 0) {
+            InfOrderError();
+            return;
+        }
+        DefineSymbol(FixedVariableNames[index], variable, kSymbolVariable);
+        Variables[VariableCount] = variable;
+        VariableCount++;
+    }
+}

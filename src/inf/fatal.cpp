@@ -1,0 +1,179 @@
+// FatalExit, its entry points and the expansion of messages (see fatal.h).
+#include "inf/fatal.h"
+
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_process.h"
+#include "ui/screen.h"
+
+namespace {
+
+bool Guard = false;
+char MessageBuffer[kMessageBufferSize];
+char ScreenTextBuffer[kMessageBufferSize];
+constexpr int kNumberBufferSize = 8;  // "-32768" and the terminator
+constexpr int kMessageNameMax = 79;
+
+bool IsNameChar(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// NUM = the reader's line number in decimal.
+void SetLineNumber() {
+    char digits[kNumberBufferSize];
+    char number[kNumberBufferSize];
+    int value = InfLineNumber();
+    bool negative = value < 0;
+    unsigned magnitude =
+        negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 && count < kNumberBufferSize - 2);
+    int length = 0;
+    if (negative)
+        number[length++] = '-';
+    while (count > 0) number[length++] = digits[--count];
+    number[length] = '\0';
+    SetVariable("NUM", number);
+}
+
+}  // namespace
+
+bool FatalInProgress() {
+    return Guard;
+}
+
+void FatalExit(const char* text, int code) {
+    if (Guard)
+        return;
+    Guard = true;
+    if (text == nullptr)
+        text = kMsgUnknownError;
+    RestoreCriticalErrorHandler();
+    DefaultBreak();
+    SetColors(ColorSlots[kSlotExit].foreground, ColorSlots[kSlotExit].background, 1);
+    ClearRows(0, 24);
+    SetColors(ColorSlots[kSlotFatal].foreground, ColorSlots[kSlotFatal].background, 0);
+    ClearRows(22, 22);
+    SetCursor(22, 0);
+    WriteText(text);
+    SetColors(ColorSlots[kSlotExit].foreground, ColorSlots[kSlotExit].background, 1);
+    ShowCursor(1);
+    SetCursor(20, 1);
+    dos::DosExit(code & 0xFF);  // DOS keeps the low byte: -1 reaches it as 255
+}
+
+void FatalError(const char* message, int code) {
+    if (Guard)
+        return;
+    const char* text = message != nullptr ? message : kMsgUnknownError;
+    if (std::strchr(text, '%') != nullptr) {
+        ExpandMessage(text, MessageBuffer, kMessageBufferSize);
+        text = MessageBuffer;
+    }
+    FatalExit(text, code);
+}
+
+void FatalScreen(const Screen* screen, int code) {
+    if (Guard)
+        return;
+    const char* line = screen != nullptr ? ScreenFirstTextLine(screen) : nullptr;
+    if (line == nullptr) {
+        FatalExit(nullptr, code);
+        return;
+    }
+    // A longer line is cut; WriteText copes with a code cut in half.
+    std::strncpy(ScreenTextBuffer, line, kMessageBufferSize - 1);
+    ScreenTextBuffer[kMessageBufferSize - 1] = '\0';
+    FatalExit(ScreenTextBuffer, code);
+}
+
+void FatalNoMemory() {
+    FatalError(kMsgNoMemory, kExitNoMemory);
+}
+
+void InfSyntaxError() {
+    if (Guard)
+        return;
+    SetLineNumber();
+    FatalError(kMsgSyntax, kExitScriptError);
+}
+
+void InfOrderError() {
+    if (Guard)
+        return;
+    SetLineNumber();
+    FatalError(kMsgOrder, kExitScriptError);
+}
+
+void InfUndefinedError(const char* name) {
+    if (Guard)
+        return;
+    SetLineNumber();
+    SetVariable("SFILE", name);
+    FatalError(kMsgUndefined, kExitScriptError);
+}
+
+void InfRedefinedError(const char* name) {
+    if (Guard)
+        return;
+    SetLineNumber();
+    SetVariable("SFILE", name);
+    FatalError(kMsgRedefined, kExitScriptError);
+}
+
+void ExpandMessage(const char* source, char* destination, int size) {
+    if (destination == nullptr || size <= 0)
+        return;
+    int length = 0;
+    int limit = size - 1;
+    auto put = [&](char c) {
+        if (length < limit)
+            destination[length++] = c;
+    };
+    const char* s = source != nullptr ? source : "";
+    while (*s != '\0') {
+        if (*s != '%') {
+            put(*s++);
+            continue;
+        }
+        if (s[1] == '%') {
+            put('%');
+            s += 2;
+            continue;
+        }
+        s++;
+        // A '%' that ends the text names nothing.
+        if (*s == '\0')
+            break;
+        // The character after '%' starts the name whatever it is.
+        char name[kMessageNameMax + 1];
+        int nameLength = 0;
+        name[nameLength++] = *s++;
+        while (IsNameChar(static_cast<unsigned char>(*s))) {
+            if (nameLength < kMessageNameMax)
+                name[nameLength++] = *s;
+            s++;
+        }
+        name[nameLength] = '\0';
+        int kind = -1;
+        void* value = FindSymbol(name, &kind);
+        if (value != nullptr && kind == kSymbolVariable) {
+            const char* text = static_cast<Variable*>(value)->value;
+            if (text != nullptr) {
+                while (*text != '\0') put(*text++);
+            }
+        }
+    }
+    destination[length] = '\0';
+}
+
+void ResetFatalState() {
+    Guard = false;
+}

@@ -1,0 +1,213 @@
+// [list NAME] sections and the flattening of lists (see lists.h).
+#include "inf/lists.h"
+
+#include <cstring>
+
+#include "inf/fatal.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_memory.h"
+
+namespace {
+
+// More rows than a near array of references can hold on the DOS machine:
+// flattening such a list fails as an exhausted heap does.
+constexpr long kFlattenMaxRows = 16000;
+
+const char kEmptyName[] = "";
+
+char* CopyText(const char* text) {
+    size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(dos::NearAlloc(length + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// Appends a row after *tail; null after FatalNoMemory.
+InfListRow* AppendRow(InfList* list, InfListRow** tail) {
+    InfListRow* row = static_cast<InfListRow*>(dos::NearAlloc(sizeof(InfListRow)));
+    if (row == nullptr) {
+        FatalNoMemory();
+        return nullptr;
+    }
+    row->next = nullptr;
+    row->include = nullptr;
+    row->kind = 0;
+    row->disk = 0;
+    row->text = nullptr;
+    row->number = 0;
+    row->name = kEmptyName;
+    if (*tail == nullptr) {
+        list->first = row;
+    } else {
+        (*tail)->next = row;
+    }
+    *tail = row;
+    return row;
+}
+
+// Reads "include list NAME}" after the '{'. False after a script error.
+bool ReadIncludeRow(InfListRow* row) {
+    char word[kListWordMax + 1];
+    InfReadWord(word, kListWordMax);
+    if (CompareNames(word, "include") != 0) {
+        InfSyntaxError();
+        return false;
+    }
+    InfSkipBlanks();
+    InfReadWord(word, kListWordMax);
+    if (CompareNames(word, "list") != 0) {
+        InfSyntaxError();
+        return false;
+    }
+    InfReadWord(word, kListWordMax);
+    int kind = -1;
+    void* included = FindSymbol(word, &kind);
+    if (included == nullptr || kind != kSymbolList) {
+        InfUndefinedError(word);
+        return false;
+    }
+    InfSkipBlanks();
+    if (!InfMatch('}')) {
+        InfSyntaxError();
+        return false;
+    }
+    row->include = static_cast<InfList*>(included);
+    row->disk = -1;
+    row->number = 0;
+    return true;
+}
+
+// Reads "N:NAME,Q,F" and its shorter forms. False after a script error.
+bool ReadDataRow(InfListRow* row) {
+    char name[kListNameMax + 1];
+    char text[kListTextMax + 1];
+    int disk = InfReadDiskPrefix();
+    if (disk == -1) {
+        InfSyntaxError();
+        return false;
+    }
+    if (InfReadFileName(name, kListNameMax) == 0) {
+        InfSyntaxError();
+        return false;
+    }
+    text[0] = '\0';
+    int number = 0;
+    if (InfMatch(',')) {  // only a comma right after the name
+        int textLength = InfReadQuoted(text, kListTextMax);
+        if (textLength == 0 || InfMatch(','))
+            number = InfReadNumber();
+    }
+    char* nameCopy = CopyText(name);
+    char* textCopy = text[0] != '\0' ? CopyText(text) : nullptr;
+    if (nameCopy == nullptr || (text[0] != '\0' && textCopy == nullptr)) {
+        FatalNoMemory();
+        return false;
+    }
+    row->disk = static_cast<int16_t>(disk);
+    row->name = nameCopy;
+    row->text = textCopy;
+    row->number = static_cast<int16_t>(number);
+    return true;
+}
+
+// Skips a body that has no row layout, up to the next '[' or the end.
+void SkipBody() {
+    int c;
+    while ((c = InfGetChar()) != -1 && c != '[') {
+    }
+    if (c == '[')
+        InfUngetChar();
+}
+
+long CountRows(const InfList* list, long limit) {
+    long count = 0;
+    if (list == nullptr)
+        return 0;
+    for (const InfListRow* row = list->first; row != nullptr && row->next != nullptr;
+         row = row->next) {
+        count += row->include != nullptr ? CountRows(row->include, limit - count) : 1;
+        if (count > limit)
+            break;
+    }
+    return count;
+}
+
+void CollectRows(const InfList* list, InfListRow** rows, long* used) {
+    if (list == nullptr)
+        return;
+    for (InfListRow* row = list->first; row != nullptr && row->next != nullptr; row = row->next) {
+        if (row->include != nullptr) {
+            CollectRows(row->include, rows, used);
+        } else {
+            rows[(*used)++] = row;
+        }
+    }
+}
+
+}  // namespace
+
+InfList* InfParseList() {
+    int kind = InfReadNumber();
+    if (kind == -1)
+        kind = 0;
+    InfSkipBlanks();
+    if (!InfMatch(']')) {
+        InfSyntaxError();
+        return nullptr;
+    }
+    InfList* list = static_cast<InfList*>(dos::NearAlloc(sizeof(InfList)));
+    if (list == nullptr) {
+        FatalNoMemory();
+        return nullptr;
+    }
+    list->first = nullptr;
+    InfListRow* tail = nullptr;
+    if (kind != 0) {
+        SkipBody();  // only kind 0 has a row layout
+    } else {
+        for (;;) {
+            InfSkipBlanks();
+            int c = InfGetChar();
+            if (c == '[' || c == -1) {
+                InfUngetChar();
+                break;
+            }
+            InfListRow* row = AppendRow(list, &tail);
+            if (row == nullptr)
+                return nullptr;
+            row->kind = static_cast<int16_t>(kind);
+            bool read;
+            if (c == '{') {
+                read = ReadIncludeRow(row);
+            } else {
+                InfUngetChar();
+                read = ReadDataRow(row);
+            }
+            if (!read)
+                return nullptr;
+        }
+    }
+    InfListRow* closing = AppendRow(list, &tail);
+    if (closing == nullptr)
+        return nullptr;
+    closing->kind = static_cast<int16_t>(kind);
+    return list;
+}
+
+InfListRow** FlattenList(const InfList* list) {
+    long count = CountRows(list, kFlattenMaxRows);
+    InfListRow** rows = nullptr;
+    if (count <= kFlattenMaxRows) {
+        rows = static_cast<InfListRow**>(dos::NearAlloc((count + 1) * sizeof(InfListRow*)));
+    }
+    if (rows == nullptr) {
+        FatalError(kMsgNoMemory, kExitNoMemoryForArray);
+        return nullptr;
+    }
+    long used = 0;
+    CollectRows(list, rows, &used);
+    rows[used] = nullptr;
+    return rows;
+}

@@ -1,0 +1,233 @@
+// The symbol chain, the variables and the fixed name tables (see symbols.h).
+#include "inf/symbols.h"
+
+#include <cstring>
+
+#include "inf/fatal.h"
+#include "platform/dos_memory.h"
+
+const char* const FixedListNames[kFixedListCount] = {"sdisks", "filestocopy", "netsetup", "ddisks",
+                                                     "remove"};
+
+const char* const FixedVariableNames[kFixedVariableCount] = {
+    "DEFAULTDEST", "LISTMORE",    "EXITANDHELP", "MissingFile",  "LUMVER_EXE",  "LUM_COM",
+    "LUM_INI",     "DESKMGR_INI", "CORESYS_INI", "CORESYS",      "LUMHELP_EXE", "LUMHELP_HLP",
+    "DESKMGR_HLP", "JOTPAD_EXE",  "LUMFILE_EXE", "SETPANEL_EXE", "RUNEDIT_EXE", "LLUMHELP_EXE"};
+
+const char* const FixedMenuNames[kFixedMenuCount] = {
+    "timestampm", "contorexit", "retry", "formatorretry", "retryorignore", "readonlyerrm"};
+
+const char* const FixedScreenNames[kFixedScreenCount] = {
+    "header",      "footer",      "footer1",      "footer2",       "installing", "timestamperr",
+    "nonvital",    "pathtoolong", "helpframe",    "mcopying",      "badmacro",   "insnewdisk",
+    "insdiskpath", "nohelp",      "insdiskpath2", "insdisknopath", "badsdisk",   "wrongdisk",
+    "badddisk",    "readerr",     "writeerr",     "createerr",     "renameerr",  "createdirerr",
+    "readonlyerr", "helppath1",   "helponhelp1",  "virus",         "welcome",    "welcome1",
+    "directory",   "proddirhlp",  "quitquery",    "findlum",       "opt1",       "incsetup",
+    "lumhell",     "helppath2",   "lumbogus",     "lumconfirm",    "lumpathhlp", "outtaspace",
+    "lumen",       "inlumen",     "DOSshell",     "netwhere",      "netpath1",   "netless"};
+
+const char* const BuiltinVariableNames[kBuiltinVariableCount] = {
+    "SPATH", "SFILE", "SECTION", "NUM", "DRIVE", "DPATH", "DISKNAME", "DFILE"};
+
+InfList** Lists = nullptr;
+Variable** Variables = nullptr;
+Menu** Menus = nullptr;
+Screen** Screens = nullptr;
+int16_t ListCount = 0;
+int16_t VariableCount = 0;
+int16_t MenuCount = 0;
+int16_t ScreenCount = 0;
+int16_t ListCapacity = 0;
+int16_t VariableCapacity = 0;
+int16_t MenuCapacity = 0;
+int16_t ScreenCapacity = 0;
+
+namespace {
+
+Symbol* Chain = nullptr;
+
+int FoldCase(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// The entry of name, or null.
+Symbol* FindEntry(const char* name) {
+    for (Symbol* entry = Chain; entry != nullptr; entry = entry->next) {
+        int order = CompareNames(entry->name, name);
+        if (order == 0)
+            return entry;
+        if (order > 0)
+            break;  // the chain is sorted: name is not in it
+    }
+    return nullptr;
+}
+
+void* AllocateTable(int entries) {
+    if (entries < 0)
+        entries = 0;
+    return dos::NearCalloc(entries > 0 ? entries : 1, sizeof(void*));
+}
+
+// Replaces the variable's text by a copy of text; the copy is made before
+// the old text is freed, so text may be the old value itself.
+void StoreText(Variable* variable, const char* text) {
+    char* copy = nullptr;
+    if (text != nullptr) {
+        size_t length = std::strlen(text);
+        copy = static_cast<char*>(dos::NearAlloc(length + 1));
+        if (copy == nullptr) {
+            FatalNoMemory();
+            return;
+        }
+        std::memcpy(copy, text, length + 1);
+    }
+    if (variable->value != nullptr)
+        dos::NearFree(variable->value);
+    variable->value = copy;
+}
+
+}  // namespace
+
+int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int screenCount) {
+    // Whatever an earlier run of the program held belonged to its heap.
+    Chain = nullptr;
+    Lists = nullptr;
+    Variables = nullptr;
+    Menus = nullptr;
+    Screens = nullptr;
+    ListCount = VariableCount = MenuCount = ScreenCount = 0;
+    ListCapacity = VariableCapacity = MenuCapacity = ScreenCapacity = 0;
+    if (listCount < 0 || variableCount < 0 || menuCount < 0 || screenCount < 0)
+        return 0;
+    if (listCount > 1000 || variableCount > 1000 || menuCount > 1000 || screenCount > 1000)
+        return 0;
+    InfList** lists = static_cast<InfList**>(AllocateTable(listCount));
+    Variable** variables =
+        static_cast<Variable**>(AllocateTable(kBuiltinVariableCount + variableCount));
+    Menu** menus = static_cast<Menu**>(AllocateTable(menuCount));
+    Screen** screens = static_cast<Screen**>(AllocateTable(screenCount));
+    if (lists == nullptr || variables == nullptr || menus == nullptr || screens == nullptr) {
+        dos::NearFree(lists);
+        dos::NearFree(variables);
+        dos::NearFree(menus);
+        dos::NearFree(screens);
+        return 0;
+    }
+    Lists = lists;
+    Variables = variables;
+    Menus = menus;
+    Screens = screens;
+    ListCapacity = static_cast<int16_t>(listCount);
+    VariableCapacity = static_cast<int16_t>(kBuiltinVariableCount + variableCount);
+    MenuCapacity = static_cast<int16_t>(menuCount);
+    ScreenCapacity = static_cast<int16_t>(screenCount);
+    return 1;
+}
+
+int CompareNames(const char* a, const char* b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; x++, y++) {
+        int cx = FoldCase(*x);
+        int cy = FoldCase(*y);
+        if (cx != cy)
+            return cx - cy;
+        if (cx == 0)
+            return 0;
+    }
+}
+
+Symbol* DefineSymbol(const char* name, void* value, int kind) {
+    Symbol* previous = nullptr;
+    Symbol* entry = Chain;
+    while (entry != nullptr && CompareNames(entry->name, name) < 0) {
+        previous = entry;
+        entry = entry->next;
+    }
+    if (entry != nullptr && CompareNames(entry->name, name) == 0) {
+        if (entry->kind != kind) {
+            InfRedefinedError(name);
+            return entry;
+        }
+        entry->name = name;
+        entry->value = value;
+        entry->kind = static_cast<int16_t>(kind);
+        return entry;
+    }
+    Symbol* added = static_cast<Symbol*>(dos::NearAlloc(sizeof(Symbol)));
+    if (added == nullptr) {
+        FatalNoMemory();
+        return nullptr;
+    }
+    added->kind = static_cast<int16_t>(kind);
+    added->name = name;
+    added->value = value;
+    added->next = entry;
+    if (previous == nullptr) {
+        Chain = added;
+    } else {
+        previous->next = added;
+    }
+    return added;
+}
+
+void* FindSymbol(const char* name, int* kind) {
+    Symbol* entry = name != nullptr ? FindEntry(name) : nullptr;
+    if (entry == nullptr)
+        return nullptr;
+    if (kind != nullptr)
+        *kind = entry->kind;
+    return entry->value;
+}
+
+void* RequireSymbol(const char* name, int kind) {
+    Symbol* entry = name != nullptr ? FindEntry(name) : nullptr;
+    if (entry != nullptr && entry->kind == kind)
+        return entry->value;
+    // SECTION is set through the table, not by name, and the badmacro screen
+    // is looked up without RequireSymbol, so a script without it cannot make
+    // this recurse.
+    SetVariableAt(kVarSection, name);
+    Symbol* badmacro = FindEntry("BADMACRO");
+    if (badmacro != nullptr && badmacro->kind == kSymbolScreen && badmacro->value != nullptr) {
+        FatalScreen(static_cast<const Screen*>(badmacro->value), kExitMissingSymbol);
+    } else {
+        FatalError(nullptr, kExitMissingSymbol);
+    }
+    return nullptr;
+}
+
+void SetVariable(const char* name, const char* text) {
+    Variable* variable = static_cast<Variable*>(RequireSymbol(name, kSymbolVariable));
+    if (variable != nullptr)
+        StoreText(variable, text);
+}
+
+const char* GetVariable(const char* name) {
+    Variable* variable = static_cast<Variable*>(RequireSymbol(name, kSymbolVariable));
+    return variable != nullptr ? variable->value : nullptr;
+}
+
+void SetFixedVariable(int index, const char* text) {
+    if (index < 0 || index >= VariableCount - kBuiltinVariableCount) {
+        FatalError(nullptr, kExitUnknownFixedVariable);
+        return;
+    }
+    SetVariableAt(kBuiltinVariableCount + index, text);
+}
+
+void SetVariableAt(int index, const char* text) {
+    if (Variables == nullptr || index < 0 || index >= VariableCount)
+        return;
+    Variable* variable = Variables[index];
+    if (variable != nullptr)
+        StoreText(variable, text);
+}
+
+const char* VariableValueAt(int index) {
+    if (Variables == nullptr || index < 0 || index >= VariableCount)
+        return nullptr;
+    Variable* variable = Variables[index];
+    return variable != nullptr ? variable->value : nullptr;
+}
