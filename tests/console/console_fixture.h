@@ -1,0 +1,74 @@
+// A machine for console tests: booted with one fixed drive C: on a scratch
+// directory, an adapter profile of the test's choice, and the console's own
+// state back at its load values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "platform/machine.h"
+
+namespace console_test {
+
+inline std::string ScratchDir(const char* name) {
+    std::filesystem::path dir =
+        std::filesystem::path(CVSETUP_BINARY_DIR) / "console-scratch" / name;
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+inline machine::Config BaseConfig(machine::Adapter adapter) {
+    machine::Config config;
+    machine::DriveSpec c;
+    c.letter = 'C';
+    c.kind = machine::DriveKind::kFixed;
+    c.disks = {ScratchDir("c")};
+    config.drives.push_back(c);
+    config.startPath = std::string("C:\\SETUP.EXE");
+    config.adapter = adapter;
+    return config;
+}
+
+inline bool BootMachine(const machine::Config& config) {
+    std::string error;
+    bool ok = machine::Boot(config, &error);
+    EXPECT_TRUE(ok) << error;
+    ResetConsoleState();
+    ResetKeyboardState();
+    return ok;
+}
+
+inline const machine::Cell& CellAt(int row, int column) {
+    return machine::ScreenCells()[row * kConsoleColumns + column];
+}
+
+// The characters of count cells from (row, column).
+inline std::string CellText(int row, int column, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text +=
+            static_cast<char>(machine::ScreenCells()[row * kConsoleColumns + column + i].character);
+    }
+    return text;
+}
+
+// Fills the whole screen with one character and attribute, so tests can see
+// which cells an operation touched.
+inline void FillScreen(uint8_t character, uint8_t attribute) {
+    SetCursor(0, 0);
+    uint8_t saved = CurrentAttribute;
+    CurrentAttribute = attribute;
+    RepeatChar(character, kConsoleRows * kConsoleColumns);
+    CurrentAttribute = saved;
+}
+
+class ConsoleTest : public ::testing::Test {
+  protected:
+    void SetUp() override { BootMachine(BaseConfig(machine::Adapter::kVga)); }
+};
+
+}  // namespace console_test

@@ -1,0 +1,269 @@
+// WriteText: its inline codes, variable values, colour codes, long runs and
+// every odd text a user can type.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/text_output.h"
+#include "console_fixture.h"
+#include "inf/symbols.h"
+#include "platform/machine.h"
+
+namespace {
+
+using console_test::CellAt;
+using console_test::CellText;
+using console_test::FillScreen;
+
+constexpr int kTestVariableCount = 26;
+
+// A variable table of the test's own, put where the script engine keeps its
+// table, so that %nnn finds these values.
+class WriteTextTest : public console_test::ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        for (int i = 0; i < kTestVariableCount; ++i) {
+            records_[i].value = nullptr;
+            table_[i] = &records_[i];
+        }
+        savedTable_ = Variables;
+        savedCount_ = VariableCount;
+        Variables = table_;
+        VariableCount = kTestVariableCount;
+        FillScreen('.', 0x07);
+        SetColors(7, 1, 1);
+    }
+    void TearDown() override {
+        Variables = savedTable_;
+        VariableCount = savedCount_;
+    }
+    void SetValue(int index, const char* text) {
+        storage_[index] = text;
+        records_[index].value = storage_[index].data();
+    }
+    // The text written from (0, 0), up to the first untouched cell.
+    std::string Written(int row = 0) {
+        std::string text;
+        for (int column = 0; column < kConsoleColumns; ++column) {
+            if (CellAt(row, column).character == '.')
+                break;
+            text += static_cast<char>(CellAt(row, column).character);
+        }
+        return text;
+    }
+
+    Variable records_[kTestVariableCount];
+    Variable* table_[kTestVariableCount];
+    std::string storage_[kTestVariableCount];
+    Variable** savedTable_ = nullptr;
+    int16_t savedCount_ = 0;
+};
+
+struct TextCase {
+    const char* name;
+    const char* text;
+    const char* shown;
+};
+
+TEST_F(WriteTextTest, Codes) {
+    SetValue(0, "A:\\");
+    SetValue(5, "C:\\CV\\");
+    SetValue(9, "50%%");
+    SetValue(10, "x%005y");  // a reference inside a value stays as written
+    SetValue(11, "me%011");  // a value that names itself
+    SetValue(12, "^^top^");
+    SetValue(13, "C:\\A%005\\");  // a typed path
+    SetValue(14, "");
+    const TextCase cases[] = {
+        {"plain", "Hello", "Hello"},
+        {"percent pair", "100%% sure", "100% sure"},
+        {"caret pair", "a^^b", "a^b"},
+        {"pairs never start a code", "%%005^^1", "%005^1"},
+        {"three pairs", "%%%%%%", "%%%"},
+        {"variable", "[%005]", "[C:\\CV\\]"},
+        {"variable zero", "%000x", "A:\\x"},
+        {"two variables", "%000%005", "A:\\C:\\CV\\"},
+        {"variable without value", "<%007>", "<>"},
+        {"empty value", "<%014>", "<>"},
+        {"variable beyond the table", "<%500>", "<>"},
+        {"largest number", "<%999>", "<>"},
+        {"percent pair in a value acts", "%009", "50%"},
+        {"reference in a value is written as it stands", "%010", "x%005y"},
+        {"value naming itself", "%011", "me%011"},
+        {"caret codes in a value act", "%012", "^top^"},
+        {"typed path with a percent", "%013", "C:\\A%005\\"},
+        {"percent and two digits", "%12x", "%12x"},
+        {"percent and one digit at the end", "a%1", "a%1"},
+        {"percent and a letter", "%x", "%x"},
+        {"percent at the end", "50%", "50%"},
+        {"percent before a code", "%^1x", "%x"},
+        {"caret and a letter", "^a", "^a"},
+        {"caret at the end", "x^", "x^"},
+        {"caret and a space", "^ ", "^ "},
+        {"caret before a percent pair", "^%%", "^%"},
+        {"digits after a colour code", "^1234", "234"},
+    };
+    for (const TextCase& c : cases) {
+        FillScreen('.', 0x07);
+        SetCursor(0, 0);
+        WriteText(c.text);
+        EXPECT_EQ(Written(), c.shown) << c.name;
+        EXPECT_EQ(machine::Cursor().column, static_cast<int>(std::string(c.shown).size()))
+            << c.name;
+    }
+}
+
+TEST_F(WriteTextTest, NullTextWritesNothing) {
+    SetCursor(3, 4);
+    WriteText(nullptr);
+    WriteText("");
+    EXPECT_EQ(CellText(3, 0, 10), "..........");
+    EXPECT_EQ(machine::Cursor().row, 3);
+    EXPECT_EQ(machine::Cursor().column, 4);
+}
+
+TEST_F(WriteTextTest, NoVariableTableAtAll) {
+    Variables = nullptr;
+    VariableCount = 0;
+    SetCursor(0, 0);
+    WriteText("a%003b");
+    EXPECT_EQ(Written(), "ab");
+}
+
+TEST_F(WriteTextTest, ControlCharactersAreGlyphs) {
+    // A newline does not move to the next row: its glyph is shown.
+    SetCursor(2, 0);
+    WriteText("end\n");
+    EXPECT_EQ(CellText(2, 0, 4), "end\n");
+    EXPECT_EQ(CellText(3, 0, 1), ".");
+    EXPECT_EQ(machine::Cursor().row, 2);
+    EXPECT_EQ(machine::Cursor().column, 4);
+    SetCursor(4, 0);
+    WriteText("\t\r\x01\xFF");
+    EXPECT_EQ(CellText(4, 0, 4), "\t\r\x01\xFF");
+}
+
+TEST_F(WriteTextTest, ColourCodeZero) {
+    ColorSlots[kSlotScreen] = {7, 1};
+    NumberedColors[2] = {14, 4};
+    // Without screen colours of its own, slot 1 is in force after ^0.
+    ScreenColors = {0xFF, 0xFF};
+    SetColors(0, 7, 0);
+    SetCursor(0, 0);
+    WriteText("a^2b^0c");
+    EXPECT_EQ(CellAt(0, 0).attribute, 0x07);
+    EXPECT_EQ(CellAt(0, 1).attribute, 0x4E);
+    EXPECT_EQ(CellAt(0, 2).attribute, 0x17);
+    int16_t normal = 0;
+    GetColors(nullptr, nullptr, &normal);
+    EXPECT_EQ(normal, 1);
+
+    // With screen colours, ^0 returns to them.
+    ScreenColors = {15, 2};
+    SetColors(0, 7, 1);
+    SetCursor(1, 0);
+    WriteText("a^2b^0c");
+    EXPECT_EQ(CellAt(1, 0).attribute, 0x70);
+    EXPECT_EQ(CellAt(1, 1).attribute, 0x4E);
+    EXPECT_EQ(CellAt(1, 2).attribute, 0x2F);
+
+    // Only one component of its own: the other comes from slot 1.
+    ScreenColors = {0xFF, 5};
+    SetColors(0, 7, 1);
+    SetCursor(2, 0);
+    WriteText("^0x");
+    EXPECT_EQ(CellAt(2, 0).attribute, 0x57);
+}
+
+TEST_F(WriteTextTest, NumberedColours) {
+    for (int d = 1; d <= 9; ++d) NumberedColors[d] = {static_cast<uint8_t>(d + 6), 0};
+    for (int d = 1; d <= 9; ++d) {
+        char text[] = "^dx";
+        text[1] = static_cast<char>('0' + d);
+        SetColors(7, 1, 1);
+        SetCursor(static_cast<int16_t>(d), 0);
+        WriteText(text);
+        EXPECT_EQ(CellAt(d, 0).character, 'x') << "^" << d;
+        EXPECT_EQ(CellAt(d, 0).attribute, d + 6) << "^" << d;
+    }
+}
+
+TEST_F(WriteTextTest, UndefinedNumberedColourOnlyReturnsToNormal) {
+    // Entry 3 was not defined by the script: the colours stay, but the
+    // orientation goes back to normal.
+    SetColors(3, 5, 0);
+    EXPECT_EQ(CurrentAttribute, 0x35);
+    SetCursor(0, 0);
+    WriteText("a^3b");
+    EXPECT_EQ(CellAt(0, 0).attribute, 0x35);
+    EXPECT_EQ(CellAt(0, 1).attribute, 0x53);
+    uint8_t foreground = 0, background = 0;
+    GetColors(&foreground, &background, nullptr);
+    EXPECT_EQ(foreground, 3);
+    EXPECT_EQ(background, 5);
+    // An entry with only a foreground keeps the background.
+    NumberedColors[4] = {14, 0xFF};
+    WriteText("^4c");
+    EXPECT_EQ(CellAt(0, 2).attribute, 0x5E);
+}
+
+TEST_F(WriteTextTest, ColourCodesInsideAValueAct) {
+    NumberedColors[1] = {15, 4};
+    SetValue(8, "x^1y");
+    SetCursor(0, 0);
+    WriteText("a%008b");
+    EXPECT_EQ(Written(), "axyb");
+    EXPECT_EQ(CellAt(0, 1).attribute, 0x17);
+    EXPECT_EQ(CellAt(0, 2).attribute, 0x4F);
+    // The value's colour stays in force after it, as any code does.
+    EXPECT_EQ(CellAt(0, 3).attribute, 0x4F);
+}
+
+TEST_F(WriteTextTest, LongRunsAreWrittenInPieces) {
+    // Far more plain characters than the run buffer holds: all of them come
+    // out in order, continuing on the next rows, and nothing is overrun.
+    std::string text;
+    for (int i = 0; i < 3 * kWriteTextRunSize + 7; ++i) text += static_cast<char>('A' + i % 26);
+    SetCursor(0, 0);
+    WriteText(text.c_str());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int row = static_cast<int>(i) / kConsoleColumns;
+        int column = static_cast<int>(i) % kConsoleColumns;
+        ASSERT_EQ(CellAt(row, column).character, static_cast<uint8_t>(text[i])) << "cell " << i;
+    }
+    int end = static_cast<int>(text.size());
+    EXPECT_EQ(CellAt(end / kConsoleColumns, end % kConsoleColumns).character, '.');
+    EXPECT_EQ(machine::Cursor().row, end / kConsoleColumns);
+    EXPECT_EQ(machine::Cursor().column, end % kConsoleColumns);
+}
+
+TEST_F(WriteTextTest, RunOfExactlyTheBufferSize) {
+    std::string text(kWriteTextRunSize, 'q');
+    text += "^^";
+    SetCursor(0, 0);
+    WriteText(text.c_str());
+    EXPECT_EQ(CellText(1, 0, 41), std::string(40, 'q') + "^");
+    EXPECT_EQ(CellAt(1, 41).character, '.');
+}
+
+TEST_F(WriteTextTest, LongValue) {
+    std::string value(500, 'v');
+    SetValue(8, value.c_str());
+    SetCursor(0, 0);
+    WriteText("<%008>");
+    EXPECT_EQ(CellAt(0, 0).character, '<');
+    EXPECT_EQ(CellAt(0, 1).character, 'v');
+    EXPECT_EQ(CellAt(6, 20).character, 'v');
+    EXPECT_EQ(CellAt(6, 21).character, '>');
+}
+
+TEST_F(WriteTextTest, TextEndingAtTheLastCell) {
+    // Text past the end of the screen is dropped, never written elsewhere.
+    SetCursor(24, 76);
+    WriteText("abcdefgh");
+    EXPECT_EQ(CellText(24, 76, 4), "abcd");
+    EXPECT_EQ(CellText(0, 0, 4), "....");
+}
+
+}  // namespace
