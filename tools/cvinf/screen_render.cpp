@@ -1,0 +1,129 @@
+// Renders the machine's 80x25 cells for cvinf: CP437 glyphs become UTF-8,
+// BIOS attributes become ANSI colours or CSS colours.
+#include "screen_render.h"
+
+#include <cstdio>
+
+#include "platform/colour_map.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+
+namespace cvinf {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+
+// The sixteen text-mode colours as a VGA shows them.
+const char* const kCssColours[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+std::string Glyph(uint8_t character) {
+    char utf8[4];
+    size_t length = cp437::ToUtf8(character, utf8);
+    return std::string(utf8, length);
+}
+
+std::string AnsiAttribute(uint8_t attribute) {
+    int foreground = colour_map::TerminalColourOf(attribute & 7);
+    int background = colour_map::TerminalColourOf((attribute >> 4) & 7);
+    char sgr[40];
+    std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm",
+                  (attribute & 8) ? 90 + foreground : 30 + foreground, 40 + background,
+                  (attribute & 0x80) ? ";5" : "");
+    return sgr;
+}
+
+std::string RenderAnsi() {
+    const machine::Cell* cells = machine::ScreenCells();
+    std::string out;
+    for (int row = 0; row < kRows; ++row) {
+        int last = -1;
+        for (int column = 0; column < kColumns; ++column) {
+            const machine::Cell& cell = cells[row * kColumns + column];
+            if (cell.attribute != last) {
+                out += AnsiAttribute(cell.attribute);
+                last = cell.attribute;
+            }
+            out += Glyph(cell.character);
+        }
+        out += "\x1b[0m\n";
+    }
+    return out;
+}
+
+void AppendHtmlGlyph(std::string* out, uint8_t character) {
+    std::string glyph = Glyph(character);
+    if (glyph == "<") {
+        *out += "&lt;";
+    } else if (glyph == ">") {
+        *out += "&gt;";
+    } else if (glyph == "&") {
+        *out += "&amp;";
+    } else {
+        *out += glyph;
+    }
+}
+
+std::string RenderHtml() {
+    const machine::Cell* cells = machine::ScreenCells();
+    std::string out =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>cvinf screen</title>\n"
+        "<style>\nbody { background: #202020; }\n"
+        "pre { font-family: \"DejaVu Sans Mono\", monospace; font-size: 16px; line-height: 1.15;"
+        " display: inline-block; margin: 1em; }\n"
+        "span.blink { text-decoration: underline; }\n</style>\n</head>\n<body>\n<pre>";
+    for (int row = 0; row < kRows; ++row) {
+        int column = 0;
+        while (column < kColumns) {
+            uint8_t attribute = cells[row * kColumns + column].attribute;
+            char span[120];
+            std::snprintf(span, sizeof span, "<span%s style=\"color:%s;background:%s\">",
+                          (attribute & 0x80) ? " class=\"blink\"" : "", kCssColours[attribute & 15],
+                          kCssColours[(attribute >> 4) & 7]);
+            out += span;
+            while (column < kColumns && cells[row * kColumns + column].attribute == attribute) {
+                AppendHtmlGlyph(&out, cells[row * kColumns + column].character);
+                ++column;
+            }
+            out += "</span>";
+        }
+        out += "\n";
+    }
+    out += "</pre>\n</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace
+
+bool ParseScreenFormat(const std::string& name, ScreenFormat* format) {
+    if (name == "text") {
+        *format = ScreenFormat::kText;
+    } else if (name == "attr") {
+        *format = ScreenFormat::kAttr;
+    } else if (name == "ansi") {
+        *format = ScreenFormat::kAnsi;
+    } else if (name == "html") {
+        *format = ScreenFormat::kHtml;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string RenderScreen(ScreenFormat format) {
+    switch (format) {
+        case ScreenFormat::kText:
+            return machine::ScreenText();
+        case ScreenFormat::kAttr:
+            return machine::ScreenAttributes();
+        case ScreenFormat::kAnsi:
+            return RenderAnsi();
+        case ScreenFormat::kHtml:
+            return RenderHtml();
+    }
+    return std::string();
+}
+
+}  // namespace cvinf

@@ -1,0 +1,44 @@
+// One run of the installer's own code over a script, inside a fresh virtual
+// machine: the script copied as SETUP.INF onto drive C:, the start-up that
+// the installer does before it reads the script (colour slots, video
+// detection, InitScreen), then the script read, then one cvinf task.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace cvinf {
+
+enum class Task {
+    kCheck,  // read the script and describe it
+    kShow,   // show one screen
+    kTry,    // show one screen and run what it offers
+};
+
+struct SessionRequest {
+    Task task = Task::kCheck;
+    std::string scriptPath;  // host path of the script
+    int screenIndex = -1;    // show, try: index in FixedScreenNames
+    std::vector<std::pair<std::string, std::string>> variables;  // --set
+    std::string initialText;                      // try: the entry field's starting text
+    std::unique_ptr<machine::Frontend> frontend;  // null: no keys at all
+};
+
+struct SessionResult {
+    bool booted = false;     // false: error says why
+    std::string error;       // a problem of cvinf itself, not of the script
+    bool completed = false;  // the task ran to its end
+    int exitCode = 0;        // the installer's exit code when it ended the run
+    std::string message;     // the installer's message line when it ended the run
+    std::string report;      // check: the description of the script
+    std::string outcome;     // try: "value N", "path TEXT" or "enter"
+};
+
+// Runs the task; the machine stays readable afterwards (its screen).
+SessionResult RunSession(SessionRequest request);
+
+}  // namespace cvinf
