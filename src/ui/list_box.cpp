@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kListMoreName[] = "LISTMORE";
 
+constexpr int16_t kEllipsisLength = 3;
+
 enum Redraw : int16_t { kRedrawNone, kRedrawFull, kRedrawScrollDown, kRedrawScrollUp };
 
 struct ListBox {
@@ -217,10 +219,13 @@ void FormatListLine(const char* text, int16_t textWidth) {
     }
     line[length] = '\0';
     if (textWidth >= 0 && length > static_cast<size_t>(textWidth)) {
-        const int16_t kept = textWidth >= 3 ? textWidth - 3 : 0;
-        line[kept] = '\0';
-        // A field narrower than the dots shows as many of them as fit.
-        std::strncat(line, "...", static_cast<size_t>(textWidth - kept));
+        if (textWidth >= kEllipsisLength) {
+            line[textWidth - kEllipsisLength] = '\0';
+            std::strcat(line, "...");
+        } else {
+            // No room for the dots: the first characters alone.
+            line[textWidth] = '\0';
+        }
     }
     WriteText(line);
 }

@@ -6,12 +6,10 @@
 #include "inf/reader.h"
 #include "platform/dos_memory.h"
 #include "ui/menu.h"
+#include "ui/screen.h"
 #include "ui/section_parsers.h"
 
 namespace {
-
-// The text of every menu's end marker.
-constexpr char kEndMarkerText[] = "";
 
 char* CopyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(dos::NearAlloc(length + 1));
@@ -77,7 +75,8 @@ Menu* ParseMenuSection() {
         }
         ++count;
     }
-    items[count].text = kEndMarkerText;
+    // The end marker shares the one empty line of the screen records.
+    items[count].text = SharedEmptyText;
     items[count].value = -1;
 
     Menu* menu = static_cast<Menu*>(dos::NearAlloc(sizeof(Menu)));
