@@ -1,3 +1,8 @@
 // cvsetup: builds a virtual DOS machine from the command line and runs the
 // installer in it.
-int main() { return 2; }
+#include "driver/setup_main.h"
+#include "platform/launcher.h"
+
+int main(int argc, char** argv) {
+    return launcher::RunLauncher(argc, argv, SetupMain);
+}

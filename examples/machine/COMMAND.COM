@@ -1,0 +1,1 @@
+Placeholder for the command interpreter of the demo machine.

@@ -1,0 +1,34 @@
+// The display adapters the machine can pretend to have: for each, what the
+// probes of video detection find (BIOS calls, the Hercules status port, the
+// colour memory at B800h) and the mode the machine starts in.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace machine::internal {
+
+struct AdapterProfile {
+    const char* name;
+    uint8_t initialMode;         // 3 colour text, 7 monochrome text
+    unsigned colourMemoryBytes;  // at B800h: 0 none, 16384 (wraps), 32768
+    bool displayCombination;     // answers INT 10h AX=1A00h (VGA, MCGA)
+    uint8_t activeDisplay;       // its BL: 07h/08h VGA, 0Bh/0Ch MCGA
+    bool egaBios;                // answers INT 10h AH=12h BL=10h
+    bool statusPort;             // port 3BAh is decoded (a monochrome card)
+    uint8_t statusIdBits;        // bits 4-6 of port 3BAh
+    bool retraceToggles;         // bit 7 of port 3BAh follows the vertical retrace
+    bool videoRom;               // an option ROM at C000h
+};
+
+const AdapterProfile& ProfileFor(Adapter adapter);
+// A VGA driving an analog monochrome display (active display 07h).
+const AdapterProfile& VgaMonochromeDisplayProfile();
+
+// The profile in force; ResetVideo chooses it from the configuration, tests
+// may put another in place.
+const AdapterProfile& CurrentAdapterProfile();
+void UseAdapterProfile(const AdapterProfile& profile);
+
+}  // namespace machine::internal

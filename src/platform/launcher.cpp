@@ -1,0 +1,567 @@
+// The cvsetup command line and the run it starts.
+#include "platform/launcher.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "platform/headless_frontend.h"
+#include "platform/machine_internal.h"
+#include "platform/terminal_frontend.h"
+
+#ifndef CVSETUP_EXAMPLES_DIR
+#define CVSETUP_EXAMPLES_DIR "examples"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace machine {
+namespace {
+
+bool ParseCount(const std::string& text, long long* value) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    *value = std::stoll(text);
+    return true;
+}
+
+}  // namespace
+
+bool ParseDriveSpec(const std::string& text, DriveSpec* spec, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        *error = "--drive " + text + ": " + message;
+        return false;
+    };
+    if (text.size() < 4 || text[1] != ':' || text[2] != '=' ||
+        !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return fail("expected L:=DIR[,DIR...][,options]");
+    }
+    DriveSpec out;
+    out.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    bool kindGiven = false;
+    bool empty = false;
+    long long insert = -1;
+    std::stringstream parts(text.substr(3));
+    std::string part;
+    while (std::getline(parts, part, ',')) {
+        long long number = 0;
+        if (part == "removable" || part == "fixed" || part == "remote") {
+            out.kind = part == "removable" ? DriveKind::kRemovable
+                       : part == "fixed"   ? DriveKind::kFixed
+                                           : DriveKind::kRemote;
+            kindGiven = true;
+        } else if (part == "readonly") {
+            out.readOnly = true;
+        } else if (part == "empty") {
+            empty = true;
+        } else if (part.rfind("free=", 0) == 0) {
+            if (!ParseCount(part.substr(5), &number)) {
+                return fail("free= needs a number of bytes");
+            }
+            out.freeBytes = number;
+        } else if (part.rfind("insert=", 0) == 0) {
+            if (!ParseCount(part.substr(7), &number) || number < 1) {
+                return fail("insert= needs a disk number from 1");
+            }
+            insert = number;
+        } else if (part.empty()) {
+            return fail("empty directory name");
+        } else {
+            out.disks.push_back(part);
+        }
+    }
+    if (out.disks.empty()) {
+        return fail("no directory");
+    }
+    if (!kindGiven && out.disks.size() > 1) {
+        out.kind = DriveKind::kRemovable;
+    }
+    if (out.kind != DriveKind::kRemovable && out.disks.size() > 1) {
+        return fail("only a removable drive has several disks");
+    }
+    if (out.kind != DriveKind::kRemovable && (empty || insert >= 0)) {
+        return fail("empty and insert= are for removable drives");
+    }
+    if (insert > static_cast<long long>(out.disks.size())) {
+        return fail("insert=" + std::to_string(insert) + " but only " +
+                    std::to_string(out.disks.size()) + " disks");
+    }
+    out.inserted = empty ? 0 : (insert > 0 ? static_cast<int>(insert) : 1);
+    *spec = out;
+    return true;
+}
+
+bool ParseAdapter(const std::string& text, Adapter* adapter) {
+    static const struct {
+        const char* name;
+        Adapter adapter;
+    } kNames[] = {
+        {"vga", Adapter::kVga},
+        {"mono", Adapter::kMono},
+        {"cga", Adapter::kCga},
+        {"ega", Adapter::kEga},
+        {"mcga", Adapter::kMcga},
+        {"hercules", Adapter::kHercules},
+        {"hercules-plus", Adapter::kHerculesPlus},
+        {"hercules-incolor", Adapter::kHerculesInColor},
+        {"none", Adapter::kNone},
+    };
+    for (const auto& entry : kNames) {
+        if (text == entry.name) {
+            *adapter = entry.adapter;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace machine
+
+namespace launcher {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ReadWhole(const std::string& path, std::string* text) {
+    if (path == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        *text = all.str();
+        return !std::cin.bad();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    *text = all.str();
+    return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+bool HasVariable(const machine::Config& config, const char* name) {
+    for (const auto& [key, value] : config.environment) {
+        if (key == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasDrive(const machine::Config& config, char letter) {
+    for (const auto& drive : config.drives) {
+        if (drive.letter == letter) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number of a "DISKn" folder name (any case), or 0.
+int DiskNumber(const std::string& name) {
+    if (name.size() < 5 || name.size() > 8) {
+        return 0;
+    }
+    std::string head = name.substr(0, 4);
+    for (char& c : head) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (head != "DISK") {
+        return 0;
+    }
+    long long number = 0;
+    std::string digits = name.substr(4);
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return 0;
+        }
+    }
+    number = std::stoll(digits);
+    return number > 0 ? static_cast<int>(number) : 0;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+    Options out;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() {
+            if (hasValue) {
+                return true;
+            }
+            if (i + 1 >= argc) {
+                *error = name + " needs a value (see --help)";
+                return false;
+            }
+            value = argv[++i];
+            hasValue = true;
+            return true;
+        };
+        auto noValue = [&]() {
+            if (hasValue) {
+                *error = name + " takes no value";
+                return false;
+            }
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            if (!noValue()) {
+                return false;
+            }
+            out.help = true;
+        } else if (name == "--demo") {
+            if (!noValue()) {
+                return false;
+            }
+            out.demo = true;
+        } else if (name == "--drive") {
+            machine::DriveSpec spec;
+            if (!takeValue() || !machine::ParseDriveSpec(value, &spec, error)) {
+                return false;
+            }
+            auto& drives = out.config.drives;
+            drives.erase(std::remove_if(
+                             drives.begin(), drives.end(),
+                             [&](const machine::DriveSpec& d) { return d.letter == spec.letter; }),
+                         drives.end());
+            drives.push_back(spec);
+        } else if (name == "--floppies") {
+            if (!takeValue()) {
+                return false;
+            }
+            if (value != "1" && value != "2") {
+                *error = "--floppies takes 1 or 2, not \"" + value + "\"";
+                return false;
+            }
+            out.config.floppies = value[0] - '0';
+        } else if (name == "--start") {
+            if (!takeValue()) {
+                return false;
+            }
+            out.startGiven = true;
+            if (value.empty()) {
+                out.config.startPath.reset();
+            } else {
+                out.config.startPath = value;
+            }
+        } else if (name == "--cwd") {
+            if (!takeValue()) {
+                return false;
+            }
+            out.cwdGiven = true;
+            out.config.cwd = value;
+        } else if (name == "--env") {
+            if (!takeValue()) {
+                return false;
+            }
+            size_t split = value.find('=');
+            if (split == std::string::npos || split == 0) {
+                *error = "--env takes NAME=VALUE, not \"" + value + "\"";
+                return false;
+            }
+            std::string key = value.substr(0, split);
+            for (char& c : key) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            auto& env = out.config.environment;
+            env.erase(std::remove_if(env.begin(), env.end(),
+                                     [&](const auto& entry) { return entry.first == key; }),
+                      env.end());
+            env.emplace_back(key, value.substr(split + 1));
+        } else if (name == "--adapter") {
+            if (!takeValue()) {
+                return false;
+            }
+            if (!machine::ParseAdapter(value, &out.config.adapter)) {
+                *error = "--adapter: unknown adapter \"" + value +
+                         "\" (vga, mono, cga, ega, mcga, hercules, hercules-plus, "
+                         "hercules-incolor, none)";
+                return false;
+            }
+        } else if (name == "--memory") {
+            if (!takeValue()) {
+                return false;
+            }
+            long long bytes = 0;
+            bool digits = !value.empty() && value.size() <= 12 &&
+                          std::all_of(value.begin(), value.end(), [](char c) {
+                              return std::isdigit(static_cast<unsigned char>(c));
+                          });
+            if (digits) {
+                bytes = std::stoll(value);
+            }
+            if (!digits || bytes <= 0) {
+                *error = "--memory takes a number of bytes, not \"" + value + "\"";
+                return false;
+            }
+            out.config.memoryBudget = static_cast<size_t>(bytes);
+        } else if (name == "--keys") {
+            if (!takeValue()) {
+                return false;
+            }
+            if (value.empty()) {
+                *error = "--keys needs a file name (- for standard input)";
+                return false;
+            }
+            out.headless = true;
+            out.keysFile = value;
+        } else if (name == "--screen" || name == "--screen-attr") {
+            if (!takeValue()) {
+                return false;
+            }
+            if (value.empty()) {
+                *error = name + " needs a file name";
+                return false;
+            }
+            (name == "--screen" ? out.screenFile : out.screenAttrFile) = value;
+        } else {
+            *error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    *options = out;
+    return true;
+}
+
+std::string HelpText(const char* program) {
+    std::string p = program ? program : "cvsetup";
+    return "usage: " + p + R"( [options]
+
+Builds a virtual DOS machine and runs the installer in it.
+
+Options:
+  --drive L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES][,readonly][,empty][,insert=N]
+        map drive L to host directories. Several DIRs make a removable
+        drive's disks, numbered from 1; insert=N puts disk N in at the start
+        (default 1), empty none. free= sets and enforces the free space;
+        readonly write-protects the drive. Repeat for each drive.
+  --floppies 1|2
+        one floppy device answering for A: and B:, or two (default 1)
+  --start PATH
+        the program's own DOS path (default A:\SETUP.EXE); --start "" for a
+        DOS that gives none
+  --cwd PATH
+        the current drive and directory at the start (default: the root of
+        C: when C: is mapped, else the start directory)
+  --env NAME=VALUE
+        a DOS environment variable (PATH, COMSPEC, ...); repeat for each
+  --adapter vga|mono|cga|ega|mcga|hercules|hercules-plus|hercules-incolor|none
+        the display adapter the machine has (default vga)
+  --memory BYTES
+        the memory budget of the near and far heaps together (default 262144)
+  --keys FILE
+        a headless run driven by the key script FILE (- for standard input)
+  --screen FILE
+        write the screen at the end: 25 lines of text (UTF-8, trailing
+        blanks removed)
+  --screen-attr FILE
+        write the screen's attributes at the end: 25 lines of 80 hex values
+  --demo
+        copy the demo distribution and a demo Lumen installation into a fresh
+        sandbox directory, run the installer there (A: the distribution's
+        disks, C: the machine, PATH=C:\LUMEN, COMSPEC=C:\COMMAND.COM) and
+        print where the sandbox is and what the run changed. Other options
+        may be added; CVSETUP_EXAMPLES names another examples folder.
+  --help
+        this text
+
+Key scripts (--keys): tokens separated by blanks and line ends; # starts a
+comment that runs to the end of the line.
+  keys    ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL
+          F1 ... F10  CTRL+A ... CTRL+Z
+  text    "C:\CV"  typed character by character; \" and \\ inside
+  events  insert L: N   disk N into drive L
+          eject L:      no disk in drive L
+          dump FILE     the screen at that moment, in the --screen form
+          ahead KEY...  the keys up to the end of the line go into the
+                        type-ahead buffer as soon as the key before them has
+                        been read
+  Each scripted key is handed over only when the program waits for a key
+  with nothing typed ahead; events are carried out when the program next
+  waits for a key.
+
+In the terminal: F11 puts the next disk into the first removable drive, F12
+opens or closes its door; Shift+F11 and Shift+F12 do the same for a second
+removable drive. The status line under the screen shows what each holds.
+
+Exit codes: the installer's own; 2 for a usage error of the launcher; 99
+when a headless run stopped because the program waited for a key after the
+script had ended (the screen as it stood is written to --screen).
+)";
+}
+
+bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* sandbox,
+                 std::string* error) {
+    fs::path demo = fs::path(examplesDir) / "demo";
+    fs::path machineDir = fs::path(examplesDir) / "machine";
+    if (!IsDirectory(demo.string()) || !IsDirectory(machineDir.string())) {
+        *error = "--demo: no demo in " + examplesDir + " (set CVSETUP_EXAMPLES)";
+        return false;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cvsetup-demo-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) {
+        *error = "--demo: cannot make a sandbox in " + pattern + ": " + std::strerror(errno);
+        return false;
+    }
+    *sandbox = name.data();
+    std::error_code code;
+    fs::copy(demo, fs::path(*sandbox) / "dist", fs::copy_options::recursive, code);
+    if (!code) {
+        fs::copy(machineDir, fs::path(*sandbox) / "machine", fs::copy_options::recursive, code);
+    }
+    if (code) {
+        *error = "--demo: cannot copy the examples into " + *sandbox + ": " + code.message();
+        return false;
+    }
+    std::vector<std::pair<int, std::string>> disks;
+    for (const auto& entry : fs::directory_iterator(fs::path(*sandbox) / "dist", code)) {
+        int number = DiskNumber(entry.path().filename().string());
+        if (number > 0 && entry.is_directory()) {
+            disks.emplace_back(number, entry.path().string());
+        }
+    }
+    std::sort(disks.begin(), disks.end());
+    machine::DriveSpec a;
+    a.letter = 'A';
+    a.kind = machine::DriveKind::kRemovable;
+    for (const auto& disk : disks) {
+        a.disks.push_back(disk.second);
+    }
+    if (a.disks.empty()) {
+        a.disks.push_back((fs::path(*sandbox) / "dist").string());
+    }
+    machine::DriveSpec c;
+    c.letter = 'C';
+    c.kind = machine::DriveKind::kFixed;
+    c.disks.push_back((fs::path(*sandbox) / "machine").string());
+    machine::Config& config = options->config;
+    if (!HasDrive(config, 'A')) {
+        config.drives.insert(config.drives.begin(), a);
+    }
+    if (!HasDrive(config, 'C')) {
+        config.drives.push_back(c);
+    }
+    if (!HasVariable(config, "PATH")) {
+        config.environment.emplace_back("PATH", "C:\\LUMEN");
+    }
+    if (!HasVariable(config, "COMSPEC")) {
+        config.environment.emplace_back("COMSPEC", "C:\\COMMAND.COM");
+    }
+    return true;
+}
+
+int RunLauncher(int argc, char** argv, void (*entry)()) {
+    const char* program = argc > 0 ? argv[0] : "cvsetup";
+    const char* shortName = std::strrchr(program, '/');
+    shortName = shortName ? shortName + 1 : program;
+    auto usage = [&](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", shortName, message.c_str());
+        return kExitUsage;
+    };
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error)) {
+        return usage(error);
+    }
+    if (options.help) {
+        std::fputs(HelpText(shortName).c_str(), stdout);
+        return 0;
+    }
+    std::string sandbox;
+    if (options.demo) {
+        const char* examples = std::getenv("CVSETUP_EXAMPLES");
+        if (!PrepareDemo(examples && *examples ? examples : CVSETUP_EXAMPLES_DIR, &options,
+                         &sandbox, &error)) {
+            return usage(error);
+        }
+    }
+    for (const machine::DriveSpec& drive : options.config.drives) {
+        for (const std::string& dir : drive.disks) {
+            if (!IsDirectory(dir)) {
+                return usage(std::string("drive ") + drive.letter + ": directory " + dir +
+                             " does not exist");
+            }
+        }
+    }
+    std::unique_ptr<machine::Frontend> frontend;
+    if (options.headless) {
+        std::string script;
+        if (!ReadWhole(options.keysFile, &script)) {
+            return usage("cannot read the key script " + options.keysFile);
+        }
+        frontend = machine::MakeHeadlessFrontend(script, &error);
+        if (!frontend) {
+            return usage(error);
+        }
+    }
+    if (!machine::Boot(options.config, &error)) {
+        return usage(error);
+    }
+    if (!frontend) {
+        frontend = machine::MakeTerminalFrontend(options.config, &error);
+        if (!frontend) {
+            return usage(error);
+        }
+    }
+    machine::SetFrontend(std::move(frontend));
+    int code = machine::Run(entry);
+    if (machine::Frontend* current = machine::internal::CurrentFrontend()) {
+        current->Close();
+    }
+    machine::SetFrontend(nullptr);
+    if (!options.screenFile.empty() && !WriteWhole(options.screenFile, machine::ScreenText())) {
+        std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenFile.c_str());
+    }
+    if (!options.screenAttrFile.empty() &&
+        !WriteWhole(options.screenAttrFile, machine::ScreenAttributes())) {
+        std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenAttrFile.c_str());
+    }
+    if (options.demo) {
+        std::printf("The demo ran in %s (A: %s/dist, C: %s/machine); exit code %d.\n",
+                    sandbox.c_str(), sandbox.c_str(), sandbox.c_str(), code);
+        std::string journal = machine::JournalText();
+        std::printf("What the run changed:\n%s", journal.empty() ? "  nothing\n" : journal.c_str());
+    }
+    return code;
+}
+
+}  // namespace launcher

@@ -1,0 +1,46 @@
+// The launcher: the cvsetup command line, the machine it builds, the run of
+// a DOS program in it, and what is written back afterwards (the screen, the
+// demo's sandbox and journal).
+#pragma once
+
+#include <string>
+
+#include "platform/machine.h"
+
+namespace launcher {
+
+// The launcher's own usage error.
+constexpr int kExitUsage = 2;
+
+struct Options {
+    machine::Config config;
+    bool help = false;
+    bool demo = false;
+    bool headless = false;
+    std::string keysFile;  // "-" for standard input
+    std::string screenFile;
+    std::string screenAttrFile;
+    bool startGiven = false;
+    bool cwdGiven = false;
+};
+
+// Parses the options after the program name. False with a one-line message.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// What --help prints.
+std::string HelpText(const char* program);
+
+// Copies the demo distribution and machine from examplesDir (its "demo" and
+// "machine" folders) into a fresh sandbox and maps A: (the distribution's
+// DISK1, DISK2 ... folders as disks, else the distribution itself) and C:
+// (the machine) into options, with PATH and COMSPEC defaults. False with a
+// message.
+bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* sandbox,
+                 std::string* error);
+
+// The whole launcher: parses argv, builds the machine, runs entry in it and
+// returns the exit code (2 with a one-line message on stderr for a usage
+// error).
+int RunLauncher(int argc, char** argv, void (*entry)());
+
+}  // namespace launcher

@@ -1,0 +1,559 @@
+// The ncursesw frontend. Cells keep their code page 437 bytes and become
+// Unicode (or ASCII stand-ins without a UTF-8 locale) only when drawn; only
+// cells that changed since the last drawing are sent. Input is read as raw
+// bytes and decoded by the key map, so an unknown escape sequence is
+// swallowed whole and Esc is told apart by a 25 ms wait.
+#include "platform/terminal_frontend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/colour_map.h"
+#include "platform/cp437.h"
+#include "platform/key_map.h"
+#include "platform/video_bios.h"
+
+namespace machine {
+namespace {
+
+constexpr int kRows = bios::kScreenRows;
+constexpr int kColumns = bios::kScreenColumns;
+constexpr int kEscapeWaitMs = 25;  // Esc alone, or the start of a sequence
+constexpr long kRedrawIntervalMs = 40;
+constexpr const char kTooSmall[] = "The terminal is smaller than 80x25; please enlarge it.";
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+constexpr int kFatalSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+
+long NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// What a signal handler needs to put the terminal back: plain data only.
+struct SignalRestore {
+    volatile sig_atomic_t active;
+    int fd;
+    termios saved;
+    char reset[128];
+    size_t resetLength;
+    struct sigaction previous[kFatalSignalCount];
+    struct sigaction previousWinch;
+    int wakeWrite;
+    volatile sig_atomic_t resized;
+};
+
+SignalRestore g_restore = {};
+
+void RestoreFromSignal(int signal) {
+    if (g_restore.active) {
+        g_restore.active = 0;
+        if (g_restore.resetLength > 0) {
+            ssize_t ignored = write(g_restore.fd, g_restore.reset, g_restore.resetLength);
+            (void)ignored;
+        }
+        tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+void OnWinch(int) {
+    g_restore.resized = 1;
+    if (g_restore.wakeWrite >= 0) {
+        char byte = 0;
+        ssize_t ignored = write(g_restore.wakeWrite, &byte, 1);
+        (void)ignored;
+    }
+}
+
+void AppendCapability(const char* name) {
+    char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return;
+    }
+    size_t length = std::strlen(value);
+    if (g_restore.resetLength + length < sizeof(g_restore.reset)) {
+        std::memcpy(g_restore.reset + g_restore.resetLength, value, length);
+        g_restore.resetLength += length;
+    }
+}
+
+// Host directories compare by their canonical form: the configuration may
+// name a disk by a relative path.
+bool SameDirectory(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    char* realA = realpath(a.c_str(), nullptr);
+    char* realB = realpath(b.c_str(), nullptr);
+    bool same = realA && realB && std::strcmp(realA, realB) == 0;
+    std::free(realA);
+    std::free(realB);
+    return same;
+}
+
+struct RemovableDrive {
+    char letter = 'A';
+    std::vector<std::string> disks;
+    bool doorOpen = false;
+    std::string behindDoor;  // the host directory of the disk while the door is open
+};
+
+class TerminalFrontend : public Frontend {
+  public:
+    TerminalFrontend() = default;
+    ~TerminalFrontend() override { Close(); }
+
+    bool Open(const Config& config, std::string* error);
+
+    int WaitKey() override;
+    int PollKey() override;
+    void Beep() override {
+        if (open_) {
+            beep();
+        }
+    }
+    void ScreenChanged() override {
+        dirty_ = true;
+        if (open_ && NowMs() - lastDraw_ >= kRedrawIntervalMs) {
+            Draw();
+        }
+    }
+    void Close() override;
+
+  private:
+    // One decoded key: a DOS code (>= 0), or -1 when none came in time.
+    int NextKey(int timeoutMs);
+    bool ReadBytes(int timeoutMs);
+    void HandleResize();
+    void HandleHostKey(int hostKey);
+    void Draw();
+    void DrawStatus(int rows);
+    std::string DriveLabel(const RemovableDrive& drive) const;
+    short PairFor(const colour_map::TerminalColour& colour) const;
+
+    bool open_ = false;
+    std::FILE* tty_ = nullptr;
+    SCREEN* screen_ = nullptr;
+    int wake_[2] = {-1, -1};
+    bool utf8_ = false;
+    int colours_ = 0;
+    bool dirty_ = true;
+    bool shadowValid_ = false;
+    bool tooSmall_ = false;
+    long lastDraw_ = 0;
+    Cell shadow_[kRows * kColumns] = {};
+    std::vector<uint8_t> input_;
+    std::vector<RemovableDrive> removable_;
+};
+
+bool TerminalFrontend::Open(const Config& config, std::string* error) {
+    for (const DriveSpec& spec : config.drives) {
+        if (spec.kind == DriveKind::kRemovable) {
+            RemovableDrive drive;
+            drive.letter = spec.letter;
+            drive.disks = spec.disks;
+            removable_.push_back(drive);
+        }
+    }
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "no terminal (/dev/tty) to show the screen on; use --keys for a headless run";
+        return false;
+    }
+    tty_ = fdopen(fd, "r+");
+    if (tty_ == nullptr) {
+        ::close(fd);
+        *error = "cannot use the terminal";
+        return false;
+    }
+    if (pipe(wake_) != 0) {
+        wake_[0] = wake_[1] = -1;
+    } else {
+        fcntl(wake_[0], F_SETFL, O_NONBLOCK);
+        fcntl(wake_[1], F_SETFL, O_NONBLOCK);
+        fcntl(wake_[0], F_SETFD, FD_CLOEXEC);
+        fcntl(wake_[1], F_SETFD, FD_CLOEXEC);
+    }
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset != nullptr &&
+            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+
+    g_restore.fd = fd;
+    tcgetattr(fd, &g_restore.saved);
+    g_restore.wakeWrite = wake_[1];
+    g_restore.resized = 0;
+    // Our own SIGWINCH handler, installed first, keeps curses from taking
+    // the signal; a resize then wakes the input wait.
+    struct sigaction winch {};
+    winch.sa_handler = OnWinch;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, &g_restore.previousWinch);
+
+    set_escdelay(kEscapeWaitMs);
+    screen_ = newterm(nullptr, tty_, tty_);
+    if (screen_ == nullptr) {
+        sigaction(SIGWINCH, &g_restore.previousWinch, nullptr);
+        const char* term = std::getenv("TERM");
+        *error = std::string("cannot drive the terminal (TERM=") + (term ? term : "") + ")";
+        std::fclose(tty_);
+        tty_ = nullptr;
+        return false;
+    }
+    set_term(screen_);
+    raw();  // Ctrl+C, Ctrl+S, Ctrl+Z and the rest are keys, not signals
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    curs_set(0);
+    if (has_colors()) {
+        start_color();
+        colours_ = (COLORS >= 16 && COLOR_PAIRS > 16 * 8) ? 16 : 8;
+        for (int fore = 0; fore < colours_; ++fore) {
+            for (int back = 0; back < 8; ++back) {
+                init_pair(static_cast<short>(1 + fore * 8 + back), static_cast<short>(fore),
+                          static_cast<short>(back));
+            }
+        }
+    }
+    g_restore.resetLength = 0;
+    AppendCapability("sgr0");
+    AppendCapability("cnorm");
+    AppendCapability("rmcup");
+    struct sigaction fatal {};
+    fatal.sa_handler = RestoreFromSignal;
+    sigemptyset(&fatal.sa_mask);
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        sigaction(kFatalSignals[i], &fatal, &g_restore.previous[i]);
+    }
+    g_restore.active = 1;
+    open_ = true;
+    return true;
+}
+
+void TerminalFrontend::Close() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    g_restore.active = 0;
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+    }
+    sigaction(SIGWINCH, &g_restore.previousWinch, nullptr);
+    g_restore.wakeWrite = -1;
+    std::fclose(tty_);
+    tty_ = nullptr;
+    for (int& fd : wake_) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+}
+
+short TerminalFrontend::PairFor(const colour_map::TerminalColour& colour) const {
+    if (colours_ == 0 || colour.foreground < 0) {
+        return 0;
+    }
+    return static_cast<short>(1 + colour.foreground * 8 + colour.background);
+}
+
+void TerminalFrontend::HandleResize() {
+    g_restore.resized = 0;
+    winsize size{};
+    if (ioctl(fileno(tty_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    shadowValid_ = false;
+    clearok(stdscr, TRUE);
+    Draw();
+}
+
+std::string TerminalFrontend::DriveLabel(const RemovableDrive& drive) const {
+    std::string label(1, drive.letter);
+    label += ": ";
+    if (drive.doorOpen) {
+        return label + "door open";
+    }
+    std::string host = DriveHostDirectory(drive.letter);
+    if (host.empty()) {
+        return label + "empty";
+    }
+    for (size_t i = 0; i < drive.disks.size(); ++i) {
+        if (SameDirectory(drive.disks[i], host)) {
+            label += "disk " + std::to_string(i + 1) + "/" + std::to_string(drive.disks.size());
+            break;
+        }
+    }
+    size_t end = host.find_last_not_of('/');
+    size_t slash = host.find_last_of('/', end);
+    std::string name = host.substr(slash == std::string::npos ? 0 : slash + 1,
+                                   end == std::string::npos ? 0 : end - slash);
+    return label + " (" + name + ")";
+}
+
+void TerminalFrontend::DrawStatus(int rows) {
+    if (rows <= kRows) {
+        return;
+    }
+    std::string line;
+    for (const RemovableDrive& drive : removable_) {
+        line += " " + DriveLabel(drive) + " ";
+    }
+    if (!removable_.empty()) {
+        line += " F11 next disk, F12 door";
+        if (removable_.size() > 1) {
+            line += std::string(" (Shift: ") + removable_[1].letter + ":)";
+        }
+    }
+    if (static_cast<int>(line.size()) > kColumns) {
+        line.resize(kColumns);
+    }
+    line.resize(kColumns, ' ');
+    attrset(A_REVERSE);
+    mvaddnstr(kRows, 0, line.c_str(), kColumns);
+    attrset(A_NORMAL);
+}
+
+void TerminalFrontend::Draw() {
+    if (!open_) {
+        return;
+    }
+    lastDraw_ = NowMs();
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    if (rows < kRows || columns < kColumns) {
+        if (!tooSmall_) {
+            erase();
+        }
+        tooSmall_ = true;
+        shadowValid_ = false;
+        curs_set(0);
+        mvaddnstr(0, 0, kTooSmall, columns);
+        refresh();
+        return;
+    }
+    if (tooSmall_) {
+        tooSmall_ = false;
+        erase();
+    }
+    const Cell* cells = ScreenCells();
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        const Cell& cell = cells[i];
+        if (shadowValid_ && cell.character == shadow_[i].character &&
+            cell.attribute == shadow_[i].attribute) {
+            continue;
+        }
+        shadow_[i] = cell;
+        colour_map::TerminalColour colour = colour_map::MapAttribute(cell.attribute, colours_);
+        attr_t attributes = A_NORMAL;
+        if (colour.bold) {
+            attributes |= A_BOLD;
+        }
+        if (colour.blink) {
+            attributes |= A_BLINK;
+        }
+        if (colour.reverse) {
+            attributes |= A_REVERSE;
+        }
+        wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(cp437::ToUnicode(cell.character))
+                                 : static_cast<wchar_t>(cp437::ToAscii(cell.character)),
+                           0};
+        cchar_t drawn{};
+        setcchar(&drawn, text, attributes, PairFor(colour), nullptr);
+        mvadd_wch(i / kColumns, i % kColumns, &drawn);
+    }
+    shadowValid_ = true;
+    DrawStatus(rows);
+    CursorState cursor = machine::Cursor();
+    if (cursor.visible) {
+        move(cursor.row, cursor.column);
+        curs_set(1);
+    } else {
+        curs_set(0);
+    }
+    refresh();
+    dirty_ = false;
+}
+
+bool TerminalFrontend::ReadBytes(int timeoutMs) {
+    pollfd fds[2] = {{fileno(tty_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    int count = wake_[0] >= 0 ? 2 : 1;
+    int ready = poll(fds, count, timeoutMs);
+    if (ready <= 0) {
+        return false;
+    }
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+        char drain[16];
+        while (read(wake_[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR)) {
+        return false;
+    }
+    if (!(fds[0].revents & POLLIN)) {
+        return false;
+    }
+    uint8_t buffer[256];
+    ssize_t got = read(fileno(tty_), buffer, sizeof buffer);
+    if (got <= 0) {
+        return false;
+    }
+    input_.insert(input_.end(), buffer, buffer + got);
+    return true;
+}
+
+int TerminalFrontend::NextKey(int timeoutMs) {
+    long deadline = NowMs() + timeoutMs;
+    while (true) {
+        if (g_restore.resized) {
+            HandleResize();
+        }
+        if (!input_.empty()) {
+            key_map::TerminalKey key{};
+            size_t used = key_map::DecodeTerminalKey(input_.data(), input_.size(), false, &key);
+            if (used == 0) {
+                // The start of a sequence: wait briefly for the rest of it.
+                long waitUntil = NowMs() + kEscapeWaitMs;
+                while (used == 0) {
+                    long left = waitUntil - NowMs();
+                    if (left <= 0 || !ReadBytes(static_cast<int>(left))) {
+                        used = key_map::DecodeTerminalKey(input_.data(), input_.size(), true, &key);
+                        break;
+                    }
+                    used = key_map::DecodeTerminalKey(input_.data(), input_.size(), false, &key);
+                }
+            }
+            input_.erase(input_.begin(), input_.begin() + static_cast<long>(used));
+            if (key.kind == key_map::KeyKind::kHost) {
+                HandleHostKey(key.code);
+                continue;
+            }
+            if (key.kind == key_map::KeyKind::kDos && !tooSmall_) {
+                return key.code;
+            }
+            continue;  // swallowed, or typed while the screen cannot show
+        }
+        long left = timeoutMs < 0 ? -1 : deadline - NowMs();
+        if (timeoutMs >= 0 && left <= 0) {
+            return -1;
+        }
+        if (!ReadBytes(static_cast<int>(left)) && timeoutMs >= 0 && NowMs() >= deadline) {
+            return -1;
+        }
+    }
+}
+
+int TerminalFrontend::WaitKey() {
+    if (!open_) {
+        return -1;
+    }
+    Draw();
+    while (true) {
+        int key = NextKey(-1);
+        if (key >= 0) {
+            return key;
+        }
+    }
+}
+
+int TerminalFrontend::PollKey() {
+    if (!open_) {
+        return -1;
+    }
+    if (dirty_ && NowMs() - lastDraw_ >= kRedrawIntervalMs) {
+        Draw();
+    }
+    return NextKey(0);
+}
+
+void TerminalFrontend::HandleHostKey(int hostKey) {
+    size_t index = (hostKey == key_map::kHostNextDisk2 || hostKey == key_map::kHostDoor2) ? 1 : 0;
+    if (index >= removable_.size()) {
+        return;
+    }
+    RemovableDrive& drive = removable_[index];
+    bool door = hostKey == key_map::kHostDoor || hostKey == key_map::kHostDoor2;
+    if (door) {
+        if (!drive.doorOpen) {
+            drive.behindDoor = DriveHostDirectory(drive.letter);
+            drive.doorOpen = InsertDisk(drive.letter, 0);
+        } else {
+            // Put back the disk that was in; a disk the program formatted is
+            // found among the ones after the configured set.
+            drive.doorOpen = false;
+            if (!drive.behindDoor.empty()) {
+                size_t limit = drive.disks.size() + 16;
+                for (size_t n = 1; n <= limit; ++n) {
+                    if (!InsertDisk(drive.letter, static_cast<int>(n))) {
+                        break;
+                    }
+                    if (SameDirectory(DriveHostDirectory(drive.letter), drive.behindDoor)) {
+                        break;
+                    }
+                }
+                if (!SameDirectory(DriveHostDirectory(drive.letter), drive.behindDoor)) {
+                    InsertDisk(drive.letter, 0);
+                }
+            }
+        }
+    } else if (!drive.disks.empty()) {
+        std::string host = DriveHostDirectory(drive.letter);
+        size_t next = 1;
+        for (size_t i = 0; i < drive.disks.size(); ++i) {
+            if (SameDirectory(drive.disks[i], host)) {
+                next = (i + 1) % drive.disks.size() + 1;
+            }
+        }
+        drive.doorOpen = false;
+        InsertDisk(drive.letter, static_cast<int>(next));
+    }
+    Draw();
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeTerminalFrontend(const Config& config, std::string* error) {
+    auto frontend = std::make_unique<TerminalFrontend>();
+    std::string message;
+    if (!frontend->Open(config, &message)) {
+        if (error) {
+            *error = message;
+        }
+        return nullptr;
+    }
+    return frontend;
+}
+
+}  // namespace machine

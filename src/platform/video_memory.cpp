@@ -1,0 +1,56 @@
+// The cells of text memory.
+#include "platform/video_memory.h"
+
+#include "platform/adapter_profiles.h"
+
+namespace machine::internal {
+namespace {
+
+Cell g_cells[kTextMemoryCells];
+
+// The cell index a B800h offset reaches, or -1 without colour memory there.
+long CellIndex(uint16_t offset, bool* attribute) {
+    unsigned bytes = CurrentAdapterProfile().colourMemoryBytes;
+    if (bytes == 0) {
+        return -1;
+    }
+    unsigned address = offset % bytes;
+    *attribute = (address & 1) != 0;
+    return static_cast<long>(address / 2);
+}
+
+}  // namespace
+
+Cell* TextMemory() {
+    return g_cells;
+}
+
+void ClearTextMemory() {
+    for (Cell& cell : g_cells) {
+        cell = Cell{0x20, 0x07};
+    }
+}
+
+uint8_t ReadColourMemory(uint16_t offset) {
+    bool attribute = false;
+    long index = CellIndex(offset, &attribute);
+    if (index < 0) {
+        return 0xFF;
+    }
+    return attribute ? g_cells[index].attribute : g_cells[index].character;
+}
+
+void WriteColourMemory(uint16_t offset, uint8_t value) {
+    bool attribute = false;
+    long index = CellIndex(offset, &attribute);
+    if (index < 0) {
+        return;
+    }
+    if (attribute) {
+        g_cells[index].attribute = value;
+    } else {
+        g_cells[index].character = value;
+    }
+}
+
+}  // namespace machine::internal
