@@ -17,7 +17,7 @@ constexpr uint8_t kFlagSet = 0xFF;
 constexpr uint8_t kDiskErrorBit = 0x80;  // bit 7 of AH clear: a disk error
 
 struct CriticalErrorState {
-    dos::CriticalErrorHandler savedVector;
+    dos::CriticalErrorHandler savedVector;  // null: DOS's own
     uint8_t installed;
     uint8_t resetInProgress;  // 0xFF while the handler's own disk reset runs
 };
@@ -82,10 +82,10 @@ int CriticalErrorHandler(const dos::CriticalErrorInfo& info) {
 
 void InstallCriticalErrorHandler() {
     // Installing twice must not save the handler itself as the old vector.
-    if (!criticalState.installed) {
-        criticalState.savedVector = dos::DosGetCriticalErrorVector();
-        criticalState.installed = 1;
-    }
+    dos::CriticalErrorHandler current = dos::DosGetCriticalErrorVector();
+    if (current != CriticalErrorHandler)
+        criticalState.savedVector = current;
+    criticalState.installed = 1;
     dos::DosSetCriticalErrorVector(CriticalErrorHandler);
 }
 
