@@ -1,0 +1,60 @@
+// Fuzz target: OpenPacked on any bytes. The input becomes C:\IN.PAK on a
+// machine booted once; the header is read from the start and from an
+// offset, and the handle must be back where it was whenever it fails.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "expand/packed_header.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace {
+
+bool BootOnce() {
+    static bool booted = [] {
+        char pattern[] = "/tmp/fuzz-open-packed-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            std::abort();
+        }
+        machine::Config config;
+        machine::DriveSpec c;
+        c.letter = 'C';
+        c.disks.push_back(pattern);
+        config.drives.push_back(c);
+        config.memoryBudget = 1 << 20;
+        std::string error;
+        return machine::Boot(config, &error);
+    }();
+    return booted;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!BootOnce() || size > 70000) {
+        return 0;
+    }
+    int handle = dos::DosCreate("C:\\IN.PAK", 0);
+    if (handle < 0) {
+        std::abort();
+    }
+    if (size > 0) {
+        dos::DosWrite(handle, data, static_cast<unsigned>(size));
+    }
+    for (long start : {0L, 3L}) {
+        if (dos::DosSeek(handle, start, dos::kSeekSet) != start) {
+            std::abort();
+        }
+        int16_t result = OpenPacked(handle);
+        if (result != 2) {
+            if (result >= 0 || dos::DosTell(handle) != start ||
+                CurrentPackedHeader()->method != kPackedNoMethod) {
+                std::abort();
+            }
+        }
+        ResetPacked();
+    }
+    dos::DosClose(handle);
+    return 0;
+}
