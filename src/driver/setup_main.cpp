@@ -14,6 +14,7 @@
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
+#include "inf/symbols.h"
 #include "platform/dos_files.h"
 #include "platform/dos_process.h"
 
@@ -27,6 +28,7 @@ bool IsDriveLetter(char c) {
 // run the program more than once.
 void ResetProgramData() {
     ResetFatalState();
+    ResetSymbolTables();
     std::strcpy(SourcePath, "A:");
     std::strcpy(DestPath, "B:");
     DiskPathTable = nullptr;

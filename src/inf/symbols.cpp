@@ -89,8 +89,7 @@ void StoreText(Variable* variable, const char* text) {
 
 }  // namespace
 
-int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int screenCount) {
-    // Whatever an earlier run of the program held belonged to its heap.
+void ResetSymbolTables() {
     Chain = nullptr;
     Lists = nullptr;
     Variables = nullptr;
@@ -98,6 +97,10 @@ int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int sc
     Screens = nullptr;
     ListCount = VariableCount = MenuCount = ScreenCount = 0;
     ListCapacity = VariableCapacity = MenuCapacity = ScreenCapacity = 0;
+}
+
+int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int screenCount) {
+    ResetSymbolTables();
     if (listCount < 0 || variableCount < 0 || menuCount < 0 || screenCount < 0)
         return 0;
     if (listCount > 1000 || variableCount > 1000 || menuCount > 1000 || screenCount > 1000)
@@ -108,10 +111,11 @@ int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int sc
     Menu** menus = static_cast<Menu**>(AllocateTable(menuCount));
     Screen** screens = static_cast<Screen**>(AllocateTable(screenCount));
     if (lists == nullptr || variables == nullptr || menus == nullptr || screens == nullptr) {
-        dos::NearFree(lists);
-        dos::NearFree(variables);
-        dos::NearFree(menus);
-        dos::NearFree(screens);
+        void* blocks[] = {lists, variables, menus, screens};
+        for (void* block : blocks) {
+            if (block != nullptr)
+                dos::NearFree(block);
+        }
         return 0;
     }
     Lists = lists;

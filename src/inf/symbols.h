@@ -67,6 +67,10 @@ extern int16_t VariableCapacity;
 extern int16_t MenuCapacity;
 extern int16_t ScreenCapacity;
 
+// Forgets the chain and the tables: the state a fresh load of the program
+// starts with, for a machine that runs the program more than once.
+void ResetSymbolTables();
+
 // Allocates the four tables (null entries) and empties the chain. 1, or 0
 // when memory is short (nothing is kept then).
 int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int screenCount);
