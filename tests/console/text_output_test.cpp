@@ -110,7 +110,7 @@ TEST_F(ConsoleTest, SetAllForegroundsAndBackgrounds) {
     EXPECT_EQ(SetAllForegrounds(7), 7);
     EXPECT_EQ(SetAllBackgrounds(0xF1), 0);
     EXPECT_EQ(SetAllForegrounds(3), 7);
-    EXPECT_EQ(SetAllBackgrounds(1), 1);
+    EXPECT_EQ(SetAllBackgrounds(1), 0x81);  // 0xF1 was stored masked with 0x8F
     for (int slot = 0; slot <= kSlotFatal; ++slot) {
         EXPECT_EQ(ColorSlots[slot].foreground, 3) << "slot " << slot;
         EXPECT_EQ(ColorSlots[slot].background, 1) << "slot " << slot;
