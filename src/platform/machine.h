@@ -26,13 +26,23 @@ struct DriveSpec {
     bool readOnly = false;           // write-protected: writes raise a critical error
 };
 
-enum class Adapter { kVga, kMono, kCga, kEga, kMcga, kHercules, kHerculesPlus, kHerculesInColor, kNone };
+enum class Adapter {
+    kVga,
+    kMono,
+    kCga,
+    kEga,
+    kMcga,
+    kHercules,
+    kHerculesPlus,
+    kHerculesInColor,
+    kNone
+};
 
 struct Config {
     std::vector<DriveSpec> drives;
     int floppies = 1;  // 1: one device answers for A: and B:
     std::optional<std::string> startPath = std::string("A:\\SETUP.EXE");  // nullopt: none given
-    std::string cwd;   // "" : the root of C: when mapped, else the start directory
+    std::string cwd;  // "" : the root of C: when mapped, else the start directory
     std::vector<std::pair<std::string, std::string>> environment;
     Adapter adapter = Adapter::kVga;
     size_t memoryBudget = 262144;
@@ -53,7 +63,7 @@ bool Boot(const Config& config, std::string* error);
 
 // What the machine asks of the display and the keyboard side.
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     // A key for a program that must wait: a 16-bit DOS key code (character
     // in the low byte, or scan code in the high byte). The screen is brought
@@ -110,7 +120,18 @@ bool CriticalErrorHandlerInstalled();  // a handler of the program's own
 int CriticalErrorCount();              // how often the vector was called
 
 // The journal: every change made to the host, in order.
-enum class Change { kCreated, kWritten, kCut, kDeleted, kRenamed, kAttributes, kDateSet, kDirMade, kDirRemoved, kFormatted };
+enum class Change {
+    kCreated,
+    kWritten,
+    kCut,
+    kDeleted,
+    kRenamed,
+    kAttributes,
+    kDateSet,
+    kDirMade,
+    kDirRemoved,
+    kFormatted
+};
 struct JournalEntry {
     Change change;
     std::string dosPath;   // "C:\CV\SETUP.SUB"
@@ -130,8 +151,25 @@ bool InsertDisk(char letter, int disk);
 // The host directory of the disk now in a drive (removable: the inserted
 // disk), or "" for none.
 std::string DriveHostDirectory(char letter);
+// Opens or closes the door of a removable drive (an open door: not ready).
+bool SetDoorOpen(char letter, bool open);
+// The number of the disk in a removable drive (from 1, 0 for none, -1 for no
+// such drive), and how many disks it has (FORMAT adds new ones).
+int InsertedDiskNumber(char letter);
+int DiskCount(char letter);
 
-enum class Fault { kOpen, kCreate, kRead, kWrite, kSeek, kChangeSize, kDelete, kRename, kMakeDir, kSetDate };
+enum class Fault {
+    kOpen,
+    kCreate,
+    kRead,
+    kWrite,
+    kSeek,
+    kChangeSize,
+    kDelete,
+    kRename,
+    kMakeDir,
+    kSetDate
+};
 // Makes the nth call (from 1) of that kind on drive letter fail with the DOS
 // error code (0: the usual code for that kind), or every call from the nth on.
 void InjectFault(Fault fault, char letter, int nth, bool fromThenOn = false, int dosError = 0);

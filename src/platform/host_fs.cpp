@@ -1,0 +1,218 @@
+// The host file layer: POSIX calls behind small wrappers (see host_fs.h).
+#include "platform/host_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace machine::host {
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+int Fd::Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Fd::Reset() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+namespace {
+
+Status FromStat(const struct stat& st) {
+    Status s;
+    s.exists = true;
+    s.isDirectory = S_ISDIR(st.st_mode);
+    s.isRegular = S_ISREG(st.st_mode);
+    s.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    s.size = static_cast<long long>(st.st_size);
+    s.modified = st.st_mtime;
+    return s;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+Status Stat(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        Status none;
+        struct stat lst {};
+        none.isSymlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+        return none;
+    }
+    Status s = FromStat(st);
+    struct stat lst {};
+    s.isSymlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    return s;
+}
+
+Status StatFd(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return Status{};
+    }
+    return FromStat(st);
+}
+
+bool ListDirectory(const std::string& path, std::vector<std::string>* names) {
+    names->clear();
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) {
+        return false;
+    }
+    while (struct dirent* entry = ::readdir(dir.get())) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names->push_back(std::move(name));
+        }
+    }
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+bool RealPath(const std::string& path, std::string* real) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) == nullptr) {
+        return false;
+    }
+    *real = buffer;
+    return true;
+}
+
+bool IsWithin(const std::string& root, const std::string& path) {
+    if (path.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    return path.size() == root.size() || path[root.size()] == '/' || root == "/";
+}
+
+Fd OpenExisting(const std::string& path, OpenMode mode, int* error) {
+    int flags = mode == kHostRead ? O_RDONLY : mode == kHostWrite ? O_WRONLY : O_RDWR;
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    *error = fd < 0 ? errno : 0;
+    return Fd(fd);
+}
+
+Fd Create(const std::string& path, bool exclusive, int* error) {
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    int fd = ::open(path.c_str(), flags, 0666);
+    *error = fd < 0 ? errno : 0;
+    return Fd(fd);
+}
+
+int Read(int fd, void* buffer, unsigned count, int* error) {
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    *error = n < 0 ? errno : 0;
+    return static_cast<int>(n);
+}
+
+int Write(int fd, const void* buffer, unsigned count, int* error) {
+    unsigned done = 0;
+    *error = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            *error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<unsigned>(n);
+    }
+    return static_cast<int>(done);
+}
+
+long long Seek(int fd, long long offset, int whence) {
+    return static_cast<long long>(::lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+int Truncate(int fd, long long size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int SetModified(int fd, time_t when) {
+    struct timespec times[2];
+    times[0].tv_sec = when;
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
+int SetWritable(const std::string& path, bool writable) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = writable ? (mode | S_IWUSR) : (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+    return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+int Unlink(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int Rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int MakeDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int RemoveDirectory(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+bool FileSystemSpace(const std::string& path, long long* freeBytes, long long* totalBytes) {
+    struct statvfs vfs {};
+    if (::statvfs(path.c_str(), &vfs) != 0) {
+        return false;
+    }
+    *freeBytes = static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
+    *totalBytes = static_cast<long long>(vfs.f_blocks) * static_cast<long long>(vfs.f_frsize);
+    return true;
+}
+
+std::string ParentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace machine::host

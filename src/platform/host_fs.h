@@ -1,0 +1,79 @@
+// The host file layer: the only place where the DOS side of the machine
+// touches host files and directories. Thin wrappers over the POSIX calls,
+// with an owning descriptor so every path out of a caller closes it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace machine::host {
+
+// An open host file descriptor, closed when it goes.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release();
+    void Reset();
+
+  private:
+    int fd_ = -1;
+};
+
+struct Status {
+    bool exists = false;
+    bool isDirectory = false;
+    bool isRegular = false;
+    bool isSymlink = false;  // the entry itself (lstat)
+    bool writable = false;   // any write bit set
+    long long size = 0;
+    time_t modified = 0;
+};
+
+// Status of path, following symbolic links (isSymlink tells about the entry).
+Status Stat(const std::string& path);
+Status StatFd(int fd);
+
+// The names in a directory except "." and "..", in byte order. False when
+// the directory cannot be read.
+bool ListDirectory(const std::string& path, std::vector<std::string>* names);
+
+// The canonical absolute form of an existing path, or false.
+bool RealPath(const std::string& path, std::string* real);
+// True when path (canonical) is root (canonical) or lies below it.
+bool IsWithin(const std::string& root, const std::string& path);
+
+// Result codes of the calls below: 0, or the host errno.
+enum OpenMode { kHostRead, kHostWrite, kHostReadWrite };
+Fd OpenExisting(const std::string& path, OpenMode mode, int* error);
+// Creates or truncates (exclusive: must not exist); never follows a final
+// symbolic link.
+Fd Create(const std::string& path, bool exclusive, int* error);
+int Read(int fd, void* buffer, unsigned count, int* error);
+int Write(int fd, const void* buffer, unsigned count, int* error);
+long long Seek(int fd, long long offset, int whence);
+int Truncate(int fd, long long size);
+int SetModified(int fd, time_t when);
+int SetWritable(const std::string& path, bool writable);
+int Unlink(const std::string& path);
+int Rename(const std::string& from, const std::string& to);
+int MakeDirectory(const std::string& path);
+int RemoveDirectory(const std::string& path);
+
+// Free and total bytes of the file system holding path, or false.
+bool FileSystemSpace(const std::string& path, long long* freeBytes, long long* totalBytes);
+
+// The parent directory and last component of a host path.
+std::string ParentOf(const std::string& path);
+std::string BaseName(const std::string& path);
+
+}  // namespace machine::host

@@ -1,0 +1,78 @@
+// The journal's entries and their one-line text form.
+#include "platform/journal.h"
+
+#include <vector>
+
+namespace {
+
+struct JournalState {
+    std::vector<machine::JournalEntry> entries;
+};
+JournalState journalState;
+
+const char* ChangeWord(machine::Change change) {
+    switch (change) {
+        case machine::Change::kCreated:
+            return "created";
+        case machine::Change::kWritten:
+            return "written";
+        case machine::Change::kCut:
+            return "cut";
+        case machine::Change::kDeleted:
+            return "deleted";
+        case machine::Change::kRenamed:
+            return "renamed";
+        case machine::Change::kAttributes:
+            return "attributes";
+        case machine::Change::kDateSet:
+            return "dated";
+        case machine::Change::kDirMade:
+            return "made directory";
+        case machine::Change::kDirRemoved:
+            return "removed directory";
+        case machine::Change::kFormatted:
+            return "formatted";
+    }
+    return "changed";
+}
+
+}  // namespace
+
+namespace machine::internal {
+
+void JournalRecord(Change change, const std::string& dosPath, const std::string& hostPath,
+                   const std::string& detail) {
+    journalState.entries.push_back(JournalEntry{change, dosPath, hostPath, detail});
+}
+
+void ResetJournal() {
+    journalState.entries.clear();
+}
+
+}  // namespace machine::internal
+
+namespace machine {
+
+const std::vector<JournalEntry>& Journal() {
+    return journalState.entries;
+}
+
+// "renamed C:\A.TMP -> C:\A.INI (host /sandbox/C/A.TMP)" and the like.
+std::string JournalText() {
+    std::string text;
+    for (const JournalEntry& e : journalState.entries) {
+        text += ChangeWord(e.change);
+        text += ' ';
+        text += e.dosPath;
+        if (!e.detail.empty()) {
+            text += e.change == Change::kRenamed ? " -> " : ": ";
+            text += e.detail;
+        }
+        text += " (host ";
+        text += e.hostPath;
+        text += ")\n";
+    }
+    return text;
+}
+
+}  // namespace machine

@@ -1,0 +1,172 @@
+// Handles, names, attributes and directories on the virtual drives.
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "../support/dos_machine_fixture.h"
+#include "platform/machine.h"
+
+namespace {
+
+using namespace dos_test;
+
+class DosFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = temp.Dir("c");
+        BootDrives({Fixed('C', root)});
+    }
+    TempDir temp;
+    std::string root;
+};
+
+TEST_F(DosFilesTest, CreateWriteReadBack) {
+    int h = dos::DosCreate("C:\\NEW.TXT", 0);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos::DosWrite(h, "hello", 5), 5);
+    EXPECT_EQ(dos::DosFileLength(h), 5);
+    EXPECT_EQ(dos::DosSeek(h, 1, dos::kSeekSet), 1);
+    char buffer[8] = {};
+    EXPECT_EQ(dos::DosRead(h, buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "ello");
+    EXPECT_EQ(dos::DosRead(h, buffer, sizeof buffer), 0);
+    EXPECT_EQ(dos::DosClose(h), 0);
+    EXPECT_EQ(ReadHostFile(root + "/NEW.TXT"), "hello");
+    EXPECT_EQ(dos::DosClose(h), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrInvalidHandle);
+}
+
+TEST_F(DosFilesTest, CreatedNamesAreUpperCase) {
+    int h = dos::DosCreate("c:\\lower.txt", 0);
+    ASSERT_GE(h, 0);
+    dos::DosClose(h);
+    ASSERT_EQ(dos::DosMakeDir("c:\\subdir"), 0);
+    EXPECT_TRUE(HostExists(root + "/LOWER.TXT"));
+    EXPECT_TRUE(HostExists(root + "/SUBDIR"));
+    EXPECT_FALSE(HostExists(root + "/lower.txt"));
+}
+
+TEST_F(DosFilesTest, ChangeSizeCutsAndExtends) {
+    WriteHostFile(root + "/DATA.BIN", "0123456789");
+    int h = dos::DosOpen("C:\\DATA.BIN", dos::kOpenReadWrite);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos::DosSeek(h, 2, dos::kSeekSet), 2);
+    EXPECT_EQ(dos::DosChangeSize(h, 4), 0);
+    EXPECT_EQ(dos::DosTell(h), 2);  // the position is kept
+    EXPECT_EQ(dos::DosFileLength(h), 4);
+    EXPECT_EQ(dos::DosChangeSize(h, 6), 0);
+    dos::DosClose(h);
+    EXPECT_EQ(ReadHostFile(root + "/DATA.BIN"), std::string("0123\0\0", 6));
+}
+
+TEST_F(DosFilesTest, OpenErrorsAreToldApart) {
+    WriteHostFile(root + "/RO.TXT", "x");
+    chmod((root + "/RO.TXT").c_str(), 0444);
+    temp.Dir("c/DIR");
+    struct Case {
+        const char* name;
+        const char* path;
+        int access;
+        int error;
+    } cases[] = {
+        {"missing file", "C:\\NONE.TXT", dos::kOpenRead, dos::kErrFileNotFound},
+        {"missing directory", "C:\\NODIR\\X.TXT", dos::kOpenRead, dos::kErrPathNotFound},
+        {"read-only for writing", "C:\\RO.TXT", dos::kOpenWrite, dos::kErrAccessDenied},
+        {"a directory", "C:\\DIR", dos::kOpenRead, dos::kErrAccessDenied},
+        {"no such drive", "Q:\\X.TXT", dos::kOpenRead, dos::kErrInvalidDrive},
+        {"bad access", "C:\\RO.TXT", 3, dos::kErrInvalidAccess},
+        {"name too long", "C:\\LONGFILENAME.TXT", dos::kOpenRead, dos::kErrFileNotFound},
+        {"forbidden character", "C:\\A+B.TXT", dos::kOpenRead, dos::kErrFileNotFound},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::DosOpen(c.path, c.access), -1) << c.name;
+        EXPECT_EQ(dos::DosLastError(), c.error) << c.name;
+    }
+    int h = dos::DosOpen("C:\\RO.TXT", dos::kOpenRead);
+    EXPECT_GE(h, 0) << "read-only opens for reading";
+    dos::DosClose(h);
+}
+
+TEST_F(DosFilesTest, ReadOnlyAttribute) {
+    int h = dos::DosCreate("C:\\LOCKED.TXT", dos::kAttrReadOnly);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos::DosWrite(h, "abc", 3), 3) << "the creating handle stays writable";
+    dos::DosClose(h);
+    unsigned attribute = 0;
+    ASSERT_EQ(dos::DosGetAttributes("C:\\LOCKED.TXT", &attribute), 0);
+    EXPECT_EQ(attribute, unsigned{dos::kAttrReadOnly | dos::kAttrArchive});
+    EXPECT_EQ(dos::DosAccess("C:\\LOCKED.TXT", dos::kAccessExists), 0);
+    EXPECT_EQ(dos::DosAccess("C:\\LOCKED.TXT", dos::kAccessWrite), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    EXPECT_EQ(dos::DosAccess("C:\\NONE.TXT", dos::kAccessExists), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrFileNotFound);
+    EXPECT_EQ(dos::DosDelete("C:\\LOCKED.TXT"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    EXPECT_EQ(dos::DosCreate("C:\\LOCKED.TXT", 0), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    ASSERT_EQ(dos::DosSetAttributes("C:\\LOCKED.TXT", 0), 0);
+    EXPECT_EQ(dos::DosAccess("C:\\LOCKED.TXT", dos::kAccessWrite), 0);
+    EXPECT_EQ(dos::DosDelete("C:\\LOCKED.TXT"), 0);
+    EXPECT_FALSE(HostExists(root + "/LOCKED.TXT"));
+}
+
+TEST_F(DosFilesTest, RenameAndDelete) {
+    WriteHostFile(root + "/OLD.TXT", "x");
+    temp.Dir("c/SUB");
+    EXPECT_EQ(dos::DosRename("C:\\OLD.TXT", "C:\\SUB\\NEW.TXT"), 0);
+    EXPECT_TRUE(HostExists(root + "/SUB/NEW.TXT"));
+    EXPECT_EQ(dos::DosRename("C:\\OLD.TXT", "C:\\X.TXT"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrFileNotFound);
+    WriteHostFile(root + "/OTHER.TXT", "y");
+    EXPECT_EQ(dos::DosRename("C:\\OTHER.TXT", "C:\\SUB\\NEW.TXT"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    EXPECT_EQ(dos::DosDelete("C:\\SUB\\NEW.TXT"), 0);
+    EXPECT_EQ(dos::DosDelete("C:\\SUB\\NEW.TXT"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrFileNotFound);
+}
+
+TEST_F(DosFilesTest, CreateNewRefusesAnExistingFile) {
+    WriteHostFile(root + "/HERE.TXT", "x");
+    EXPECT_EQ(dos::DosCreateNew("C:\\HERE.TXT", 0), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrFileExists);
+    int h = dos::DosCreateNew("C:\\THERE.TXT", 0);
+    EXPECT_GE(h, 0);
+    dos::DosClose(h);
+}
+
+TEST_F(DosFilesTest, DirectoriesAndCurrentDirectory) {
+    ASSERT_EQ(dos::DosMakeDir("C:\\LUMEN"), 0);
+    ASSERT_EQ(dos::DosMakeDir("C:\\LUMEN\\SYSTEM"), 0);
+    EXPECT_EQ(dos::DosMakeDir("C:\\LUMEN"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    ASSERT_EQ(dos::DosChangeDir("C:\\LUMEN\\SYSTEM"), 0);
+    char cwd[64];
+    ASSERT_EQ(dos::DosGetCurrentDir(3, cwd, sizeof cwd), 0);
+    EXPECT_STREQ(cwd, "LUMEN\\SYSTEM");
+    char tiny[4];
+    EXPECT_EQ(dos::DosGetCurrentDir(0, tiny, sizeof tiny), -1) << "does not fit";
+    int h = dos::DosCreate("HERE.TXT", 0);  // relative to the current directory
+    ASSERT_GE(h, 0);
+    dos::DosClose(h);
+    EXPECT_TRUE(HostExists(root + "/LUMEN/SYSTEM/HERE.TXT"));
+    EXPECT_EQ(dos::DosRemoveDir("C:\\LUMEN\\SYSTEM"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrCurrentDirectory);
+    ASSERT_EQ(dos::DosChangeDir(".."), 0);
+    EXPECT_EQ(dos::DosRemoveDir("C:\\LUMEN\\SYSTEM"), -1) << "not empty";
+    EXPECT_EQ(dos::DosDelete("SYSTEM\\HERE.TXT"), 0);
+    EXPECT_EQ(dos::DosRemoveDir("C:\\LUMEN\\SYSTEM"), 0);
+    EXPECT_EQ(dos::DosChangeDir("C:\\NOWHERE"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
+}
+
+TEST_F(DosFilesTest, SelectDrive) {
+    EXPECT_EQ(dos::DosCurrentDrive(), 2);
+    EXPECT_GE(dos::DosSelectDrive(25), 5);
+    EXPECT_EQ(dos::DosCurrentDrive(), 2) << "an unmapped drive is not selected";
+}
+
+}  // namespace
