@@ -237,6 +237,20 @@ TEST_F(DecoderShortOfMemory, SettlesForASmallerWorkBuffer) {
     Bytes output;
     EXPECT_EQ(DecodeFile(stream, 0, &output), static_cast<int32_t>(expected.size()));
     EXPECT_EQ(output, expected);
+    EXPECT_LT(machine::PeakMemory(), kLzssWindowAlloc + kWorkBufferFirstSize);
+}
+
+TEST_F(DecoderShortOfMemory, TheSmallestWorkBufferIsEnough) {
+    MachineOptions options;
+    options.memoryBudget = kLzssWindowAlloc + kWorkBufferLeastSize;
+    BootWith(options);
+    Bytes stream = Concat(B({0x01, 0x41, 0xEE, 0xF0}), Bytes(3000, 0x00));  // AAAA, then references
+    Bytes output;
+    int32_t result = DecodeFile(stream, 0, &output);
+    EXPECT_GT(result, 4);
+    EXPECT_EQ(output.size(), static_cast<size_t>(result));
+    EXPECT_EQ(Bytes(output.begin(), output.begin() + 4), Text("AAAA"));
+    EXPECT_EQ(machine::PeakMemory(), kLzssWindowAlloc + kWorkBufferLeastSize);
 }
 
 }  // namespace

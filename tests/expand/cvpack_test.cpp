@@ -1,0 +1,225 @@
+// The cvpack tool through its built binary: packed names for a tree, the
+// way back, broken containers, plain files, header reports, usage errors.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "expand_fixture.h"
+
+namespace expand_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCvpack = std::string(CVSETUP_BINARY_DIR) + "/cvpack";
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunCvpack(const std::string& arguments, const std::string& scratch) {
+    std::string outFile = scratch + "/tool.out";
+    std::string errFile = scratch + "/tool.err";
+    std::string command =
+        "'" + kCvpack + "' " + arguments + " >'" + outFile + "' 2>'" + errFile + "'";
+    int status = std::system(command.c_str());
+    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
+    Bytes out = ReadHost(outFile);
+    Bytes err = ReadHost(errFile);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+std::set<std::string> TreeFiles(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            names.insert(fs::relative(entry.path(), root).generic_string());
+        }
+    }
+    return names;
+}
+
+Bytes SampleText(size_t n) {
+    std::string text;
+    for (int i = 0; text.size() < n; ++i) {
+        text += "Line " + std::to_string(i % 50) + ": the files of the product are copied.\r\n";
+    }
+    text.resize(n);
+    return Text(text);
+}
+
+class Cvpack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kCvpack)) << kCvpack << " is not built (build the cvpack target)";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = ScratchDir(std::string("cvpack.") + info->name());
+    }
+
+    std::string P(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+};
+
+TEST_F(Cvpack, PackingATreeWritesThePackedNames) {
+    const std::pair<const char*, Bytes> files[] = {
+        {"SETUP.EXE", SampleText(5000)},
+        {"README", SampleText(100)},
+        {"A.B", Text("ab")},
+        {"AB.CD", SampleText(4097)},
+        {"notes.txt", Text("")},
+        {"SUB/FILE.TXT", SampleText(70000)},
+    };
+    fs::create_directories(P("tree/SUB"));
+    for (const auto& [name, bytes] : files) {
+        WriteHost(P("tree/") + name, bytes);
+    }
+    ToolRun run = RunCvpack("pack -r '" + P("tree") + "' '" + P("dist") + "'", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::set<std::string> expected = {"SETUP.EX$", "README.$",  "A.B$",
+                                      "AB.CD$",    "NOTES.TX$", "SUB/FILE.TX$"};
+    EXPECT_EQ(TreeFiles(P("dist")), expected);
+
+    // Back again: names whose '$' is unambiguous come back; the rest keep
+    // their packed name, since an "SZ " header stores no extension.
+    run = RunCvpack("expand -r '" + P("dist") + "' '" + P("back") + "'", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::set<std::string> back = {"SETUP.EX$", "README",    "A.B",
+                                  "AB.CD$",    "NOTES.TX$", "SUB/FILE.TX$"};
+    EXPECT_EQ(TreeFiles(P("back")), back);
+    EXPECT_EQ(ReadHost(P("back/SUB/FILE.TX$")), SampleText(70000));
+    EXPECT_EQ(ReadHost(P("back/README")), SampleText(100));
+}
+
+TEST_F(Cvpack, StoredExtensionsRestoreTheNames) {
+    fs::create_directories(P("tree/SUB"));
+    WriteHost(P("tree/SETUP.EXE"), SampleText(3000));
+    WriteHost(P("tree/SUB/FILE.TXT"), SampleText(300));
+    WriteHost(P("tree/README"), SampleText(30));
+    ToolRun run = RunCvpack("pack -r --ext --length '" + P("tree") + "' '" + P("dist") + "'", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunCvpack("expand -r '" + P("dist") + "' '" + P("back") + "'", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::set<std::string> expected = {"SETUP.EXE", "SUB/FILE.TXT", "README"};
+    EXPECT_EQ(TreeFiles(P("back")), expected);
+    EXPECT_EQ(ReadHost(P("back/SETUP.EXE")), SampleText(3000));
+}
+
+TEST_F(Cvpack, SingleFileRoundTripAndRatio) {
+    Bytes text = SampleText(200000);
+    WriteHost(P("MANUAL.TXT"), text);
+    for (const char* option : {"", "--sz", "--kwaj", "--kwaj --length --name --ext"}) {
+        ToolRun run = RunCvpack(
+            std::string("pack ") + option + " '" + P("MANUAL.TXT") + "' '" + P("MANUAL.TX$") + "'",
+            dir);
+        ASSERT_EQ(run.exitCode, 0) << option << ": " << run.err;
+        EXPECT_LT(fs::file_size(P("MANUAL.TX$")), text.size() * 6 / 10) << option;
+        run = RunCvpack("expand '" + P("MANUAL.TX$") + "' '" + P("OUT.TXT") + "'", dir);
+        ASSERT_EQ(run.exitCode, 0) << option << ": " << run.err;
+        EXPECT_TRUE(ReadHost(P("OUT.TXT")) == text) << option;
+    }
+}
+
+TEST_F(Cvpack, BrokenContainerFailsWithNoOutput) {
+    // "SZ " promising 1000 bytes over a stream of 999 literals.
+    Bytes file = B({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0xD1, 0xE8, 0x03, 0x00, 0x00});
+    for (int i = 0; i < 999; ++i) {
+        if (i % 8 == 0) {
+            file.push_back(0xFF);
+        }
+        file.push_back('x');
+    }
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"length mismatch", file, "-12"},
+        {"bad eighth magic byte", B({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0x00, 1, 0, 0, 0}),
+         "-18"},
+        {"KWAJ method 3", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 3, 0, 14, 0, 0, 0}),
+         "-2"},
+    };
+    for (const Case& c : cases) {
+        WriteHost(P("BROKEN.EX$"), c.file);
+        fs::remove(P("BROKEN.EXE"));
+        ToolRun run = RunCvpack("expand '" + P("BROKEN.EX$") + "' '" + P("BROKEN.EXE") + "'", dir);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_NE(run.err.find(std::string("result ") + c.code), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
+        EXPECT_FALSE(fs::exists(P("BROKEN.EXE"))) << c.name;
+    }
+    // Nothing of the tool's scratch work is left beside the output.
+    std::set<std::string> left = TreeFiles(dir);
+    left.erase("tool.out");
+    left.erase("tool.err");
+    EXPECT_EQ(left, std::set<std::string>{"BROKEN.EX$"});
+}
+
+TEST_F(Cvpack, PlainFileIsCopiedUnchanged) {
+    Bytes plain = Text("not packed at all\r\n");
+    WriteHost(P("PLAIN.TXT"), plain);
+    ToolRun run = RunCvpack("expand '" + P("PLAIN.TXT") + "' '" + P("COPY.TXT") + "'", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadHost(P("COPY.TXT")), plain);
+}
+
+TEST_F(Cvpack, InfoShowsTheHeader) {
+    WriteHost(P("README.TXT"), SampleText(1234));
+    ToolRun run = RunCvpack(
+        "pack --name --ext --length '" + P("README.TXT") + "' '" + P("README.TX$") + "'", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunCvpack("info '" + P("README.TX$") + "'", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("KWAJ container"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("expanded length: 1234"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("name:            README"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"TXT\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0x0019"), std::string::npos) << run.out;
+
+    run = RunCvpack("pack '" + P("README.TXT") + "' '" + P("README.SZ") + "'", dir);
+    run = RunCvpack("info '" + P("README.SZ") + "'", dir);
+    EXPECT_NE(run.out.find("SZ container"), std::string::npos) << run.out;
+    run = RunCvpack("info '" + P("README.TXT") + "'", dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("not a container"), std::string::npos) << run.out;
+}
+
+TEST_F(Cvpack, UsageErrorsExit2WithOneLine) {
+    WriteHost(P("X.TXT"), Text("x"));
+    const std::string x = "'" + P("X.TXT") + "'";
+    const std::string cases[] = {
+        "",
+        "frobnicate",
+        "pack " + x,
+        "pack --bogus " + x + " " + x,
+        "pack --sz --length " + x + " '" + P("Y") + "'",
+        "pack --name=TOOLONGNAME " + x + " '" + P("Y") + "'",
+        "expand --kwaj " + x + " '" + P("Y") + "'",
+        "info",
+        "info '" + P("MISSING") + "'",
+        "pack -r " + x + " '" + P("Y") + "'",
+    };
+    for (const std::string& arguments : cases) {
+        ToolRun run = RunCvpack(arguments, dir);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1)
+            << arguments << ": " << run.err;
+    }
+    ToolRun help = RunCvpack("--help", dir);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("cvpack pack"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace expand_test
