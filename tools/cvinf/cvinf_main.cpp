@@ -16,7 +16,6 @@
 #include "platform/machine.h"
 #include "screen_render.h"
 #include "script_session.h"
-#include "terminal_choice.h"
 
 namespace {
 
@@ -177,9 +176,9 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
             }
             request.frontend = machine::MakeHeadlessFrontend(script, &error);
         } else {
-            request.frontend = cvinf::MakeTerminal(&error);
+            request.terminal = true;
         }
-        if (!request.frontend) {
+        if (options.haveKeys && !request.frontend) {
             std::cerr << "cvinf: " << error << "\n";
             return kExitTool;
         }

@@ -19,6 +19,7 @@
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 #include "platform/dos_process.h"
+#include "platform/terminal_frontend.h"
 #include "script_report.h"
 #include "ui/entry_field.h"
 #include "ui/menus.h"

@@ -26,6 +26,7 @@ struct SessionRequest {
     std::vector<std::pair<std::string, std::string>> variables;  // --set
     std::string initialText;                      // try: the entry field's starting text
     std::unique_ptr<machine::Frontend> frontend;  // null: no keys at all
+    bool terminal = false;                        // without a frontend: run in the terminal
 };
 
 struct SessionResult {
