@@ -1,0 +1,199 @@
+// FatalExit's screen, the message catalogue and the expansion of messages.
+#include "inf/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../support/inf_fixture.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+
+namespace {
+
+using inf_test::RunWithScript;
+
+const char kScript[] =
+    "[macro]\n"
+    "DEFAULTDEST=\"C:\\LEARN\"\n"
+    "[list sdisks]\n";
+
+struct ExpandCase {
+    const char* name;
+    const char* source;
+    int size;
+    const char* expected;
+};
+
+TEST(InfFatal, ExpandMessage) {
+    static const ExpandCase cases[] = {
+        {"plain", "No percent here.", 120, "No percent here."},
+        {"double_percent", "100%% sure", 120, "100% sure"},
+        {"variable", "[%SECTION] line %NUM.", 120, "[list x] line 42."},
+        {"case_insensitive", "%section!", 120, "list x!"},
+        {"unset_variable", "<%SFILE>", 120, "<>"},
+        // Not a variable: a list, or unknown; the text around it stays.
+        {"list_name", "<%SDISKS>", 120, "<>"},
+        {"unknown_name", "a %NOSUCH b", 120, "a  b"},
+        // The character after '%' starts the name whatever it is.
+        {"odd_first_character", "a %-NUM b", 120, "a  b"},
+        {"percent_at_end", "ends in %", 120, "ends in "},
+        {"macro_variable", "to %DEFAULTDEST.", 120, "to C:\\LEARN."},
+        {"cut_to_buffer", "0123456789%SECTION", 14, "0123456789lis"},
+        {"size_one", "abc", 1, ""},
+    };
+    auto outcome = RunWithScript("expand", kScript, [] {
+        LoadSetupInf();
+        SetVariable("SECTION", "list x");
+        SetVariable("NUM", "42");
+        std::string failures;
+        for (const auto& c : cases) {
+            char buffer[kMessageBufferSize];
+            std::memset(buffer, 'Z', sizeof buffer);
+            ExpandMessage(c.source, buffer, c.size);
+            if (std::string(buffer) != c.expected) {
+                failures += std::string(c.name) + ": [" + buffer + "] ";
+            }
+            if (c.size < kMessageBufferSize && buffer[c.size] != 'Z') {
+                failures += std::string(c.name) + ": wrote past the buffer ";
+            }
+        }
+        return failures;
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.result, "");
+}
+
+TEST(InfFatal, ScreenAfterFatalExit) {
+    auto outcome = RunWithScript("fatal_screen", kScript, [] {
+        inf_test::StartUpColors();
+        LoadSetupInf();
+        // Something on the screen that FatalExit must clear.
+        SetColors(4, 2, 1);
+        SetCursor(3, 3);
+        WriteText("left over");
+        FatalError("A plain message", 3);
+        return std::string("returned");
+    });
+    EXPECT_EQ(outcome.exitCode, 3);
+    const machine::Cell* cells = machine::ScreenCells();
+    for (int row = 0; row < 25; row++) {
+        uint8_t expected = row == 22 ? 0x71 : 0x07;  // slot 5 reversed; slot 6
+        for (int column = 0; column < 80; column++) {
+            ASSERT_EQ(cells[row * 80 + column].attribute, expected) << row << "," << column;
+        }
+        EXPECT_EQ(outcome.rows[row], row == 22 ? "A plain message" : "") << row;
+    }
+    EXPECT_EQ(outcome.cursor.row, 20);
+    EXPECT_EQ(outcome.cursor.column, 1);
+    EXPECT_TRUE(outcome.cursor.visible);
+    EXPECT_FALSE(machine::BreakIgnored());
+    EXPECT_FALSE(machine::CriticalErrorHandlerInstalled());
+}
+
+TEST(InfFatal, Catalogue) {
+    const struct {
+        const char* name;
+        void (*raise)();
+        int exitCode;
+        const char* row22;
+    } cases[] = {
+        {"no_memory", [] { FatalNoMemory(); }, 10,
+         "Not enough memory (Setup needs at least 128K)."},
+        {"syntax", [] { InfSyntaxError(); }, 10, "Error in .INF, [list sdisks], line 4."},
+        {"order", [] { InfOrderError(); }, 10,
+         "Order of sections in .INF changed, [list sdisks], line 4."},
+        {"undefined", [] { InfUndefinedError("SOME"); }, 10,
+         "Error in .INF, SOME used before defined, [list sdisks], line 4."},
+        {"redefined", [] { InfRedefinedError("OTHER"); }, 10,
+         "Error in .INF, OTHER redefined, [list sdisks], line 4."},
+        {"unknown_default", [] { FatalError(nullptr, -1); }, 255,
+         "Unknown Error (maybe in INF?)\xE2\x97\x99"},
+        {"programming_error", [] { FatalError(kMsgTooManyDisks, kExitProgrammingError); }, 0,
+         "Programming error - too many disks"},
+        {"disk_name",
+         [] {
+             SetVariable("NUM", "7");
+             FatalError(kMsgDiskNameMissing, kExitDiskNameMissing);
+         },
+         30, "Name for disk 7 missing from SETUP.INF"},
+        {"bad_relative",
+         [] {
+             SetVariable("SECTION", "..\\X\\");
+             FatalError(kMsgBadRelativePath, kExitBadRelativePath);
+         },
+         3, "Bad relative path '..\\X\\'."},
+    };
+    for (const auto& c : cases) {
+        static void (*raise)();
+        raise = c.raise;
+        auto outcome = RunWithScript(c.name, kScript, [] {
+            inf_test::StartUpColors();
+            LoadSetupInf();
+            raise();
+            return std::string("returned");
+        });
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(outcome.rows[22], c.row22) << c.name;
+    }
+}
+
+TEST(InfFatal, SecondFatalErrorIsIgnored) {
+    auto outcome = RunWithScript("guard", kScript, [] {
+        inf_test::StartUpColors();
+        LoadSetupInf();
+        FatalError("first", 3);
+        return std::string("returned");
+    });
+    EXPECT_EQ(outcome.exitCode, 3);
+    // Raised while the first is being reported: returns without effect.
+    auto nested = inf_test::RunIn(inf_test::DriveC(inf_test::ScratchDir("guard2")), [] {
+        FatalExit("first", 4);
+        return std::string("never");
+    });
+    EXPECT_EQ(nested.exitCode, 4);
+}
+
+TEST(InfFatal, LongSectionIsCut) {
+    // keyword, a blank and an 80-character name: 161 characters of SECTION.
+    std::string name(80, 'n');
+    auto outcome = RunWithScript("long_section", "[screen " + name + "]\n", [] {
+        inf_test::StartUpColors();
+        LoadSetupInf();
+        return std::string("returned");
+    });
+    EXPECT_EQ(outcome.exitCode, 10);
+    // The 80th letter of the name is read again by the screen parser, which
+    // then misses its ']': a syntax error whose message is cut.
+    EXPECT_EQ(outcome.rows[22].substr(0, 60), ("Error in .INF, [screen " + name).substr(0, 60));
+}
+
+TEST(InfFatal, LongValuesAreCutToTheBuffer) {
+    auto outcome = RunWithScript("long_values", kScript, [] {
+        LoadSetupInf();
+        SetVariable("SECTION", std::string(161, 'S').c_str());
+        SetVariable("SFILE", std::string(160, 'F').c_str());
+        SetVariable("NUM", "9");
+        char buffer[kMessageBufferSize + 8];
+        std::memset(buffer, 'Z', sizeof buffer);
+        ExpandMessage(kMsgUndefined, buffer, kMessageBufferSize);
+        std::string t = std::to_string(std::strlen(buffer)) + " " +
+                        std::string(buffer).substr(0, 17) + " " + buffer[kMessageBufferSize];
+        return t;
+    });
+    EXPECT_EQ(outcome.result, "119 Error in .INF, FF Z");
+}
+
+TEST(InfFatal, LongUndefinedNameOnScreen) {
+    std::string name(160, 'Q');
+    auto outcome = RunWithScript("long_sfile", "[list sdisks]\n{include list " + name + "}\n", [] {
+        inf_test::StartUpColors();
+        LoadSetupInf();
+        return std::string("returned");
+    });
+    EXPECT_EQ(outcome.exitCode, 10);
+    EXPECT_EQ(outcome.rows[22].substr(0, 40), "Error in .INF, " + std::string(25, 'Q'));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// A machine for script-engine and start-up tests: drive C: on a scratch
+// directory that holds the SETUP.INF a test writes, the program's load-time
+// state reset, and a body run inside the machine so that the end of the
+// process is caught. The exit code, the screen and what the body recorded are
+// read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "inf/fatal.h"
+#include "inf/symbols.h"
+#include "platform/dos_process.h"
+#include "platform/headless_frontend.h"
+#include "platform/machine.h"
+
+namespace inf_test {
+
+inline std::string ScratchDir(const std::string& name) {
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "inf-scratch" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The colours the installer's start-up leaves: white on blue, entry fields
+// black on white.
+inline void StartUpColors() {
+    SetAllForegrounds(7);
+    SetAllBackgrounds(1);
+    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string result;             // what the body returned
+    std::vector<std::string> rows;  // the 25 rows of the final screen
+    machine::CursorState cursor{};
+};
+
+inline std::function<std::string()>& CurrentBody() {
+    static std::function<std::string()> body;
+    return body;
+}
+inline std::string& CurrentResult() {
+    static std::string result;
+    return result;
+}
+inline void Entry() {
+    CurrentResult() = CurrentBody()();
+    dos::DosExit(0);
+}
+
+// Boots a machine with the given configuration and runs body in it.
+inline Outcome RunIn(const machine::Config& config, std::function<std::string()> body,
+                     const std::string& keys = "") {
+    Outcome outcome;
+    std::string error;
+    if (!machine::Boot(config, &error)) {
+        ADD_FAILURE() << "boot: " << error;
+        return outcome;
+    }
+    ResetConsoleState();
+    ResetKeyboardState();
+    ResetFatalState();
+    ResetSymbolTables();
+    auto frontend = machine::MakeHeadlessFrontend(keys, &error);
+    if (frontend == nullptr) {
+        ADD_FAILURE() << "key script: " << error;
+        return outcome;
+    }
+    machine::SetFrontend(std::move(frontend));
+    CurrentBody() = std::move(body);
+    CurrentResult().clear();
+    outcome.exitCode = machine::Run(Entry);
+    outcome.result = CurrentResult();
+    outcome.cursor = machine::Cursor();
+    std::istringstream lines(machine::ScreenText());
+    std::string line;
+    while (std::getline(lines, line)) outcome.rows.push_back(line);
+    outcome.rows.resize(kConsoleRows);
+    return outcome;
+}
+
+inline machine::Config DriveC(const std::string& dir, size_t memory = 262144) {
+    machine::Config config;
+    machine::DriveSpec c;
+    c.letter = 'C';
+    c.kind = machine::DriveKind::kFixed;
+    c.disks = {dir};
+    config.drives.push_back(c);
+    config.startPath = std::string("C:\\SETUP.EXE");
+    config.cwd = "C:\\";
+    config.memoryBudget = memory;
+    return config;
+}
+
+// Writes script as C:\SETUP.INF of a fresh scratch drive and runs body.
+inline Outcome RunWithScript(const std::string& testName, const std::string& script,
+                             std::function<std::string()> body, size_t memory = 262144) {
+    std::string dir = ScratchDir(testName);
+    WriteFile(dir + "/SETUP.INF", script);
+    return RunIn(DriveC(dir, memory), std::move(body));
+}
+
+inline std::string Dump(const Outcome& outcome) {
+    std::string text;
+    for (size_t i = 0; i < outcome.rows.size(); ++i) {
+        text += (i < 10 ? " " : "") + std::to_string(i) + "|" + outcome.rows[i] + "\n";
+    }
+    return text;
+}
+
+}  // namespace inf_test
