@@ -118,7 +118,7 @@ TEST(EntryField, RefusedCharactersBeep) {
         {"colon_first", "\":\"", "", 1},
         {"colon_third", "\"cd:\"", "CD", 1},
         {"star_question_space", "\"c:\\\\*?\" SPACE", "C:\\", 3},
-        {"other_refused_marks", "\"\\\"+,/;<=>[]|\"", "", 13},
+        {"other_refused_marks", "\"\\\"+,/;<=>[]|\"", "", 11},
         {"allowed_punctuation", "\"a-_.~!@#$%^&()'{}`\"", "A-_.~!@#$%^&()'{}`", 0},
         {"control_and_unassigned_keys", "TAB INS F2 CTRL+A", "", 4},
     };
@@ -238,7 +238,7 @@ TEST(EntryField, APathBufferWithMaxLength144HoldsTheAppendedBackslash) {
 
 TEST(EntryField, ScrollsSidewaysWithMarks) {
     FieldCall field;
-    field.initialText = "C:\\ABCDEFGH\\IJKLMNOP\\QRSTUVWX";  // 30 characters
+    field.initialText = "C:\\ABCDEFGH\\IJKLMNOP\\QRSTU.VWX";  // 30 characters
     field.width = 20;
     field.replaceFirst = 0;
     const std::string opened = dialog_test::ScratchDir("scroll_dump") + "/opened.txt";
@@ -248,7 +248,7 @@ TEST(EntryField, ScrollsSidewaysWithMarks) {
     std::string rows[kConsoleRows];
     for (std::string& row : rows) std::getline(dumped, row);
     // Opened: the last 19 characters, the cursor after them in the last column.
-    EXPECT_EQ(rows[kRow], std::string(18, ' ') + "< " + "GH\\IJKLMNOP\\QRSTUVWX") << rows[kRow];
+    EXPECT_EQ(rows[kRow], std::string(18, ' ') + "< " + "\\IJKLMNOP\\QRSTU.VWX") << rows[kRow];
     // After Home: the start, '>' shown, '<' blank, the cursor on the first cell.
     EXPECT_EQ(FieldCells(20), "C:\\ABCDEFGH\\IJKLMNOP");
     EXPECT_EQ(CellText(kRow, kColumn - 2, 1), " ");
@@ -258,11 +258,11 @@ TEST(EntryField, ScrollsSidewaysWithMarks) {
 
 TEST(EntryField, OpenedScrolledTheCursorIsInTheLastColumn) {
     FieldCall field;
-    field.initialText = "C:\\ABCDEFGH\\IJKLMNOP\\QRSTUVWX";
+    field.initialText = "C:\\ABCDEFGH\\IJKLMNOP\\QRSTU.VWX";
     field.width = 20;
     Outcome outcome = RunField("scroll_open", field, "");
     ASSERT_EQ(outcome.exitCode, machine::kExitKeysExhausted) << Dump(outcome);
-    EXPECT_EQ(FieldCells(20), "GH\\IJKLMNOP\\QRSTUVWX ");
+    EXPECT_EQ(FieldCells(20), "\\IJKLMNOP\\QRSTU.VWX ");
     EXPECT_EQ(CellText(kRow, kColumn - 2, 1), "<");
     EXPECT_EQ(CellText(kRow, kColumn + 21, 1), " ");
     EXPECT_EQ(outcome.cursor.column, kColumn + 19);
@@ -270,14 +270,14 @@ TEST(EntryField, OpenedScrolledTheCursorIsInTheLastColumn) {
 
 TEST(EntryField, MovingLeftPastTheMarginScrollsBack) {
     FieldCall field;
-    field.initialText = "C:\\ABCDEFGH\\IJKLMNOP\\QRSTUVWX";
+    field.initialText = "C:\\ABCDEFGH\\IJKLMNOP\\QRSTU.VWX";
     field.width = 20;
     field.replaceFirst = 0;
-    // Seven steps left put the cursor at 23, column 12 of the view (< m1 = 12
-    // after the eighth): the view moves so the cursor stands at m2 = 16.
+    // The eighth step left puts the cursor at 22, column 11 of the view, left
+    // of m1 = 12: the view moves so that the cursor stands at m2 = 16.
     Outcome outcome = RunField("scroll_left", field, "LEFT LEFT LEFT LEFT LEFT LEFT LEFT LEFT");
     ASSERT_EQ(outcome.exitCode, machine::kExitKeysExhausted) << Dump(outcome);
-    EXPECT_EQ(FieldCells(20), "ABCDEFGH\\IJKLMNOP\\QR");
+    EXPECT_EQ(FieldCells(20), "DEFGH\\IJKLMNOP\\QRSTU");
     EXPECT_EQ(outcome.cursor.column, kColumn + 16);
     EXPECT_EQ(CellText(kRow, kColumn - 2, 1), "<");
     EXPECT_EQ(CellText(kRow, kColumn + 21, 1), ">");

@@ -377,26 +377,29 @@ TEST(ListBox, F1OpensHelpAndEscRedrawsTheBox) {
     EXPECT_NE(helpScreen.find("Help about the choices"), std::string::npos) << helpScreen;
     // After Esc: the dialog and the box again, the highlight where it was.
     EXPECT_EQ(outcome.rows[2], "Choose what to do") << Dump(outcome);
-    EXPECT_EQ(outcome.rows[4].substr(10, 3), "┌──") << Dump(outcome);
+    EXPECT_EQ(outcome.rows[4], "          ┌────────────────────────────┐") << Dump(outcome);
     EXPECT_EQ(CellText(5, 13, 5), "Retry");
     EXPECT_EQ(CellText(6, 13, 6), "Ignore");
     EXPECT_EQ(AttributeAt(6, 13), kMenuReverse);
     EXPECT_EQ(AttributeAt(5, 13), kMenuNormal);
-    EXPECT_EQ(outcome.rows[8].substr(10, 3), "└──") << Dump(outcome);
+    EXPECT_EQ(outcome.rows[8], "          └────────────────────────────┘") << Dump(outcome);
     EXPECT_EQ(outcome.rows[9], "");
 }
 
 TEST(ListBox, CtrlXLeavesThroughTheClosingScreen) {
-    Outcome outcome = RunDialog("ctrl_x", HelpScript(), "DOWN CTRL+X ENTER", [] {
-        ShowScreen(Screens[28]);
-        static const char* texts[] = {"Retry", "Ignore", "Restart", nullptr};
-        chosen = RunListBox(texts, 0, 10, 4, 30, 6);
-    });
+    const std::string closingDump = dialog_test::ScratchDir("ctrl_x_dump_file") + "/closing.txt";
+    chosen = -100;
+    Outcome outcome =
+        RunDialog("ctrl_x", HelpScript(), "DOWN CTRL+X dump " + closingDump + " ENTER", [] {
+            ShowScreen(Screens[28]);
+            static const char* texts[] = {"Retry", "Ignore", "Restart", nullptr};
+            chosen = RunListBox(texts, 0, 10, 4, 30, 6);
+        });
     EXPECT_EQ(outcome.exitCode, 2) << Dump(outcome);
     EXPECT_EQ(chosen, -100);
-    bool closing = false;
-    for (const std::string& row : outcome.rows) closing |= row == "Setup was not completed.";
-    EXPECT_TRUE(closing) << Dump(outcome);
+    std::ifstream dumped(closingDump);
+    std::string closing((std::istreambuf_iterator<char>(dumped)), std::istreambuf_iterator<char>());
+    EXPECT_NE(closing.find("Setup was not completed."), std::string::npos) << closing;
 }
 
 }  // namespace
