@@ -216,8 +216,9 @@ size_t DecodeTerminalKey(const uint8_t* bytes, size_t length, bool final, Termin
         *key = LetterKey(bytes[i]);
         return i + 1;
     }
-    if (second == kEscape) {
-        // Esc pressed twice: the first stands alone.
+    if (second < 0x20 || second == 0x7F) {
+        // Esc followed at once by Esc, Enter or another control key: the Esc
+        // stands alone.
         *key = Dos(kDosEsc);
         return 1;
     }

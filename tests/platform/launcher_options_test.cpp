@@ -1,0 +1,265 @@
+// The launcher's command line: options into a machine configuration, usage
+// errors as one line and exit code 2, and headless runs of the platform's
+// pattern program through the launcher binary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/launcher.h"
+#include "video_keys_fixture.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, launcher::Options* options, std::string* error) {
+    args.insert(args.begin(), "cvsetup");
+    return launcher::ParseOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(LauncherOptions, DefaultsWithoutOptions) {
+    launcher::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({}, &options, &error)) << error;
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.config.floppies, 1);
+    EXPECT_EQ(options.config.startPath, std::optional<std::string>("A:\\SETUP.EXE"));
+    EXPECT_EQ(options.config.adapter, machine::Adapter::kVga);
+    EXPECT_EQ(options.config.memoryBudget, 262144u);
+}
+
+TEST(LauncherOptions, EveryOption) {
+    launcher::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--drive",
+                       "a:=d1,d2,insert=2",
+                       "--drive=C:=c,free=1000,readonly",
+                       "--floppies",
+                       "2",
+                       "--start",
+                       "",
+                       "--cwd=C:\\CV",
+                       "--env",
+                       "path=C:\\LUMEN",
+                       "--env",
+                       "COMSPEC=C:\\COMMAND.COM",
+                       "--adapter",
+                       "hercules-plus",
+                       "--memory",
+                       "131072",
+                       "--keys",
+                       "-",
+                       "--screen",
+                       "s.txt",
+                       "--screen-attr=a.txt"},
+                      &options, &error))
+        << error;
+    const machine::Config& c = options.config;
+    ASSERT_EQ(c.drives.size(), 2u);
+    EXPECT_EQ(c.drives[0].letter, 'A');
+    EXPECT_EQ(c.drives[0].kind, machine::DriveKind::kRemovable);
+    EXPECT_EQ(c.drives[0].disks, (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_EQ(c.drives[0].inserted, 2);
+    EXPECT_EQ(c.drives[1].kind, machine::DriveKind::kFixed);
+    EXPECT_EQ(c.drives[1].freeBytes, 1000);
+    EXPECT_TRUE(c.drives[1].readOnly);
+    EXPECT_EQ(c.floppies, 2);
+    EXPECT_FALSE(c.startPath.has_value());
+    EXPECT_EQ(c.cwd, "C:\\CV");
+    ASSERT_EQ(c.environment.size(), 2u);
+    EXPECT_EQ(c.environment[0], (std::pair<std::string, std::string>{"PATH", "C:\\LUMEN"}));
+    EXPECT_EQ(c.adapter, machine::Adapter::kHerculesPlus);
+    EXPECT_EQ(c.memoryBudget, 131072u);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.keysFile, "-");
+    EXPECT_EQ(options.screenFile, "s.txt");
+    EXPECT_EQ(options.screenAttrFile, "a.txt");
+}
+
+TEST(LauncherOptions, DriveSpecs) {
+    struct Case {
+        const char* text;
+        bool ok;
+        machine::DriveKind kind;
+        size_t disks;
+        int inserted;
+    } cases[] = {
+        {"C:=dir", true, machine::DriveKind::kFixed, 1, 1},
+        {"N:=dir,remote", true, machine::DriveKind::kRemote, 1, 1},
+        {"A:=dir,removable", true, machine::DriveKind::kRemovable, 1, 1},
+        {"A:=d1,d2,d3", true, machine::DriveKind::kRemovable, 3, 1},
+        {"A:=d1,d2,empty", true, machine::DriveKind::kRemovable, 2, 0},
+        {"A:=d1,d2,insert=3", false, machine::DriveKind::kRemovable, 0, 0},
+        {"A:=d1,insert=0,removable", false, machine::DriveKind::kRemovable, 0, 0},
+        {"C:=d1,d2,fixed", false, machine::DriveKind::kFixed, 0, 0},
+        {"C:=dir,empty", false, machine::DriveKind::kFixed, 0, 0},
+        {"C:=dir,free=lots", false, machine::DriveKind::kFixed, 0, 0},
+        {"C:=", false, machine::DriveKind::kFixed, 0, 0},
+        {"C:=,fixed", false, machine::DriveKind::kFixed, 0, 0},
+        {"1:=dir", false, machine::DriveKind::kFixed, 0, 0},
+        {"C=dir", false, machine::DriveKind::kFixed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        machine::DriveSpec spec;
+        std::string error;
+        bool ok = machine::ParseDriveSpec(c.text, &spec, &error);
+        EXPECT_EQ(ok, c.ok) << c.text << ": " << error;
+        if (ok) {
+            EXPECT_EQ(spec.kind, c.kind) << c.text;
+            EXPECT_EQ(spec.disks.size(), c.disks) << c.text;
+            EXPECT_EQ(spec.inserted, c.inserted) << c.text;
+        } else {
+            EXPECT_EQ(error.find('\n'), std::string::npos) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
+}
+
+TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
+        {{"extra"}, "unknown option \"extra\" (see --help)"},
+        {{"--drive"}, "--drive needs a value (see --help)"},
+        {{"--floppies", "3"}, "--floppies takes 1 or 2, not \"3\""},
+        {{"--memory", "-5"}, "--memory takes a number of bytes, not \"-5\""},
+        {{"--memory", "0"}, "--memory takes a number of bytes, not \"0\""},
+        {{"--env", "NOVALUE"}, "--env takes NAME=VALUE, not \"NOVALUE\""},
+        {{"--keys", ""}, "--keys needs a file name (- for standard input)"},
+        {{"--demo=yes"}, "--demo takes no value"},
+    };
+    for (const Case& c : cases) {
+        launcher::Options options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &options, &error)) << c.args[0];
+        EXPECT_EQ(error, c.message) << c.args[0];
+    }
+    launcher::Options options;
+    std::string error;
+    EXPECT_FALSE(Parse({"--adapter", "svga"}, &options, &error));
+    EXPECT_EQ(error.rfind("--adapter: unknown adapter \"svga\"", 0), 0u) << error;
+}
+
+TEST(LauncherOptions, LaterDriveOfTheSameLetterWins) {
+    launcher::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--drive", "C:=one", "--drive", "c:=two"}, &options, &error)) << error;
+    ASSERT_EQ(options.config.drives.size(), 1u);
+    EXPECT_EQ(options.config.drives[0].disks[0], "two");
+}
+
+TEST(LauncherBinary, UsageErrorsExitTwoWithOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* start;
+    } cases[] = {
+        {{"--frobnicate"}, "cvsetup: unknown option \"--frobnicate\""},
+        {{"--drive", "C:=/nonexistent/pio/dir"}, "cvsetup: drive C: directory /nonexistent"},
+        {{"--drive", "A:=" + pio_test::ScratchDir("c") + ",/nonexistent/disk2"},
+         "cvsetup: drive A: directory /nonexistent/disk2"},
+        {{"--keys", "/nonexistent/keys.txt"}, "cvsetup: cannot read the key script"},
+        {{"--adapter"}, "cvsetup: --adapter needs a value"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), pio_test::LauncherPath());
+        pio_test::ProcessResult result = pio_test::RunProgram(args);
+        EXPECT_EQ(result.exitCode, 2) << c.start;
+        EXPECT_EQ(result.err.rfind(c.start, 0), 0u) << result.err;
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+}
+
+TEST(LauncherBinary, BadKeyScriptIsAUsageError) {
+    std::string keys = pio_test::ScratchDir("launcher") + "/bad-" + std::to_string(getpid());
+    pio_test::WriteFile(keys, "ENTER\n\"unclosed\n");
+    pio_test::ProcessResult result = pio_test::RunProgram(
+        {pio_test::LauncherPath(), "--drive", "C:=" + pio_test::ScratchDir("c"), "--keys", keys});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "cvsetup: key script line 2: text not closed by \"\n");
+}
+
+TEST(LauncherBinary, HelpDocumentsEveryOption) {
+    pio_test::ProcessResult result = pio_test::RunProgram({pio_test::LauncherPath(), "--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* word : {"--drive", "--floppies", "--start", "--cwd", "--env", "--adapter",
+                             "--memory", "--keys", "--screen", "--screen-attr", "--demo", "--help",
+                             "ahead", "insert", "eject", "dump", "CTRL+A", "99", "F11"}) {
+        EXPECT_NE(result.out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(LauncherBinary, HeadlessRunOutOfKeysExits99WithTheScreen) {
+    std::string dir = pio_test::ScratchDir("launcher-" + std::to_string(getpid()));
+    pio_test::WriteFile(dir + "/keys.txt", "F1 # help\nUP \"x\"\n");
+    pio_test::ProcessResult result = pio_test::RunProgram(
+        {pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys", dir + "/keys.txt", "--screen",
+         dir + "/screen.txt", "--screen-attr", dir + "/attr.txt"});
+    EXPECT_EQ(result.exitCode, 99) << result.err;
+    std::string screen = pio_test::ReadFile(dir + "/screen.txt");
+    EXPECT_NE(screen.find("key #3 0x0078"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("0078 4800 3B00"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\u250C\u2500"), std::string::npos) << screen;
+    std::string attr = pio_test::ReadFile(dir + "/attr.txt");
+    EXPECT_EQ(attr.size(), 25u * 80 * 3);
+    EXPECT_EQ(attr.substr(0, 3), "17 ");
+}
+
+TEST(LauncherBinary, ExitCodeIsTheProgramsOwn) {
+    std::string dir = pio_test::ScratchDir("launcher-" + std::to_string(getpid()));
+    pio_test::WriteFile(dir + "/keys.txt", "CTRL+X CTRL+X\n");
+    pio_test::ProcessResult result = pio_test::RunProgram(
+        {pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys", dir + "/keys.txt"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+TEST(LauncherBinary, TerminalRunWithoutATerminalIsAUsageError) {
+    pio_test::ProcessResult result = pio_test::RunProgram(
+        {pio_test::PatternPath(), "--drive", "C:=" + pio_test::ScratchDir("c")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("no terminal"), std::string::npos) << result.err;
+}
+
+TEST(LauncherDemo, SandboxMapsTheDistributionAndTheMachine) {
+    std::string examples = pio_test::ScratchDir("demo-examples-" + std::to_string(getpid()));
+    std::filesystem::create_directories(examples + "/demo/DISK1");
+    std::filesystem::create_directories(examples + "/demo/disk2");
+    std::filesystem::create_directories(examples + "/machine/LUMEN");
+    pio_test::WriteFile(examples + "/demo/DISK1/SETUP.INF", "x");
+    pio_test::WriteFile(examples + "/machine/LUMEN/LUM.INI", "[lumen]\n");
+    launcher::Options options;
+    std::string sandbox;
+    std::string error;
+    ASSERT_TRUE(launcher::PrepareDemo(examples, &options, &sandbox, &error)) << error;
+    const machine::Config& c = options.config;
+    ASSERT_EQ(c.drives.size(), 2u);
+    EXPECT_EQ(c.drives[0].letter, 'A');
+    EXPECT_EQ(c.drives[0].kind, machine::DriveKind::kRemovable);
+    ASSERT_EQ(c.drives[0].disks.size(), 2u);
+    EXPECT_EQ(c.drives[0].disks[0], sandbox + "/dist/DISK1");
+    EXPECT_EQ(c.drives[0].disks[1], sandbox + "/dist/disk2");
+    EXPECT_EQ(c.drives[1].letter, 'C');
+    EXPECT_EQ(pio_test::ReadFile(c.drives[1].disks[0] + "/LUMEN/LUM.INI"), "[lumen]\n");
+    EXPECT_EQ(pio_test::ReadFile(sandbox + "/dist/DISK1/SETUP.INF"), "x");
+    EXPECT_EQ(c.environment.size(), 2u);
+    std::filesystem::remove_all(sandbox);
+}
+
+TEST(LauncherDemo, WithoutDiskFoldersTheDistributionIsDiskOne) {
+    std::string examples = pio_test::ScratchDir("demo-flat-" + std::to_string(getpid()));
+    std::filesystem::create_directories(examples + "/demo");
+    std::filesystem::create_directories(examples + "/machine");
+    pio_test::WriteFile(examples + "/demo/SETUP.INF", "x");
+    launcher::Options options;
+    std::string sandbox;
+    std::string error;
+    ASSERT_TRUE(launcher::PrepareDemo(examples, &options, &sandbox, &error)) << error;
+    ASSERT_EQ(options.config.drives[0].disks.size(), 1u);
+    EXPECT_EQ(options.config.drives[0].disks[0], sandbox + "/dist");
+    std::filesystem::remove_all(sandbox);
+    EXPECT_FALSE(launcher::PrepareDemo("/nonexistent/examples", &options, &sandbox, &error));
+}
+
+}  // namespace

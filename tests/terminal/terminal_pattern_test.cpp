@@ -1,0 +1,137 @@
+// The platform's pattern program in a real terminal (tmux): the pattern of
+// characters shows with box drawing as Unicode, and the DOS key codes read
+// for the keys tmux sends are those of the keyboard table.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Capture(const std::vector<std::string>& args) {
+    int pipes[2];
+    if (pipe(pipes) != 0) {
+        return "";
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipes[1], 1);
+        close(pipes[0]);
+        close(pipes[1]);
+        std::FILE* err = std::freopen("/dev/null", "w", stderr);
+        (void)err;
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipes[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipes[0], buffer, sizeof buffer)) > 0) {
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipes[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+bool HaveTmux() {
+    return Capture({"sh", "-c", "command -v tmux"}).find("tmux") != std::string::npos;
+}
+
+class Tmux {
+  public:
+    Tmux() : socket_("cvpio" + std::to_string(getpid())) {}
+    ~Tmux() { Run({"kill-server"}); }
+    std::string Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+        return Capture(args);
+    }
+    std::string Screen() { return Run({"capture-pane", "-p", "-t", "pattern"}); }
+    // Polls the pane until text shows, for up to about 10 seconds.
+    bool WaitFor(const std::string& text, std::string* screen) {
+        for (int i = 0; i < 100; ++i) {
+            *screen = Screen();
+            if (screen->find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+  private:
+    std::string socket_;
+};
+
+TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    setenv("LANG", "C.UTF-8", 1);
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    std::string done =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-" + std::to_string(getpid()) + ".rc";
+    std::remove(done.c_str());
+    Tmux tmux;
+    std::string command = "env LANG=C.UTF-8 TERM=tmux-256color '" + program +
+                          "' --drive=C:=/tmp; echo $? > '" + done + "'; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << screen;
+    for (const char* expected :
+         {"┌──", "──┐", "└──", "──┘", "│  PATTERN single box", "╔══", "══╗", "╚══", "══╝",
+          "║  PATTERN double box", "░▒▓█", "↑↓→←", "teletype line"}) {
+        EXPECT_NE(screen.find(expected), std::string::npos) << expected << "\n" << screen;
+    }
+
+    struct Key {
+        const char* name;
+        const char* code;
+    } keys[] = {
+        {"F1", "0x3B00"},    {"Up", "0x4800"},   {"Down", "0x5000"},   {"Left", "0x4B00"},
+        {"Right", "0x4D00"}, {"Home", "0x4700"}, {"End", "0x4F00"},    {"PPage", "0x4900"},
+        {"NPage", "0x5100"}, {"DC", "0x5300"},   {"Escape", "0x001B"}, {"Enter", "0x000D"},
+        {"C-x", "0x0018"},
+    };
+    int count = 0;
+    for (const Key& key : keys) {
+        tmux.Run({"send-keys", "-t", "pattern", key.name});
+        std::string want = "key #" + std::to_string(++count) + " " + key.code;
+        EXPECT_TRUE(tmux.WaitFor(want, &screen)) << key.name << " wanted " << want << "\n"
+                                                 << screen;
+    }
+    // A second Ctrl+X in a row ends the program with exit code 0.
+    tmux.Run({"send-keys", "-t", "pattern", "C-x"});
+    std::string rc;
+    for (int i = 0; i < 100 && rc.empty(); ++i) {
+        std::FILE* file = std::fopen(done.c_str(), "r");
+        if (file) {
+            char line[16] = "";
+            if (std::fgets(line, sizeof line, file)) {
+                rc = line;
+            }
+            std::fclose(file);
+        }
+        if (rc.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_EQ(rc, "0\n");
+    std::remove(done.c_str());
+}
+
+}  // namespace
