@@ -141,6 +141,25 @@ TEST_F(ConsoleTest, BreakSignal) {
     EXPECT_FALSE(machine::BreakIgnored());
 }
 
+void BreakKeysWhileIgnored() {
+    IgnoreBreak();
+    keysRead.push_back(ReadKey());
+    RejectKey();  // drains a typed-ahead Ctrl+C through the break-checking read
+    keysRead.push_back(ReadKey());
+    DefaultBreak();
+}
+
+TEST_F(ConsoleTest, CtrlCNeitherEndsTheRunNorPrints) {
+    keysRead.clear();
+    const std::string screenBefore = machine::ScreenText();
+    SetKeys("CTRL+C\nahead CTRL+C CTRL+C\nENTER\n");
+    machine::Run(BreakKeysWhileIgnored);
+    ASSERT_EQ(keysRead.size(), 2u);
+    EXPECT_EQ(keysRead[0], 0x0003);
+    EXPECT_EQ(keysRead[1], KeyEnter);
+    EXPECT_EQ(machine::ScreenText(), screenBefore);
+}
+
 TEST_F(ConsoleTest, CriticalErrorHandlerDirectly) {
     struct Case {
         const char* name;

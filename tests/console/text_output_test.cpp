@@ -375,12 +375,19 @@ class HistoryTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
+        // Nodes of the test's own, newest first, so no heap block outlives
+        // the machine.
         ResetScreenHistory();
-        for (Screen& screen : screens_) PushScreenHistory(&screen);
+        for (int i = 0; i < 3; ++i) {
+            nodes_[i].screen = &screens_[i];
+            nodes_[i].next = i > 0 ? &nodes_[i - 1] : nullptr;
+        }
+        ScreenHistory = &nodes_[2];
         ASSERT_EQ(ScreenHistoryDepth(), 3);
     }
     void TearDown() override { ResetScreenHistory(); }
     Screen screens_[3];
+    ScreenHistoryNode nodes_[3];
 };
 
 TEST_F(HistoryTest, WholeScreenClearKeepsTheNewest) {
