@@ -177,14 +177,16 @@ int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
            !(split == 2 && pattern[1] == ':')) {
         --split;
     }
-    std::string directory(pattern, split);
-    if (directory.empty()) {
-        directory = ".";
-    } else if (directory.size() == 2 && directory[1] == ':') {
-        directory += ".";
+    // "X:" alone is the current directory of X:, "" that of the current drive.
+    char directory[kDosPathSize + 1];
+    std::memcpy(directory, pattern, split);
+    directory[split] = '\0';
+    if (split == 0 || (split == 2 && pattern[1] == ':')) {
+        directory[split] = '.';
+        directory[split + 1] = '\0';
     }
     ResolvedPath dir;
-    if (ResolvePath(directory.c_str(), 0, &dir) != 0) {
+    if (ResolvePath(directory, 0, &dir) != 0) {
         int error = DosLastError();
         return Fail(error == kErrFileNotFound ? kErrPathNotFound : error);
     }

@@ -1,0 +1,138 @@
+// DOS names and paths on the host: case, 8.3 visibility, separators, DOS's
+// length limits and confinement to the drive's root.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "../support/dos_machine_fixture.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace {
+
+using namespace dos_test;
+
+class NamesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = temp.Dir("c");
+        outside = temp.Dir("outside");
+        WriteHostFile(outside + "/SECRET.TXT", "secret");
+        WriteHostFile(root + "/Mixed.Txt", "mixed");
+        WriteHostFile(root + "/SUB/INNER.TXT", "inner");
+        WriteHostFile(root + "/averylongname.txt", "long");
+        WriteHostFile(root + "/has space.txt", "space");
+        WriteHostFile(root + "/TWIN.TXT", "upper");
+        WriteHostFile(root + "/twin.txt", "lower");
+        ASSERT_EQ(symlink(outside.c_str(), (root + "/OUT").c_str()), 0);
+        ASSERT_EQ(symlink((outside + "/SECRET.TXT").c_str(), (root + "/LEAK.TXT").c_str()), 0);
+        ASSERT_EQ(symlink((root + "/SUB/INNER.TXT").c_str(), (root + "/ALIAS.TXT").c_str()), 0);
+        ASSERT_EQ(symlink("SUB", (root + "/SUBLINK").c_str()), 0);
+        BootDrives({Fixed('C', root), Fixed('D', temp.Dir("d"))});
+    }
+
+    // The contents of a DOS file, or "<error N>".
+    static std::string Contents(const char* path) {
+        int h = dos::DosOpen(path, dos::kOpenRead);
+        if (h < 0) {
+            return "<error " + std::to_string(dos::DosLastError()) + ">";
+        }
+        char buffer[64] = {};
+        int n = dos::DosRead(h, buffer, sizeof buffer - 1);
+        dos::DosClose(h);
+        return std::string(buffer, n > 0 ? n : 0);
+    }
+
+    TempDir temp;
+    std::string root;
+    std::string outside;
+};
+
+TEST_F(NamesTest, ResolutionTable) {
+    const std::string notFound = "<error 2>";
+    const std::string pathNotFound = "<error 3>";
+    struct Case {
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"C:\\MIXED.TXT", "mixed"},  // case-insensitive
+        {"c:\\mixed.txt", "mixed"},
+        {"C:/SUB/INNER.TXT", "inner"},          // DOS takes '/' too
+        {"C:\\\\SUB\\\\INNER.TXT", "inner"},    // repeated separators count as one
+        {"C:\\SUB\\..\\MIXED.TXT", "mixed"},    //
+        {"C:\\..\\..\\MIXED.TXT", "mixed"},     // ".." at the root stays there
+        {"C:\\.\\SUB\\.\\INNER.TXT", "inner"},  //
+        {"C:\\TWIN.TXT", "upper"},              // the first in sorted order wins
+        {"C:\\AVERYLON.TXT", notFound},         // only 8.3 host names are visible
+        {"C:\\averylongname.txt", notFound},    // and a long DOS name is refused
+        {"C:\\HAS SPACE.TXT", notFound},        //
+        {"C:\\LEAK.TXT", notFound},             // a link out of the root is absent
+        {"C:\\OUT\\SECRET.TXT", pathNotFound},  //
+        {"C:\\..\\outside\\SECRET.TXT", pathNotFound},
+        {"C:\\ALIAS.TXT", "inner"},               // a link inside the root is fine
+        {"C:\\SUBLINK\\INNER.TXT", "inner"},      //
+        {"D:\\MIXED.TXT", notFound},              // another drive, another root
+        {"C:\\SUB\\INNER.TXT\\X", pathNotFound},  // a file is no directory
+        {"C:\\A*.TXT", notFound},                 // no wildcards outside find
+        {"C:\\NAME.TOOLONG", notFound},           //
+        {"C:\\MIXED.", notFound},                 // "MIXED." is MIXED without extension
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Contents(c.path), c.expected) << c.path;
+    }
+}
+
+TEST_F(NamesTest, EscapingNamesAreNeverCreatedOutside) {
+    int h = dos::DosCreate("C:\\..\\..\\X.TXT", 0);
+    ASSERT_GE(h, 0);
+    dos::DosClose(h);
+    EXPECT_TRUE(HostExists(root + "/X.TXT")) << "C:\\..\\..\\X stays on C:";
+    EXPECT_FALSE(HostExists(temp.path() + "/X.TXT"));
+    // Creating over a link that leads outside fails instead of writing there.
+    EXPECT_EQ(dos::DosCreate("C:\\LEAK.TXT", 0), -1);
+    EXPECT_EQ(ReadHostFile(outside + "/SECRET.TXT"), "secret");
+    EXPECT_EQ(dos::DosMakeDir("C:\\OUT\\NEW"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
+    EXPECT_EQ(dos::DosDelete("C:\\LEAK.TXT"), -1);
+    EXPECT_TRUE(HostExists(outside + "/SECRET.TXT"));
+}
+
+TEST_F(NamesTest, ExistingHostNameKeepsItsCase) {
+    int h = dos::DosOpen("C:\\MIXED.TXT", dos::kOpenWrite);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos::DosWrite(h, "M", 1), 1);
+    dos::DosClose(h);
+    EXPECT_EQ(ReadHostFile(root + "/Mixed.Txt"), "Mixed");
+    EXPECT_FALSE(HostExists(root + "/MIXED.TXT"));
+}
+
+TEST_F(NamesTest, DosLengthLimits) {
+    // Directories nest while their path fits DOS's 64-byte current directory.
+    std::string path = "C:";
+    int made = 0;
+    while (true) {
+        std::string next = path + "\\DIRNAME" + std::to_string(made % 10);
+        if (dos::DosMakeDir(next.c_str()) != 0) {
+            break;
+        }
+        path = next;
+        ++made;
+    }
+    EXPECT_EQ(made, 7) << "7 levels of 9 characters fill 63 bytes";
+    EXPECT_EQ(dos::DosChangeDir(path.c_str()), 0);
+    std::string tooLong(200, 'A');
+    EXPECT_EQ(dos::DosOpen(("C:\\" + tooLong).c_str(), dos::kOpenRead), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
+}
+
+TEST_F(NamesTest, DriveRelativePaths) {
+    ASSERT_EQ(dos::DosChangeDir("C:\\SUB"), 0);
+    EXPECT_EQ(Contents("C:INNER.TXT"), "inner");
+    EXPECT_EQ(Contents("INNER.TXT"), "inner");
+    EXPECT_EQ(Contents("..\\MIXED.TXT"), "mixed");
+    EXPECT_EQ(Contents("\\MIXED.TXT"), "mixed");
+    EXPECT_EQ(Contents(""), "<error 2>");
+}
+
+}  // namespace
