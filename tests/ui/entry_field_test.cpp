@@ -420,4 +420,64 @@ TEST(EntryField, CtrlXLeavesThroughTheClosingScreenWithTheCursorHidden) {
     EXPECT_FALSE(outcome.cursor.visible);
 }
 
+// Where the field lies for the tests of its placement.
+int16_t placeColumn = 0;
+int16_t placeWidth = 0;
+
+void PlacedFieldBody() {
+    static char buffer[kPathBufferSize];
+    std::strcpy(buffer, "C:\\LEARN\\LESSONS");
+    EditPathField(buffer, buffer, sizeof buffer, 47, 0, placeColumn, kRow, placeWidth);
+    result = buffer;
+}
+
+TEST(EntryField, MarksOutsideTheDisplayAreLeftOut) {
+    struct Case {
+        const char* name;
+        int16_t column;
+        int16_t width;
+        int markColumn;  // the mark inside the display, -1 none
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"at_column_0", 0, 10, -1, ""},
+        {"at_column_1", 1, 10, -1, ""},
+        {"at_column_2", 2, 10, 0, "<"},
+    };
+    for (const Case& c : cases) {
+        placeColumn = c.column;
+        placeWidth = c.width;
+        Outcome outcome = RunDialog(c.name, Script(), "", PlacedFieldBody);
+        ASSERT_EQ(outcome.exitCode, machine::kExitKeysExhausted) << c.name << "\n" << Dump(outcome);
+        // Nothing wraps round to the end of the row.
+        EXPECT_EQ(CellText(kRow, 70, 10), std::string(10, ' ')) << c.name;
+        EXPECT_EQ(CellText(kRow - 1, 70, 10), std::string(10, ' ')) << c.name;
+        if (c.markColumn >= 0) {
+            EXPECT_EQ(CellText(kRow, c.markColumn, 1), c.mark) << c.name;
+        }
+    }
+}
+
+TEST(EntryField, AFieldNeverRunsPastTheEndOfItsRow) {
+    placeColumn = 75;
+    placeWidth = 10;  // five columns are left on the row
+    Outcome outcome = RunDialog("row_end", Script(), "\"X\" ENTER", PlacedFieldBody);
+    ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
+    EXPECT_EQ(result, "C:\\LEARN\\LESSONSX\\");
+    EXPECT_EQ(CellText(kRow, 75, 5), "NSX  ");
+    EXPECT_EQ(CellText(kRow, 73, 1), "<");
+    EXPECT_EQ(CellText(kRow + 1, 0, 10), std::string(10, ' '));
+}
+
+TEST(EntryField, APlainFieldTakesAnyPrintableText) {
+    Outcome outcome = RunDialog("plain", Script(), "\"a b*?\" HOME DEL ENTER", [] {
+        static char buffer[20];
+        EditField("", buffer, sizeof buffer, 18, 0, 10, 5, 8, 0, nullptr, nullptr);
+        result = buffer;
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
+    EXPECT_EQ(result, " b*?");
+    EXPECT_EQ(outcome.beeps, 0);
+}
+
 }  // namespace

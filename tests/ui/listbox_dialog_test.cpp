@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "../support/dialog_fixture.h"
+#include "platform/dos_memory.h"
 #include "ui/list_box.h"
+#include "ui/menu.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/screen_display.h"
@@ -283,12 +285,14 @@ TEST(ListBox, TypeAheadBringsAnItemOffTheBoxOnDisplay) {
 
 TEST(ListBox, ALongItemEndsInDotsAtTheRightEdgeOfTheTextArea) {
     BoxCall box;
-    box.texts = {"Short", "A very long item text that cannot fit"};
+    box.texts = {"Short", "A very long item text that cannot fit", "Fifteen chars.."};
     box.width = 20;  // text area: 15 columns from column 13
     Outcome outcome = RunBox("long_item", box, "");
     ASSERT_EQ(outcome.exitCode, machine::kExitKeysExhausted) << Dump(outcome);
     EXPECT_EQ(CellText(7, 13, 16), "A very long ... ");
     EXPECT_EQ(CellText(7, 29, 1), "\xB3");
+    // A text of exactly the width is shown whole.
+    EXPECT_EQ(CellText(8, 13, 16), "Fifteen chars.. ");
 }
 
 TEST(ListBox, EnterReturnsThePositionAndLeavesTheRowUnhighlighted) {
@@ -400,6 +404,39 @@ TEST(ListBox, CtrlXLeavesThroughTheClosingScreen) {
     std::ifstream dumped(closingDump);
     std::string closing((std::istreambuf_iterator<char>(dumped)), std::istreambuf_iterator<char>());
     EXPECT_NE(closing.find("Setup was not completed."), std::string::npos) << closing;
+}
+
+TEST(ListBox, ChoiceListRunsAFixedMenusTextsInAScreensInputBox) {
+    Script script = HelpScript();
+    script.menus["retryorignore"] = "]\n\"Try again\"\n\"Skip this file\" *\n\"Leave Setup\"\n";
+    chosen = -100;
+    Outcome outcome = RunDialog("choice_list", script, "DOWN ENTER", [] {
+        Screen* welcome = Screens[28];
+        ShowScreen(welcome);
+        int16_t defaultIndex = -1;
+        const Menu* menu = static_cast<const Menu*>(RequireSymbol("RETRYORIGNORE", kSymbolMenu));
+        const char** texts = MenuItemTexts(menu, &defaultIndex);
+        chosen = RunChoiceList(texts, defaultIndex, welcome->inputColumn, welcome->inputRow,
+                               welcome->inputWidth, welcome->inputHeight);
+        dos::NearFree(texts);
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(CellText(5, 13, 9), "Try again");
+    EXPECT_EQ(CellText(7, 13, 11), "Leave Setup");
+}
+
+TEST(ListBox, MenuItemTextsWithoutMemoryEndsWithExitCode20) {
+    Outcome outcome = RunDialog("texts_no_memory", Script(), "", [] {
+        // Use up the heap, then ask for the array.
+        for (size_t size = 4096; size > 0; size /= 2) {
+            while (dos::NearAlloc(size) != nullptr) {
+            }
+        }
+        MenuItemTexts(Menus[0], nullptr);
+    });
+    EXPECT_EQ(outcome.exitCode, 20) << Dump(outcome);
+    EXPECT_EQ(outcome.rows[22], "Not enough memory (Setup needs at least 128K).");
 }
 
 }  // namespace
