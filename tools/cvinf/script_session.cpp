@@ -90,6 +90,11 @@ void SessionEntry() {
         Finish();
     }
     ApplyVariables();
+    // The installer shows its dialogs over a full screen; an empty one stands
+    // in for it, so that help closing redraws the whole display.
+    static Screen backdrop;
+    backdrop = Screen{};
+    ShowScreen(&backdrop);
     ShowScreen(screen);
     if (Current->task == Task::kShow)
         Finish();
@@ -167,6 +172,13 @@ SessionResult RunSession(SessionRequest request) {
         std::filesystem::remove_all(scratch, failure);
         return result;
     }
+    if (!request.frontend && request.terminal) {
+        request.frontend = machine::MakeTerminalFrontend(config, &result.error);
+        if (!request.frontend) {
+            std::filesystem::remove_all(scratch, failure);
+            return result;
+        }
+    }
     result.booted = true;
     if (request.frontend)
         machine::SetFrontend(std::move(request.frontend));
@@ -174,6 +186,8 @@ SessionResult RunSession(SessionRequest request) {
     Current = &request;
     Outcome = &result;
     result.exitCode = machine::Run(SessionEntry);
+    // Gives the terminal back before the outcome is printed.
+    machine::SetFrontend(nullptr);
     Current = nullptr;
     Outcome = nullptr;
     if (!result.completed)

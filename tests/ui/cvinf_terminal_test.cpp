@@ -1,0 +1,151 @@
+// cvinf try in a real terminal: a tmux session on a private socket runs it
+// on a menu screen of the demo script; the pane must show the frame, the
+// highlight and the box characters, F1 and Esc must bring help up and take
+// it away, and Down, Enter must print the second item's value. Skipped
+// where tmux is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCvinf = std::string(CVSETUP_BINARY_DIR) + "/cvinf";
+const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF";
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+class TmuxSession {
+  public:
+    TmuxSession() : socket_("cvinf-test-" + std::to_string(getpid())) {}
+    ~TmuxSession() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
+
+    std::string Tmux() const { return "tmux -L " + socket_; }
+
+    bool Start(const std::string& command) {
+        std::string line = "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + Tmux() +
+                           " -f /dev/null new-session -d -x 100 -y 30 " + Quote(command);
+        return std::system(line.c_str()) == 0;
+    }
+    void Keys(const std::string& keys) {
+        std::system((Tmux() + " send-keys -t 0 " + keys).c_str());
+    }
+    // The pane's text; with escapes, its colours as SGR sequences too.
+    std::string Capture(bool escapes = false) const {
+        return Output(Tmux() + " capture-pane -p " + (escapes ? "-e " : "") + "-t 0 2> /dev/null");
+    }
+    // Polls the pane until it holds text (or no longer does), at most ~5 s.
+    bool WaitFor(const std::string& text, bool present = true) const {
+        for (int i = 0; i < 100; ++i) {
+            if ((Capture().find(text) != std::string::npos) == present)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+  private:
+    std::string socket_;
+};
+
+std::string Row(const std::string& pane, const std::string& containing) {
+    std::istringstream lines(pane);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(containing) != std::string::npos)
+            return line;
+    }
+    return std::string();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CvinfTerminal, MenuScreenInTmux) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(fs::exists(kCvinf)) << "build the cvinf target first";
+    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / "tmux";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path result = dir / "result";
+
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) + " badddisk --set DRIVE=B: > " +
+                           Quote(result.string()) + "; sleep 60"));
+    ASSERT_TRUE(tmux.WaitFor("Format the disk in the drive")) << tmux.Capture();
+    std::string pane = tmux.Capture();
+    EXPECT_NE(pane.find("╔"), std::string::npos) << pane;  // the dialog's frame
+    EXPECT_NE(pane.find("╝"), std::string::npos) << pane;
+    EXPECT_NE(Row(pane, "Try the drive again").find("│"), std::string::npos) << pane;  // list box
+    EXPECT_NE(pane.find("┌"), std::string::npos) << pane;
+    // The highlight: the first item in reverse (white background), the
+    // second not.
+    std::string coloured = tmux.Capture(true);
+    std::string first = Row(coloured, "Try the drive again");
+    std::string second = Row(coloured, "Format the disk in the drive");
+    EXPECT_NE(first.find("47m Try the drive again"), std::string::npos) << first;
+    EXPECT_EQ(second.find("47m Format the disk"), std::string::npos) << second;
+
+    tmux.Keys("F1");
+    ASSERT_TRUE(tmux.WaitFor("Try the drive again", false)) << tmux.Capture();
+    std::string help = tmux.Capture();
+    EXPECT_NE(help.find("Help"), std::string::npos) << help;
+    tmux.Keys("Escape");
+    bool back = false;  // the screen as it was before help
+    for (int i = 0; i < 100 && !back; ++i) {
+        back = tmux.Capture() == pane;
+        if (!back)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(back) << tmux.Capture();
+
+    tmux.Keys("Down");
+    bool moved = false;
+    for (int i = 0; i < 100 && !moved; ++i) {
+        moved = Row(tmux.Capture(true), "Format the disk").find("47m Format the disk") !=
+                std::string::npos;
+        if (!moved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(moved) << tmux.Capture(true);
+    tmux.Keys("Enter");
+    std::string outcome;
+    for (int i = 0; i < 100 && outcome.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        outcome = ReadFile(result);
+    }
+    // The second item of formatorretry carries the value 0.
+    EXPECT_EQ(outcome, "value 0\n");
+}
+
+}  // namespace
