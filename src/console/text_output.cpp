@@ -44,8 +44,9 @@ int16_t ClampColumn(int16_t column) {
 
 // The cursor after a run of count cells that started at (row, column). A run
 // that ends within its row follows the modulo rule of SetCursor (ending on
-// column 79 lands on column 0 of the same row); a longer one has continued on
-// the next rows, as the text buffer does, and the cursor follows it.
+// column 79 lands on column 0 of the same row, and a negative count moves the
+// cursor back along the row); a longer one has continued on the next rows,
+// as the text buffer does, and the cursor follows it.
 void PlaceCursorAfterRun(int row, int column, int count) {
     int end = column + count;
     if (end <= kConsoleColumns) {
@@ -228,7 +229,7 @@ void WriteChars(const char* chars, int16_t count) {
     int16_t row = 0;
     int16_t column = 0;
     GetCursor(&row, &column);
-    if (chars == nullptr || count <= 0) {
+    if (chars == nullptr) {
         SetCursor(row, column);
         return;
     }
@@ -255,10 +256,8 @@ void RepeatChar(uint8_t character, int16_t count) {
         int n = count < room ? count : room;
         if (n > 0)
             bios::VideoWriteCharAttr(kPage, character, CurrentAttribute, static_cast<uint16_t>(n));
-        PlaceCursorAfterRun(row, column, count);
-    } else {
-        SetCursor(row, column);
     }
+    PlaceCursorAfterRun(row, column, count);
 }
 
 void WriteText(const char* text) {

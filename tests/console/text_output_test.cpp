@@ -172,16 +172,32 @@ TEST_F(ConsoleTest, SetCursorModulo) {
 }
 
 TEST_F(ConsoleTest, RepeatCharCountZeroOrLess) {
-    FillScreen('x', 0x07);
-    CurrentAttribute = 0x1F;
-    for (int16_t count : {0, -1, -300}) {
+    struct Case {
+        int16_t count;
+        int expectedColumn;
+    };
+    // Nothing is written; the cursor is set to column + count, so a negative
+    // count moves it back along the row (modulo 80). Deliberate: the same
+    // SetCursor ends every run.
+    const Case cases[] = {{0, 10}, {-1, 9}, {-300, 30}};
+    for (const Case& c : cases) {
+        FillScreen('x', 0x07);
+        CurrentAttribute = 0x1F;
         SetCursor(4, 10);
-        RepeatChar('*', count);
-        EXPECT_EQ(CellText(4, 9, 3), "xxx") << "count " << count;
-        EXPECT_EQ(CellAt(4, 10).attribute, 0x07) << "count " << count;
-        EXPECT_EQ(machine::Cursor().row, 4) << "count " << count;
-        EXPECT_EQ(machine::Cursor().column, 10) << "count " << count;
+        RepeatChar('*', c.count);
+        for (int row = 0; row < kConsoleRows; ++row) {
+            EXPECT_EQ(CellText(row, 0, kConsoleColumns), std::string(kConsoleColumns, 'x'))
+                << "count " << c.count << " row " << row;
+        }
+        EXPECT_EQ(CellAt(4, 10).attribute, 0x07) << "count " << c.count;
+        EXPECT_EQ(machine::Cursor().row, 4) << "count " << c.count;
+        EXPECT_EQ(machine::Cursor().column, c.expectedColumn) << "count " << c.count;
     }
+    // WriteChars ends the same way.
+    SetCursor(4, 10);
+    WriteChars("abc", 0);
+    EXPECT_EQ(CellText(4, 10, 3), "xxx");
+    EXPECT_EQ(machine::Cursor().column, 10);
 }
 
 TEST_F(ConsoleTest, RepeatCharWritesAndMovesOn) {
