@@ -96,28 +96,9 @@ void AppendCapability(const char* name) {
     }
 }
 
-// Host directories compare by their canonical form: the configuration may
-// name a disk by a relative path.
-bool SameDirectory(const std::string& a, const std::string& b) {
-    if (a == b) {
-        return true;
-    }
-    if (a.empty() || b.empty()) {
-        return false;
-    }
-    char* realA = realpath(a.c_str(), nullptr);
-    char* realB = realpath(b.c_str(), nullptr);
-    bool same = realA && realB && std::strcmp(realA, realB) == 0;
-    std::free(realA);
-    std::free(realB);
-    return same;
-}
-
 struct RemovableDrive {
     char letter = 'A';
-    std::vector<std::string> disks;
     bool doorOpen = false;
-    std::string behindDoor;  // the host directory of the disk while the door is open
 };
 
 class TerminalFrontend : public Frontend {
@@ -173,7 +154,6 @@ bool TerminalFrontend::Open(const Config& config, std::string* error) {
         if (spec.kind == DriveKind::kRemovable) {
             RemovableDrive drive;
             drive.letter = spec.letter;
-            drive.disks = spec.disks;
             removable_.push_back(drive);
         }
     }
@@ -305,36 +285,32 @@ std::string TerminalFrontend::DriveLabel(const RemovableDrive& drive) const {
     if (drive.doorOpen) {
         return label + "door open";
     }
+    int disk = InsertedDiskNumber(drive.letter);
     std::string host = DriveHostDirectory(drive.letter);
-    if (host.empty()) {
+    if (disk <= 0 || host.empty()) {
         return label + "empty";
     }
-    for (size_t i = 0; i < drive.disks.size(); ++i) {
-        if (SameDirectory(drive.disks[i], host)) {
-            label += "disk " + std::to_string(i + 1) + "/" + std::to_string(drive.disks.size());
-            break;
-        }
-    }
     size_t end = host.find_last_not_of('/');
-    size_t slash = host.find_last_of('/', end);
-    std::string name = host.substr(slash == std::string::npos ? 0 : slash + 1,
-                                   end == std::string::npos ? 0 : end - slash);
-    return label + " (" + name + ")";
+    size_t slash = end == std::string::npos ? std::string::npos : host.find_last_of('/', end);
+    std::string name = end == std::string::npos
+                           ? host
+                           : host.substr(slash == std::string::npos ? 0 : slash + 1,
+                                         end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+    return label + "disk " + std::to_string(disk) + "/" + std::to_string(DiskCount(drive.letter)) +
+           " (" + name + ")";
 }
 
 void TerminalFrontend::DrawStatus(int rows) {
-    if (rows <= kRows) {
+    if (rows <= kRows || removable_.empty()) {
         return;
     }
     std::string line;
     for (const RemovableDrive& drive : removable_) {
         line += " " + DriveLabel(drive) + " ";
     }
-    if (!removable_.empty()) {
-        line += " F11 next disk, F12 door";
-        if (removable_.size() > 1) {
-            line += std::string(" (Shift: ") + removable_[1].letter + ":)";
-        }
+    line += " F11 next disk, F12 door";
+    if (removable_.size() > 1) {
+        line += std::string(" (Shift: ") + removable_[1].letter + ":)";
     }
     if (static_cast<int>(line.size()) > kColumns) {
         line.resize(kColumns);
@@ -504,40 +480,21 @@ void TerminalFrontend::HandleHostKey(int hostKey) {
         return;
     }
     RemovableDrive& drive = removable_[index];
-    bool door = hostKey == key_map::kHostDoor || hostKey == key_map::kHostDoor2;
-    if (door) {
-        if (!drive.doorOpen) {
-            drive.behindDoor = DriveHostDirectory(drive.letter);
-            drive.doorOpen = InsertDisk(drive.letter, 0);
-        } else {
-            // Put back the disk that was in; a disk the program formatted is
-            // found among the ones after the configured set.
-            drive.doorOpen = false;
-            if (!drive.behindDoor.empty()) {
-                size_t limit = drive.disks.size() + 16;
-                for (size_t n = 1; n <= limit; ++n) {
-                    if (!InsertDisk(drive.letter, static_cast<int>(n))) {
-                        break;
-                    }
-                    if (SameDirectory(DriveHostDirectory(drive.letter), drive.behindDoor)) {
-                        break;
-                    }
-                }
-                if (!SameDirectory(DriveHostDirectory(drive.letter), drive.behindDoor)) {
-                    InsertDisk(drive.letter, 0);
-                }
+    if (hostKey == key_map::kHostDoor || hostKey == key_map::kHostDoor2) {
+        if (SetDoorOpen(drive.letter, !drive.doorOpen)) {
+            drive.doorOpen = !drive.doorOpen;
+        }
+    } else {
+        // The next disk of the set goes in (after the last, the first), and
+        // the door is closed on it.
+        int count = DiskCount(drive.letter);
+        if (count > 0) {
+            int current = InsertedDiskNumber(drive.letter);
+            InsertDisk(drive.letter, current % count + 1);
+            if (drive.doorOpen && SetDoorOpen(drive.letter, false)) {
+                drive.doorOpen = false;
             }
         }
-    } else if (!drive.disks.empty()) {
-        std::string host = DriveHostDirectory(drive.letter);
-        size_t next = 1;
-        for (size_t i = 0; i < drive.disks.size(); ++i) {
-            if (SameDirectory(drive.disks[i], host)) {
-                next = (i + 1) % drive.disks.size() + 1;
-            }
-        }
-        drive.doorOpen = false;
-        InsertDisk(drive.letter, static_cast<int>(next));
     }
     Draw();
 }
