@@ -469,6 +469,18 @@ TEST(EntryField, AFieldNeverRunsPastTheEndOfItsRow) {
     EXPECT_EQ(CellText(kRow + 1, 0, 10), std::string(10, ' '));
 }
 
+TEST(EntryField, AOneColumnFieldNeverDrawsLeftOfItself) {
+    // Backspace in a one-column field leaves the cursor left of the view for a
+    // moment; the redraw starts at the field's first column all the same.
+    placeColumn = 20;
+    placeWidth = 1;
+    Outcome outcome = RunDialog("one_column", Script(), "BKSP BKSP LEFT BKSP", PlacedFieldBody);
+    ASSERT_EQ(outcome.exitCode, machine::kExitKeysExhausted) << Dump(outcome);
+    EXPECT_EQ(CellText(kRow, 18, 5), "< O  ");
+    EXPECT_EQ(AttributeAt(kRow, 19), 0x17);
+    EXPECT_EQ(outcome.beeps, 0);
+}
+
 TEST(EntryField, APlainFieldTakesAnyPrintableText) {
     Outcome outcome = RunDialog("plain", Script(), "\"a b*?\" HOME DEL ENTER", [] {
         static char buffer[20];
