@@ -481,6 +481,18 @@ TEST(EntryField, AOneColumnFieldNeverDrawsLeftOfItself) {
     EXPECT_EQ(outcome.beeps, 0);
 }
 
+TEST(EntryField, KeysTypedBeforeTheFieldOpensAreDiscarded) {
+    Outcome outcome = RunDialog("drain", Script(), "ENTER ahead \"x\" BKSP\nENTER", [] {
+        ReadKey();
+        static char buffer[kPathBufferSize];
+        EditPathField("C:\\LEARN", buffer, sizeof buffer, 47, 1, 20, 12, 30);
+        result = buffer;
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
+    EXPECT_EQ(result, "C:\\LEARN\\");
+    EXPECT_EQ(outcome.beeps, 0);
+}
+
 TEST(EntryField, APlainFieldTakesAnyPrintableText) {
     Outcome outcome = RunDialog("plain", Script(), "\"a b*?\" HOME DEL ENTER", [] {
         static char buffer[20];

@@ -346,6 +346,18 @@ TEST(ListBox, SmallestUsableBoxWorks) {
     EXPECT_EQ(CellText(6, 13, 1), "R");
 }
 
+TEST(ListBox, KeysTypedBeforeTheBoxOpensAreDiscarded) {
+    chosen = -100;
+    Outcome outcome = RunDialog("drain", Script(), "ENTER ahead DOWN DOWN\nENTER", [] {
+        ReadKey();
+        static const char* texts[] = {"Retry", "Ignore", "Restart", nullptr};
+        chosen = RunListBox(texts, 0, 10, 5, 30, 10);
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(outcome.beeps, 0);
+}
+
 TEST(ListBox, AnEmptyListReturnsAtOnceWithoutDrawing) {
     BoxCall box;
     box.texts = {"", "Not counted"};
