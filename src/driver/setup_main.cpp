@@ -17,6 +17,7 @@
 #include "inf/symbols.h"
 #include "platform/dos_files.h"
 #include "platform/dos_process.h"
+#include "ui/screen_history.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void ResetProgramData() {
     DiskPathTable = nullptr;
     DiskPathLast = -1;
     NetSetupRows = nullptr;
+    ResetScreenHistory();
+    FinalScreenIndex = kFinalIncomplete;
 }
 
 // SourcePath = drive and directory of the program's own path, upper case.
