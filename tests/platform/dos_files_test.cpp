@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cstring>
 #include <string>
 
 #include "../support/dos_machine_fixture.h"
+#include "platform/dos_stdio.h"
 #include "platform/machine.h"
 
 namespace {
@@ -167,6 +169,93 @@ TEST_F(DosFilesTest, SelectDrive) {
     EXPECT_EQ(dos::DosCurrentDrive(), 2);
     EXPECT_GE(dos::DosSelectDrive(25), 5);
     EXPECT_EQ(dos::DosCurrentDrive(), 2) << "an unmapped drive is not selected";
+}
+
+constexpr uint16_t Date(int year, int month, int day) {
+    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+constexpr uint16_t Time(int hour, int minute, int second) {
+    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+TEST_F(DosFilesTest, DateRoundTrip) {
+    int h = dos::DosCreate("C:\\DATED.TXT", 0);
+    ASSERT_GE(h, 0);
+    struct Case {
+        uint16_t date;
+        uint16_t time;
+    } cases[] = {
+        {Date(1980, 1, 1), Time(0, 0, 0)},     {Date(1992, 2, 29), Time(23, 59, 58)},
+        {Date(2000, 12, 31), Time(12, 30, 2)}, {Date(2107, 12, 31), Time(23, 59, 58)},
+        {Date(1995, 7, 14), Time(8, 15, 37)},  // odd seconds: DOS keeps two-second steps
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(dos::DosSetFileTime(h, k.date, k.time), 0) << k.date;
+        uint16_t date = 0, time = 0;
+        ASSERT_EQ(dos::DosGetFileTime(h, &date, &time), 0);
+        EXPECT_EQ(date, k.date);
+        EXPECT_EQ(time, k.time);
+    }
+    dos::DosClose(h);
+}
+
+TEST_F(DosFilesTest, ImpossibleDatesAreRefused) {
+    int h = dos::DosCreate("C:\\DATED.TXT", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos::DosSetFileTime(h, Date(1990, 5, 6), Time(7, 8, 10)), 0);
+    struct Case {
+        const char* name;
+        uint16_t date;
+        uint16_t time;
+    } cases[] = {
+        {"month 0", Date(1990, 0, 1), 0},
+        {"month 13", Date(1990, 13, 1), 0},
+        {"day 0", Date(1990, 1, 0), 0},
+        {"30 February", Date(1992, 2, 30), 0},
+        {"29 February 1991", Date(1991, 2, 29), 0},
+        {"31 April", Date(1991, 4, 31), 0},
+        {"hour 24", Date(1991, 4, 1), Time(24, 0, 0)},
+        {"minute 60", Date(1991, 4, 1), Time(1, 60, 0)},
+        {"second 60", Date(1991, 4, 1), static_cast<uint16_t>(Time(1, 1, 0) | 30)},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(dos::DosSetFileTime(h, k.date, k.time), -1) << k.name;
+        EXPECT_EQ(dos::DosLastError(), dos::kErrInvalidData) << k.name;
+    }
+    uint16_t date = 0, time = 0;
+    dos::DosGetFileTime(h, &date, &time);
+    EXPECT_EQ(date, Date(1990, 5, 6)) << "a refused date changes nothing";
+    dos::DosClose(h);
+}
+
+TEST_F(DosFilesTest, HostTimesBefore1980ReadAsItsFirstDay) {
+    WriteHostFile(root + "/OLD.TXT", "x");
+    struct timeval times[2] = {{315532800 - 86400 * 400, 0}, {315532800 - 86400 * 400, 0}};
+    ASSERT_EQ(utimes((root + "/OLD.TXT").c_str(), times), 0);
+    int h = dos::DosOpen("C:\\OLD.TXT", dos::kOpenRead);
+    ASSERT_GE(h, 0);
+    uint16_t date = 0, time = 0;
+    ASSERT_EQ(dos::DosGetFileTime(h, &date, &time), 0);
+    EXPECT_EQ(date, Date(1980, 1, 1));
+    EXPECT_EQ(time, 0);
+    dos::DosClose(h);
+    dos::FindData area{};
+    ASSERT_EQ(dos::DosFindFirst("C:\\OLD.TXT", 0, &area), 0);
+    EXPECT_EQ(area.date, Date(1980, 1, 1));
+}
+
+TEST_F(DosFilesTest, ASetDateOutlivesLaterBufferedWrites) {
+    dos::DosFile* f = dos::FileOpen("C:\\COPY.TXT", "wb");
+    ASSERT_NE(f, nullptr);
+    dos::FilePuts("data still in the buffer", f);
+    ASSERT_EQ(dos::DosSetFileTime(dos::FileHandle(f), Date(1991, 3, 5), Time(10, 0, 0)), 0);
+    dos::FileClose(f);  // the flush writes after the date was set
+    int h = dos::DosOpen("C:\\COPY.TXT", dos::kOpenRead);
+    uint16_t date = 0, time = 0;
+    dos::DosGetFileTime(h, &date, &time);
+    dos::DosClose(h);
+    EXPECT_EQ(date, Date(1991, 3, 5));
+    EXPECT_EQ(time, Time(10, 0, 0));
 }
 
 }  // namespace

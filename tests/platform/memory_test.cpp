@@ -1,0 +1,74 @@
+// The near and far heaps and their one budget.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/dos_memory.h"
+#include "platform/machine.h"
+
+namespace {
+
+void BootWithBudget(size_t budget) {
+    machine::Config config;
+    config.memoryBudget = budget;
+    ASSERT_TRUE(machine::Boot(config, nullptr));
+}
+
+TEST(MemoryTest, OneBudgetForNearAndFar) {
+    BootWithBudget(1000);
+    void* near = dos::NearAlloc(600);
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(dos::FarAlloc(401), nullptr) << "past the budget";
+    void* far = dos::FarAlloc(400);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(machine::MemoryInUse(), 1000u);
+    EXPECT_EQ(dos::NearAlloc(1), nullptr);
+    dos::NearFree(near);
+    EXPECT_EQ(machine::MemoryInUse(), 400u);
+    near = dos::NearAlloc(600);
+    EXPECT_NE(near, nullptr) << "freed memory can be had again";
+    dos::NearFree(near);
+    dos::FarFree(far);
+    EXPECT_EQ(machine::MemoryInUse(), 0u);
+    EXPECT_EQ(machine::PeakMemory(), 1000u);
+    dos::NearFree(nullptr);
+}
+
+TEST(MemoryTest, BlocksAreUsableAndCallocClears) {
+    BootWithBudget(262144);
+    unsigned char* block = static_cast<unsigned char*>(dos::FarAlloc(61440));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAA, 61440);
+    dos::FarFree(block);
+    int* numbers = static_cast<int*>(dos::NearCalloc(100, sizeof(int)));
+    ASSERT_NE(numbers, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(numbers[i], 0);
+    }
+    dos::NearFree(numbers);
+    EXPECT_EQ(dos::NearCalloc(size_t(1) << 40, 1 << 30), nullptr) << "no overflow";
+}
+
+TEST(MemoryTest, NearBlocksFitOneSegment) {
+    BootWithBudget(262144);
+    EXPECT_EQ(dos::NearAlloc(65536), nullptr);
+    void* block = dos::NearAlloc(65535);
+    EXPECT_NE(block, nullptr);
+    dos::NearFree(block);
+    void* far = dos::FarAlloc(100000);
+    EXPECT_NE(far, nullptr) << "far memory is not limited to a segment";
+    dos::FarFree(far);
+}
+
+TEST(MemoryTest, ANewBootStartsANewBudget) {
+    BootWithBudget(1000);
+    void* old = dos::NearAlloc(800);
+    ASSERT_NE(old, nullptr);
+    BootWithBudget(1000);
+    EXPECT_EQ(machine::MemoryInUse(), 0u);
+    dos::NearFree(old);  // a block of the earlier machine no longer counts
+    EXPECT_EQ(machine::MemoryInUse(), 0u);
+    EXPECT_EQ(machine::PeakMemory(), 0u);
+}
+
+}  // namespace
