@@ -82,8 +82,8 @@ void RepeatChar(uint8_t character, int16_t count);
 // "%%" and "^^" are the characters, %nnn the value of variable nnn, ^0 the
 // screen's colours, ^1 to ^9 the numbered colours. Never fails on any text.
 void WriteText(const char* text);
-// The frame with the four given corner cells in style 0 to 5; the cursor
-// ends after the bottom-right corner.
+// The frame with the four given corner cells in style 0 to 5 (any other
+// style number draws style 0); the cursor ends after the bottom-right corner.
 void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style);
 // Blanks the rectangle in CurrentAttribute. The whole screen, outside help,
 // also trims ScreenHistory to its newest entry.
