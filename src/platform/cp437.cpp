@@ -48,7 +48,7 @@ constexpr char kAsciiLow[2][17] = {
 constexpr char kAsciiHigh[8][17] = {
     "CueaaaaceeeiiiAA",
     "EaAooouuyOUcLYPf",
-    "aiounNao?--?" "?!<>",
+    "aiounNao?--\?\?!<>",
     "###|++++++|+++++",
     "++++-++++++++=++",
     "+++++++++++#####",
