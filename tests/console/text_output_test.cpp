@@ -296,6 +296,8 @@ TEST_F(ConsoleTest, DrawBoxStyles) {
         {3, "\xDA\xC4\xBF", "\xB3 \xB3", "\xC0\xC4\xD9"},
         {4, "\xC9\xCD\xBB", "\xBA \xBA", "\xC8\xCD\xBC"},
         {5, "   ", "   ", "   "},
+        {6, "\xDA\xC4\xBF", "\xB3x\xB3", "\xC0\xC4\xD9"},  // unknown styles draw style 0
+        {-1, "\xDA\xC4\xBF", "\xB3x\xB3", "\xC0\xC4\xD9"},
     };
     for (const Case& c : cases) {
         FillScreen('x', 0x07);
