@@ -135,7 +135,9 @@ int InfGetChar() {
         return Reader.current;
     }
     for (;;) {
-        if (Reader.position < Reader.count) {
+        if (Reader.buffer == nullptr) {
+            Reader.current = -1;  // closed: nothing more to read
+        } else if (Reader.position < Reader.count) {
             Reader.current = Reader.buffer[Reader.position];
             Reader.position++;
         } else {
@@ -263,7 +265,7 @@ int InfReadFileName(char* buffer, int max) {
             buffer[length++] = static_cast<char>(c);
         }
     }
-    buffer[length < 0 ? 0 : length] = '\0';
+    buffer[length] = '\0';
     return length;
 }
 

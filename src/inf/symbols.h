@@ -80,7 +80,8 @@ int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int sc
 int CompareNames(const char* a, const char* b);
 
 // Enters name at its place in the chain, or reuses an entry of the same name
-// and kind; another kind is the "redefined" error.
+// and kind; another kind is the "redefined" error. The name is kept, not
+// copied: it must live as long as the program (the fixed tables' names).
 Symbol* DefineSymbol(const char* name, void* value, int kind);
 // The value of name and its kind through kind (may be null); null when absent.
 void* FindSymbol(const char* name, int* kind);

@@ -2,19 +2,23 @@
 // Each input is written as SETUP.INF on a drive of a fresh machine (booting
 // releases everything the previous run allocated) and read inside the
 // machine, so that the end of the process through a fatal error is caught.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "driver/setup_paths.h"
 #include "inf/fatal.h"
+#include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
+#include "platform/dos_memory.h"
 #include "platform/dos_process.h"
 #include "platform/machine.h"
 
@@ -24,7 +28,8 @@ std::string& DriveDir() {
     static std::string dir = [] {
         std::string base = (std::filesystem::temp_directory_path() / "fuzz_inf_XXXXXX").string();
         char* made = mkdtemp(base.data());
-        if (made == nullptr) std::abort();
+        if (made == nullptr)
+            std::abort();
         return std::string(made);
     }();
     return dir;
@@ -34,6 +39,13 @@ void Entry() {
     SetAllForegrounds(7);
     SetAllBackgrounds(1);
     LoadSetupInf();
+    // What the start-up does with the lists next.
+    BuildDiskPathTable();
+    for (int i = 0; i < ListCount; i++) {
+        InfListRow** rows = FlattenList(Lists[i]);
+        if (rows != nullptr)
+            dos::NearFree(rows);
+    }
     dos::DosExit(0);
 }
 
@@ -54,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.startPath = std::string("C:\\SETUP.EXE");
     config.cwd = "C:\\";
     std::string error;
-    if (!machine::Boot(config, &error)) std::abort();
+    if (!machine::Boot(config, &error))
+        std::abort();
     ResetConsoleState();
     ResetKeyboardState();
     ResetFatalState();
