@@ -9,30 +9,40 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 
+// The container and decoder code is compiled into this target (the
+// libraries carry no coverage instrumentation), so that the fuzzer is
+// guided by the branches it exercises. The library copies are then never
+// linked in: every symbol they define is already defined here.
+#include "../../src/expand/lzss_decoder.cpp"
+#include "../../src/expand/packed_header.cpp"
+
 namespace {
 
-bool BootOnce() {
-    static bool booted = [] {
-        char pattern[] = "/tmp/fuzz-open-packed-XXXXXX";
+// The scratch drive is made once; the machine is booted afresh for each
+// input, which is cheap and forgets the previous input's journal, so that
+// every run gives back what it took.
+bool Boot() {
+    static const machine::Config config = [] {
+        static char pattern[] = "/tmp/fuzz-open-packed-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             std::abort();
         }
-        machine::Config config;
-        machine::DriveSpec c;
-        c.letter = 'C';
-        c.disks.push_back(pattern);
-        config.drives.push_back(c);
-        config.memoryBudget = 1 << 20;
-        std::string error;
-        return machine::Boot(config, &error);
+        machine::Config c;
+        machine::DriveSpec drive;
+        drive.letter = 'C';
+        drive.disks.push_back(pattern);
+        c.drives.push_back(drive);
+        c.memoryBudget = 1 << 20;
+        return c;
     }();
-    return booted;
+    std::string error;
+    return machine::Boot(config, &error);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!BootOnce() || size > 70000) {
+    if (!Boot() || size > 70000) {
         return 0;
     }
     int handle = dos::DosCreate("C:\\IN.PAK", 0);
