@@ -51,6 +51,17 @@ bool HaveTmux() {
     return Capture({"sh", "-c", "command -v tmux"}).find("tmux") != std::string::npos;
 }
 
+// The terminal type for the program inside tmux: tmux's own when the
+// machine has its description, else xterm's.
+std::string TermName() {
+    std::string found = Capture({"sh", "-c", "infocmp tmux-256color >/dev/null 2>&1 && echo yes"});
+    return found.find("yes") != std::string::npos ? "tmux-256color" : "xterm-256color";
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
 class Tmux {
   public:
     Tmux() : socket_("cvpio" + std::to_string(getpid())) {}
@@ -86,8 +97,8 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
         std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-" + std::to_string(getpid()) + ".rc";
     std::remove(done.c_str());
     Tmux tmux;
-    std::string command = "env LANG=C.UTF-8 TERM=tmux-256color '" + program +
-                          "' --drive=C:=/tmp; echo $? > '" + done + "'; sleep 30";
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+                          " --drive=C:=/tmp; echo $? > " + Quote(done) + "; sleep 30";
     tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
 
     std::string screen;
@@ -132,6 +143,44 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
     }
     EXPECT_EQ(rc, "0\n");
     std::remove(done.c_str());
+}
+
+TEST(TerminalPattern, StatusLineHostKeysAndASmallTerminal) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    setenv("LANG", "C.UTF-8", 1);
+    std::string base =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-disks-" + std::to_string(getpid());
+    std::string disk1 = base + "/DISK1";
+    std::string disk2 = base + "/DISK2";
+    Capture({"mkdir", "-p", disk1, disk2});
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    Tmux tmux;
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+                          " --drive=C:=/tmp --drive=A:=" + Quote(disk1 + "," + disk2) +
+                          "; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    std::string screen;
+    // The status line under the DOS screen names each removable drive's disk.
+    EXPECT_TRUE(tmux.WaitFor("A: disk 1/2 (DISK1)  F11 next disk, F12 door", &screen)) << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "F11"});
+    EXPECT_TRUE(tmux.WaitFor("A: disk 2/2 (DISK2)", &screen)) << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "F12"});
+    EXPECT_TRUE(tmux.WaitFor("A: door open", &screen)) << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "F12"});
+    EXPECT_TRUE(tmux.WaitFor("A: disk 2/2 (DISK2)", &screen)) << screen;
+    // Host keys never reach the program.
+    EXPECT_EQ(screen.find("key #"), std::string::npos) << screen;
+
+    tmux.Run({"resize-window", "-t", "pattern", "-x", "70", "-y", "20"});
+    EXPECT_TRUE(tmux.WaitFor("smaller than 80x25", &screen)) << screen;
+    tmux.Run({"resize-window", "-t", "pattern", "-x", "100", "-y", "30"});
+    EXPECT_TRUE(tmux.WaitFor("PATTERN double box", &screen)) << screen;
+    EXPECT_EQ(screen.find("smaller than"), std::string::npos) << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "Tab"});
+    EXPECT_TRUE(tmux.WaitFor("key #1 0x0009", &screen)) << screen;
+    Capture({"rm", "-rf", base});
 }
 
 }  // namespace
