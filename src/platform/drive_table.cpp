@@ -76,6 +76,22 @@ bool Valid83(const char* name, bool wildcards) {
     return base > 0 && ext != 0;
 }
 
+// DOS's character devices answer to these names in every directory and with
+// any extension; the machine has no such devices, so neither a host file nor
+// a new file may carry one.
+bool DeviceName(const char* name) {
+    static const char* const kDevices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1",
+                                           "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
+    const char* dot = std::strchr(name, '.');
+    size_t base = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
+    for (const char* device : kDevices) {
+        if (std::strlen(device) == base && std::strncmp(name, device, base) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string UpperString(const std::string& s) {
     std::string u = s;
     for (char& c : u) {
@@ -88,7 +104,8 @@ std::string UpperString(const std::string& s) {
 bool VisibleHostEntry(const std::string& directory, const std::string& hostName,
                       const std::string& root, VisibleEntry* out) {
     std::string upper = UpperString(hostName);
-    if (upper.size() >= kDosNameSize || !Valid83(upper.c_str(), false)) {
+    if (upper.size() >= kDosNameSize || !Valid83(upper.c_str(), false) ||
+        DeviceName(upper.c_str())) {
         return false;
     }
     std::string path = directory + "/" + hostName;
@@ -411,6 +428,9 @@ int ResolvePath(const char* path, unsigned flags, ResolvedPath* out) {
         }
         if (!Valid83(name, last && (flags & kResolveWildcards) != 0)) {
             return error;
+        }
+        if (DeviceName(name)) {
+            return dos::kErrAccessDenied;
         }
         ++count;
         return 0;

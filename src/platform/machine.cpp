@@ -121,7 +121,7 @@ int Run(void (*entry)()) {
         machineState.frontend = std::make_unique<NoKeysFrontend>();
     }
     internal::ResetRunState();
-    dos::DosSetCriticalErrorVector(nullptr);
+    internal::ResetCriticalErrors();
     int code = 0;
     try {
         entry();

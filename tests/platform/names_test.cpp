@@ -25,6 +25,7 @@ class NamesTest : public ::testing::Test {
         WriteHostFile(root + "/has space.txt", "space");
         WriteHostFile(root + "/TWIN.TXT", "upper");
         WriteHostFile(root + "/twin.txt", "lower");
+        WriteHostFile(root + "/con.txt", "device");
         ASSERT_EQ(symlink(outside.c_str(), (root + "/OUT").c_str()), 0);
         ASSERT_EQ(symlink((outside + "/SECRET.TXT").c_str(), (root + "/LEAK.TXT").c_str()), 0);
         ASSERT_EQ(symlink((root + "/SUB/INNER.TXT").c_str(), (root + "/ALIAS.TXT").c_str()), 0);
@@ -77,6 +78,8 @@ TEST_F(NamesTest, ResolutionTable) {
         {"C:\\A*.TXT", notFound},                 // no wildcards outside find
         {"C:\\NAME.TOOLONG", notFound},           //
         {"C:\\MIXED.", notFound},                 // "MIXED." is MIXED without extension
+        {"C:\\CON.TXT", "<error 5>"},             // device names are no files
+        {"C:\\SUB\\NUL", "<error 5>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Contents(c.path), c.expected) << c.path;
@@ -96,6 +99,15 @@ TEST_F(NamesTest, EscapingNamesAreNeverCreatedOutside) {
     EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
     EXPECT_EQ(dos::DosDelete("C:\\LEAK.TXT"), -1);
     EXPECT_TRUE(HostExists(outside + "/SECRET.TXT"));
+}
+
+TEST_F(NamesTest, DeviceNamesAreNeitherSeenNorMade) {
+    dos::FindData area{};
+    EXPECT_EQ(dos::DosFindFirst("C:\\CO*.*", 0, &area), -1);
+    EXPECT_EQ(dos::DosCreate("C:\\PRN", 0), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    EXPECT_EQ(dos::DosMakeDir("C:\\AUX.DIR"), -1);
+    EXPECT_FALSE(HostExists(root + "/PRN"));
 }
 
 TEST_F(NamesTest, ExistingHostNameKeepsItsCase) {
