@@ -68,7 +68,8 @@ std::string Repeat(const std::string& cell, int count) {
 TEST(Launcher, MissingScript) {
     fs::path dir = Scratch("missing");
     fs::create_directories(dir / "c");
-    LaunchResult run = Launch(dir, "--drive 'C:=" + (dir / "c").string() + "' --start 'C:\\SETUP.EXE'");
+    LaunchResult run =
+        Launch(dir, "--drive 'C:=" + (dir / "c").string() + "' --start 'C:\\SETUP.EXE'");
     EXPECT_EQ(run.exitCode, 8);
     for (int row = 0; row < 25; row++) {
         EXPECT_EQ(run.text[row], row == 22 ? "Information file is not in current directory." : "")
@@ -110,7 +111,8 @@ TEST(Launcher, ScriptErrors) {
     for (const auto& c : cases) {
         fs::path dir = Scratch(std::string("error_") + c.name);
         Write(dir / "c" / "SETUP.INF", c.script);
-        LaunchResult run = Launch(dir, "--drive 'C:=" + (dir / "c").string() + "' --start 'C:\\SETUP.EXE'");
+        LaunchResult run =
+            Launch(dir, "--drive 'C:=" + (dir / "c").string() + "' --start 'C:\\SETUP.EXE'");
         EXPECT_EQ(run.exitCode, 10) << c.name;
         EXPECT_EQ(run.text[22], c.row22) << c.name;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../support/inf_fixture.h"
+#include "copy/timestamp_check.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "inf/reader.h"
@@ -187,6 +188,7 @@ TEST(StartUp, CompleteScriptReachesTheClosingScreen) {
     EXPECT_EQ(outcome.exitCode, 2) << inf_test::Dump(outcome);
     EXPECT_STREQ(SourcePath, "C:\\");
     EXPECT_STREQ(DiskPath(1), "..\\D1");
+    EXPECT_TRUE(TimeStampCheckOn);
 }
 
 }  // namespace

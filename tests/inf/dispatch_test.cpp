@@ -196,9 +196,13 @@ TEST(InfDispatch, RequireSymbolWithoutBadmacroDoesNotRecurse) {
             return std::string("returned");
         },
     };
-    const char* names[] = {"no_badmacro", "badmacro_not_screen"};
-    for (int i = 0; i < 2; i++) {
-        auto outcome = Load(names[i], Macros(1), bodies[i]);
+    const char* names[] = {"no_badmacro", "badmacro_not_screen", "badmacro_starts_with_box"};
+    std::string withBox = Macros(1);
+    for (int i = 0; i < 10; i++) withBox += std::string("[screen ") + FixedScreenNames[i] + "]\n";
+    withBox += "[screen badmacro]\n{box 20 3}\nMissing %SECTION\n";
+    const std::string scripts[] = {Macros(1), Macros(1), withBox};
+    for (int i = 0; i < 3; i++) {
+        auto outcome = Load(names[i], scripts[i], bodies[i % 2]);
         EXPECT_EQ(outcome.exitCode, 255) << names[i];
         EXPECT_EQ(outcome.rows[22], "Unknown Error (maybe in INF?)\xE2\x97\x99") << names[i];
     }

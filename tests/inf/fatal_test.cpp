@@ -140,19 +140,28 @@ TEST(InfFatal, Catalogue) {
 }
 
 TEST(InfFatal, SecondFatalErrorIsIgnored) {
-    auto outcome = RunWithScript("guard", kScript, [] {
+    auto first = RunWithScript("guard", kScript, [] {
         inf_test::StartUpColors();
         LoadSetupInf();
         FatalError("first", 3);
         return std::string("returned");
     });
-    EXPECT_EQ(outcome.exitCode, 3);
-    // Raised while the first is being reported: returns without effect.
-    auto nested = inf_test::RunIn(inf_test::DriveC(inf_test::ScratchDir("guard2")), [] {
-        FatalExit("first", 4);
-        return std::string("never");
-    });
-    EXPECT_EQ(nested.exitCode, 4);
+    EXPECT_EQ(first.exitCode, 3);
+    EXPECT_EQ(first.rows[22], "first");
+    // With the guard still set, every entry point returns without effect.
+    auto second = inf_test::RunIn(
+        inf_test::DriveC(inf_test::ScratchDir("guard")),
+        [] {
+            FatalError("second", 4);
+            FatalExit("third", 5);
+            FatalNoMemory();
+            InfSyntaxError();
+            FatalScreen(nullptr, 6);
+            return std::string(FatalInProgress() ? "returned" : "guard cleared");
+        },
+        "", true);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.result, "returned");
 }
 
 TEST(InfFatal, LongSectionIsCut) {

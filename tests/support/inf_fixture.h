@@ -65,8 +65,9 @@ inline void Entry() {
 }
 
 // Boots a machine with the given configuration and runs body in it.
+// keepFatalGuard leaves the fatal-error guard as an earlier run left it.
 inline Outcome RunIn(const machine::Config& config, std::function<std::string()> body,
-                     const std::string& keys = "") {
+                     const std::string& keys = "", bool keepFatalGuard = false) {
     Outcome outcome;
     std::string error;
     if (!machine::Boot(config, &error)) {
@@ -75,7 +76,8 @@ inline Outcome RunIn(const machine::Config& config, std::function<std::string()>
     }
     ResetConsoleState();
     ResetKeyboardState();
-    ResetFatalState();
+    if (!keepFatalGuard)
+        ResetFatalState();
     ResetSymbolTables();
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);
     if (frontend == nullptr) {
