@@ -113,6 +113,16 @@ TEST_F(Cvpack, StoredExtensionsRestoreTheNames) {
     EXPECT_EQ(ReadHost(P("back/SETUP.EXE")), SampleText(3000));
 }
 
+TEST_F(Cvpack, TwoFilesForOnePackedNameAreRefused) {
+    fs::create_directories(P("tree"));
+    WriteHost(P("tree/A.TXT"), Text("upper"));
+    WriteHost(P("tree/a.txt"), Text("lower"));
+    ToolRun run = RunCvpack("pack -r '" + P("tree") + "' '" + P("dist") + "'", dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("already taken"), std::string::npos) << run.err;
+    EXPECT_EQ(TreeFiles(P("dist")), std::set<std::string>{"A.TX$"});
+}
+
 TEST_F(Cvpack, SingleFileRoundTripAndRatio) {
     Bytes text = SampleText(200000);
     WriteHost(P("MANUAL.TXT"), text);

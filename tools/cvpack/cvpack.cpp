@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -225,6 +226,7 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
         return kExitFailed;
     }
     std::sort(files.begin(), files.end());
+    std::set<std::string> written;  // DOS names compare without regard to case
     for (const fs::path& file : files) {
         fs::path relative = fs::relative(file, in);
         fs::path target = out;
@@ -239,8 +241,14 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
             }
             target /= piece;
         }
-        fs::create_directories(target.parent_path(), ec);
         std::string error;
+        if (!written.insert(Upper(target.string())).second) {
+            std::fprintf(stderr, "cvpack: %s: packed name %s already taken by another file\n",
+                         file.string().c_str(), target.filename().string().c_str());
+            status = kExitFailed;
+            continue;
+        }
+        fs::create_directories(target.parent_path(), ec);
         if (ec) {
             error = target.parent_path().string() + ": " + ec.message();
         }
@@ -457,6 +465,7 @@ int ExpandTree(const fs::path& in, const fs::path& out) {
     }
     std::sort(files.begin(), files.end());
     int status = kExitOk;
+    std::set<std::string> written;
     for (const fs::path& file : files) {
         fs::path relative = fs::relative(file, in);
         fs::path targetDir = out / relative.parent_path();
@@ -471,6 +480,11 @@ int ExpandTree(const fs::path& in, const fs::path& out) {
             std::string name = relative.filename().string();
             if (outcome == kExpanded) {
                 name = ExpandedName(name, extension);
+            }
+            if (!written.insert(Upper((targetDir / name).string())).second) {
+                name =
+                    relative.filename().string();  // README.$ beside README: keep the packed name
+                written.insert(Upper((targetDir / name).string()));
             }
             fs::rename(temp, targetDir / name, ec);
             if (ec) {
