@@ -374,6 +374,25 @@ TEST_F(ExpandMemory, ResultsOfTheMemoryRun) {
     }
 }
 
+TEST_F(ExpandMemory, SizeTenSkipFive) {
+    // Streams of 20 and of exactly 15 literals, "ABCDEFGHIJKLMNOPQRST".
+    for (int count : {20, 15}) {
+        Bytes stream;
+        for (int i = 0; i < count; ++i) {
+            if (i % 8 == 0) {
+                stream.push_back(count - i >= 8 ? 0xFF
+                                                : static_cast<uint8_t>((1u << (count - i)) - 1));
+            }
+            stream.push_back(static_cast<uint8_t>('A' + i));
+        }
+        int in = OpenBytes("IN.PAK", Concat(SzHeader(static_cast<uint32_t>(count)), stream));
+        Bytes buffer(10, 0);
+        EXPECT_EQ(ExpandToMemory(in, buffer.data(), 10, 5, 0), 10) << count << " bytes";
+        EXPECT_EQ(buffer, Text("FGHIJKLMNO")) << count << " bytes";
+        dos::DosClose(in);
+    }
+}
+
 TEST_F(ExpandMemory, HeaderResultsArePassedOn) {
     struct Case {
         const char* name;
