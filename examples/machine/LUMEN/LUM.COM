@@ -1,0 +1,1 @@
+Lumen start-up program (placeholder of the demo machine).
