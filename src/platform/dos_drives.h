@@ -12,7 +12,9 @@ namespace dos {
 int DosIoctlIsRemovable(int drive);
 // IOCTL 440Eh: 0 when the drive has one letter of its own; for a floppy
 // device shared by A: and B: the drive number (1 or 2) of the letter that
-// is active now. -1 for no such drive.
+// is active now. -1 for no such drive (kErrInvalidDrive) or a remote one
+// (kErrInvalidFunction). Using the inactive letter of a shared device makes
+// it the active one without a prompt (DOS would ask for its diskette).
 int DosIoctlLogicalDrive(int drive);
 // IOCTL 4409h: the device attribute word (bit 12, 0x1000: remote), or -1.
 int DosIoctlDeviceAttributes(int drive);
@@ -28,8 +30,10 @@ struct DiskFreeSpace {
     uint16_t bytesPerSector;
     uint16_t totalClusters;
 };
-// INT 21h 36h. 0 and the figures (16-bit, as DOS gives them: a large disk
-// reads as the largest figure DOS can report), or -1.
+// INT 21h 36h. 0 and the figures (16-bit, as DOS gives them: 512-byte
+// sectors, the smallest cluster of 1 to 64 sectors whose count fits, and a
+// large disk reads as 65535 clusters of 64 sectors, the largest figure DOS
+// can report), or -1. A drive given a size reports what is left of it.
 int DosGetDiskFree(int drive, DiskFreeSpace* space);
 
 // INT 21h 0Dh: flushes the machine's buffers.

@@ -54,7 +54,9 @@ int DosCreateNew(const char* path, unsigned attribute);
 // Reads up to count bytes. Returns the count read (0 at end of file) or -1.
 int DosRead(int handle, void* buffer, unsigned count);
 // Writes count bytes. Returns the count written: less than count when the
-// disk is full (a short write, as DOS reports it), or -1 on an error.
+// disk is full (a short write, as DOS reports it, DosLastError
+// kErrDiskFull), or -1 on an error. A count of 0 writes nothing (use
+// DosChangeSize to set a length).
 int DosWrite(int handle, const void* buffer, unsigned count);
 enum SeekOrigin : int { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 // Moves the file pointer. Returns the new position or -1.

@@ -89,8 +89,11 @@ void SetFrontend(std::unique_ptr<Frontend> frontend);
 constexpr int kExitKeysExhausted = 99;
 
 // Runs entry inside the machine until it ends the process (DosExit) and
-// returns the exit code; kExitKeysExhausted when the program waited for a
-// key that would never come. The machine stays readable afterwards.
+// returns the exit code (0 when entry returns); kExitKeysExhausted when the
+// program waited for a key that would never come. Each run starts with the
+// break signal at its default and the default critical-error vector; at the
+// end the run-time files are flushed and every handle closed, as at a DOS
+// process's end. The machine stays readable afterwards.
 int Run(void (*entry)());
 
 // ---- reading the machine back ----
