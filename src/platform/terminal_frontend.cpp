@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,7 @@ class TerminalFrontend : public Frontend {
     bool dirty_ = true;
     bool shadowValid_ = false;
     bool tooSmall_ = false;
+    bool hungUp_ = false;  // the terminal closed: WaitKey answers -1
     long lastDraw_ = 0;
     Cell shadow_[kRows * kColumns] = {};
     std::vector<uint8_t> input_;
@@ -384,26 +386,32 @@ void TerminalFrontend::Draw() {
 }
 
 bool TerminalFrontend::ReadBytes(int timeoutMs) {
+    if (hungUp_) {
+        return false;
+    }
     pollfd fds[2] = {{fileno(tty_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     int count = wake_[0] >= 0 ? 2 : 1;
-    int ready = poll(fds, count, timeoutMs);
+    int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
     if (ready <= 0) {
-        return false;
+        return false;  // timed out, or a signal (a resize) came
     }
     if (count == 2 && (fds[1].revents & POLLIN)) {
         char drain[16];
         while (read(wake_[0], drain, sizeof drain) > 0) {
         }
     }
-    if (fds[0].revents & (POLLHUP | POLLERR)) {
-        return false;
-    }
     if (!(fds[0].revents & POLLIN)) {
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            hungUp_ = true;
+        }
         return false;
     }
     uint8_t buffer[256];
     ssize_t got = read(fileno(tty_), buffer, sizeof buffer);
     if (got <= 0) {
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            hungUp_ = true;  // the terminal has gone: no key will ever come
+        }
         return false;
     }
     input_.insert(input_.end(), buffer, buffer + got);
@@ -441,6 +449,9 @@ int TerminalFrontend::NextKey(int timeoutMs) {
             }
             continue;  // swallowed, or typed while the screen cannot show
         }
+        if (hungUp_) {
+            return -1;
+        }
         long left = timeoutMs < 0 ? -1 : deadline - NowMs();
         if (timeoutMs >= 0 && left <= 0) {
             return -1;
@@ -458,7 +469,7 @@ int TerminalFrontend::WaitKey() {
     Draw();
     while (true) {
         int key = NextKey(-1);
-        if (key >= 0) {
+        if (key >= 0 || hungUp_) {
             return key;
         }
     }
