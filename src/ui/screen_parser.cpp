@@ -29,6 +29,12 @@ struct ScreenParse {
     ScreenItem* last;  // the item appended last
 };
 
+// The section being read and the lines of its current text block. Kept here
+// rather than on the stack, so that what a script error interrupts stays
+// reachable until the program ends, as every record of the script does.
+ScreenParse Parse;
+char* BlockLines[kScreenTextMaxLines];
+
 const char* const kColorNames[8] = {"black", "blue",    "green",  "cyan",
                                     "red",   "magenta", "yellow", "white"};
 
@@ -72,7 +78,7 @@ void RaiseRow(ScreenParse* parse, int row) {
         parse->height = parse->row;
 }
 
-void AppendItem(ScreenParse* parse, int kind, void* data) {
+ScreenItem* AppendItem(ScreenParse* parse, int kind, void* data) {
     ScreenItem* item = static_cast<ScreenItem*>(AllocOrDie(sizeof(ScreenItem)));
     item->next = nullptr;
     item->kind = static_cast<int16_t>(kind);
@@ -85,6 +91,7 @@ void AppendItem(ScreenParse* parse, int kind, void* data) {
         parse->last->next = item;
     }
     parse->last = item;
+    return item;
 }
 
 // The colours that may follow the numbers of "line" and "box".
@@ -167,11 +174,17 @@ void CommandLine(ScreenParse* parse) {
     int character = InfReadNumber();
     if (character == -1)
         character = 0;
+    uint8_t foreground;
+    uint8_t background;
+    OptionalColors(&foreground, &background);
+    // The item first, so that the payload is never held by nothing else.
+    ScreenItem* item = AppendItem(parse, parse->centre ? kItemLineCentred : kItemLine, nullptr);
     ScreenLine* line = static_cast<ScreenLine*>(AllocOrDie(sizeof(ScreenLine)));
+    item->data = line;
     line->length = static_cast<uint8_t>(length);
     line->character = static_cast<uint8_t>(character);
-    OptionalColors(&line->foreground, &line->background);
-    AppendItem(parse, parse->centre ? kItemLineCentred : kItemLine, line);
+    line->foreground = foreground;
+    line->background = background;
     RaiseRow(parse, parse->row + 1);
 }
 
@@ -184,12 +197,17 @@ void CommandBox(ScreenParse* parse) {
     // FrameStyles has six entries; a larger style would index past them.
     if (style > kMaxFrameStyle)
         InfSyntaxError();
+    uint8_t foreground;
+    uint8_t background;
+    OptionalColors(&foreground, &background);
+    ScreenItem* item = AppendItem(parse, parse->centre ? kItemBoxCentred : kItemBox, nullptr);
     ScreenBox* box = static_cast<ScreenBox*>(AllocOrDie(sizeof(ScreenBox)));
+    item->data = box;
     box->width = static_cast<uint8_t>(width);
     box->height = static_cast<uint8_t>(height);
     box->style = static_cast<uint8_t>(style);
-    OptionalColors(&box->foreground, &box->background);
-    AppendItem(parse, parse->centre ? kItemBoxCentred : kItemBox, box);
+    box->foreground = foreground;
+    box->background = background;
     // Only the top border takes a row: following text starts inside the box.
     RaiseRow(parse, parse->row + 1);
 }
@@ -284,8 +302,8 @@ void ReadCommand(ScreenParse* parse) {
 
 void ReadTextBlock(ScreenParse* parse) {
     int count = 0;
-    char** lines = ReadScreenText(&count);
-    AppendItem(parse, parse->centre ? kItemTextCentred : kItemText, lines);
+    ScreenItem* item = AppendItem(parse, parse->centre ? kItemTextCentred : kItemText, nullptr);
+    item->data = ReadScreenText(&count);
     RaiseRow(parse, parse->row + count);
 }
 
@@ -427,7 +445,7 @@ void ParseColorSpec(uint8_t* foreground, uint8_t* background, bool secondRequire
 }
 
 char** ReadScreenText(int* lineCount) {
-    char* lines[kScreenTextMaxLines];
+    char** lines = BlockLines;
     int count = 0;
     while (true) {
         int c = PeekChar();
@@ -471,7 +489,8 @@ void ParseColorSection() {
 Screen* ParseScreenSection() {
     Screen* screen = static_cast<Screen*>(AllocOrDie(sizeof(Screen)));
     *screen = Screen{};
-    ScreenParse parse = {screen, 0, 0, 0, false, nullptr};
+    Parse = ScreenParse{screen, 0, 0, 0, false, nullptr};
+    ScreenParse* parse = &Parse;
 
     InfSkipBlanks();
     if (!InfMatch(']'))
@@ -494,13 +513,13 @@ Screen* ParseScreenSection() {
         if (c == '\r')
             continue;
         if (c == '{') {
-            ReadCommand(&parse);
+            ReadCommand(parse);
             continue;
         }
         InfUngetChar();
-        ReadTextBlock(&parse);
+        ReadTextBlock(parse);
     }
-    screen->height = parse.height;
+    screen->height = parse->height;
     return screen;
 }
 

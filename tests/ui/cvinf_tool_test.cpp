@@ -242,7 +242,7 @@ TEST_F(CvinfTool, TryWritesTheFinalScreenAndStopsWhenKeysRunOut) {
 
     std::ofstream(dir / "keys") << "CTRL+X CTRL+X\n";
     ToolRun exit = Cvinf(
-        dir, "try " + Quote(file.string()) + " welcome --keys " + Quote((dir / "keys").string()));
+        dir, "try " + Quote(file.string()) + " header --keys " + Quote((dir / "keys").string()));
     EXPECT_EQ(exit.exitCode, 2);  // the closing sequence of the installer
 }
 

@@ -118,7 +118,8 @@ inline std::vector<std::string> SplitRows(const std::string& text) {
 // the scratch directory (for dump events).
 inline Outcome RunText(const std::string& testName, const std::string& scriptText, std::string keys,
                        std::function<void()> body,
-                       machine::Adapter adapter = machine::Adapter::kVga) {
+                       machine::Adapter adapter = machine::Adapter::kVga,
+                       size_t memoryBudget = 262144) {
     Outcome outcome;
     outcome.dir = ScratchDir(testName);
     std::ofstream(std::filesystem::path(outcome.dir) / "SETUP.INF", std::ios::binary) << scriptText;
@@ -134,6 +135,7 @@ inline Outcome RunText(const std::string& testName, const std::string& scriptTex
     config.startPath = std::string("C:\\SETUP.EXE");
     config.cwd = "C:\\";
     config.adapter = adapter;
+    config.memoryBudget = memoryBudget;
     std::string error;
     if (!machine::Boot(config, &error)) {
         ADD_FAILURE() << error;

@@ -341,6 +341,18 @@ TEST(ScreenParser, ErrorReportsTheLineOfTheFault) {
     EXPECT_EQ(run.rows[22], "Error in .INF, [screen header], line 5.");
 }
 
+TEST(ScreenParser, ExhaustedHeapEndsWithTheMemoryMessage) {
+    Script script;
+    std::string body;
+    for (int i = 0; i < 10; ++i) body += std::string(60, 'm') + "\n";
+    for (int i = 0; i < kFixedScreenCount; ++i) script.screens[FixedScreenNames[i]] = body;
+    Outcome run = screen_test::RunText("nomemory", screen_test::ScriptText(script), "", nullptr,
+                                       machine::Adapter::kVga, 24000);
+    EXPECT_EQ(run.exitCode, 10);
+    EXPECT_EQ(run.rows[22], "Not enough memory (Setup needs at least 128K).")
+        << screen_test::Dump(run.rows);
+}
+
 TEST(ScreenParser, BadmacroShowsTheNameAskedFor) {
     Script script;
     script.screenCount = 11;
