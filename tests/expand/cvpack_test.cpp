@@ -2,6 +2,7 @@
 // way back, broken containers, plain files, header reports, usage errors.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,10 @@ TEST_F(Cvpack, TwoFilesForOnePackedNameAreRefused) {
 TEST_F(Cvpack, SingleFileRoundTripAndRatio) {
     Bytes text = SampleText(200000);
     WriteHost(P("MANUAL.TXT"), text);
+    // The packed and the expanded file keep the original's time, which the
+    // installer passes on to the installed file.
+    const fs::file_time_type when = fs::last_write_time(P("MANUAL.TXT")) - std::chrono::hours(300);
+    fs::last_write_time(P("MANUAL.TXT"), when);
     for (const char* option : {"", "--sz", "--kwaj", "--kwaj --length --name --ext"}) {
         ToolRun run = RunCvpack(
             std::string("pack ") + option + " '" + P("MANUAL.TXT") + "' '" + P("MANUAL.TX$") + "'",
@@ -135,6 +140,8 @@ TEST_F(Cvpack, SingleFileRoundTripAndRatio) {
         run = RunCvpack("expand '" + P("MANUAL.TX$") + "' '" + P("OUT.TXT") + "'", dir);
         ASSERT_EQ(run.exitCode, 0) << option << ": " << run.err;
         EXPECT_TRUE(ReadHost(P("OUT.TXT")) == text) << option;
+        EXPECT_EQ(fs::last_write_time(P("MANUAL.TX$")), when) << option;
+        EXPECT_EQ(fs::last_write_time(P("OUT.TXT")), when) << option;
     }
 }
 

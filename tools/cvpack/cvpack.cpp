@@ -154,6 +154,16 @@ bool WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes, std:
     return true;
 }
 
+// Gives `to` the date and time of `from`, as the installer does for the
+// files it copies.
+void KeepTime(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::file_time_type when = fs::last_write_time(from, ec);
+    if (!ec) {
+        fs::last_write_time(to, when, ec);
+    }
+}
+
 // ---- pack ----
 
 struct PackOptions {
@@ -208,7 +218,13 @@ bool PackOne(const fs::path& in, const fs::path& out, const PackOptions& options
         }
         packed = cvpack::PackKwaj(data.data(), data.size(), kwaj);
     }
-    return WriteHostFile(out, packed, error);
+    if (!WriteHostFile(out, packed, error)) {
+        return false;
+    }
+    // The installer gives each installed file the date and time of its
+    // source on the disk, so the packed file carries the original's.
+    KeepTime(in, out);
+    return true;
 }
 
 int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options) {
@@ -346,6 +362,7 @@ ExpandOutcome ExpandOne(const fs::path& in, const fs::path& out, const Scratch& 
             *error = out.string() + ": " + ec.message();
             return kHostError;
         }
+        KeepTime(in, out);
         return kCopiedPlain;
     }
     if (opened < 0) {
@@ -379,6 +396,7 @@ ExpandOutcome ExpandOne(const fs::path& in, const fs::path& out, const Scratch& 
             return kHostError;
         }
     }
+    KeepTime(in, out);
     return kExpanded;
 }
 
