@@ -483,7 +483,7 @@ int ResolvePath(const char* path, unsigned flags, ResolvedPath* out) {
             dos += '\\';
         }
         if (i == count - 1) {
-            directoryLength = dos.size() - 3;
+            directoryLength = dos.size() - 3 - (i > 0 ? 1 : 0);  // "A\B", not "A\B\"
         }
         dos += components[i];
     }

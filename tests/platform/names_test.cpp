@@ -133,6 +133,17 @@ TEST_F(NamesTest, DosLengthLimits) {
     }
     EXPECT_EQ(made, 7) << "7 levels of 9 characters fill 63 bytes";
     EXPECT_EQ(dos::DosChangeDir(path.c_str()), 0);
+    // Exactly 63 characters of directory fit; 64 do not.
+    std::string six = "C:\\DIRNAME0\\DIRNAME1\\DIRNAME2\\DIRNAME3\\DIRNAME4\\DIRNAME5";
+    EXPECT_EQ(dos::DosMakeDir((six + "\\BBBBBBBB.BB").c_str()), -1);
+    ASSERT_EQ(dos::DosMakeDir((six + "\\BBBBBBB.B").c_str()), 0);
+    EXPECT_EQ(dos::DosChangeDir((six + "\\BBBBBBB.B").c_str()), 0);
+    char cwd[64];
+    ASSERT_EQ(dos::DosGetCurrentDir(0, cwd, sizeof cwd), 0);
+    EXPECT_EQ(std::string(cwd).size(), 63u);
+    int h = dos::DosCreate("F.TXT", 0);
+    EXPECT_GE(h, 0);
+    dos::DosClose(h);
     std::string tooLong(200, 'A');
     EXPECT_EQ(dos::DosOpen(("C:\\" + tooLong).c_str(), dos::kOpenRead), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
