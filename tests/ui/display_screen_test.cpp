@@ -69,6 +69,19 @@ TEST(ScreenDisplay, CentredLineAndBoxIgnoreTheOffset) {
     EXPECT_EQ(run.rows[1], Spaces(35) + std::string("──────────")) << Dump(run.rows);
 }
 
+TEST(ScreenDisplay, LinesStayWithinTheirRowAndWideTextStartsAtColumnZero) {
+    std::string wide(100, 'w');
+    Outcome run =
+        ShowHeader("clipping", "{at 70}{line 20}\n{center on}" + wide + "\n{center on}{line 90}\n");
+    EXPECT_EQ(run.rows[0], Spaces(70) + "──────────") << Dump(run.rows);
+    // Wider than the screen: no negative start column.
+    EXPECT_EQ(run.rows[1].substr(0, 80), std::string(80, 'w')) << Dump(run.rows);
+    EXPECT_EQ(run.rows[3], "");
+    std::string line90;
+    for (int i = 0; i < 80; ++i) line90 += "─";
+    EXPECT_EQ(run.rows[2], line90);
+}
+
 TEST(ScreenDisplay, ScreenWithoutColoursIsWhiteOnBlue) {
     Outcome run = ShowHeader("defaultcolour", "Hi\n");
     EXPECT_EQ(AttributeAt(0, 0), screen_test::kWhiteOnBlue);
