@@ -90,6 +90,9 @@ TEST_F(Containers, OpenPackedResultsAndPositions) {
         // the fields and the data are skipped.
         {"KWAJ with a gap before the data",
          Concat(KwajHeader(2, 20, 0), Concat(Text("gapgap"), kHelloStream)), 0, 2, 20},
+        // Deliberate: the offset is from the start of the file, not of the header.
+        {"KWAJ after a prefix", Concat(Text("XYZ"), Concat(KwajHeader(2, 17, 0), kHelloStream)), 3,
+         2, 17},
         // Flag bits without a field are ignored.
         {"KWAJ with unknown flag bits", Concat(KwajHeader(2, 14, 0xFFC0), kHelloStream), 0, 2, 14},
     };
