@@ -1,6 +1,7 @@
 // The run time's near and far heaps over host memory, drawing on one budget.
-// Each block carries a small header with its size and the boot it belongs
-// to, so freeing gives back exactly what it took and peak use can be told.
+// Each block carries a small header with its size and links to the other
+// live blocks, so freeing gives back exactly what it took, peak use can be
+// told, and a new boot gives every block of the old machine back to the host.
 #include "platform/dos_memory.h"
 
 #include <cstdint>
@@ -17,15 +18,16 @@ constexpr size_t kNearBlockMax = 65535;       // a near block lives in one segme
 
 struct alignas(16) BlockHeader {
     uint32_t magic;
-    uint32_t boot;
     size_t size;
+    BlockHeader* previous;  // the live blocks, newest first
+    BlockHeader* next;
 };
 
 struct MemoryState {
     size_t budget = 262144;
     size_t inUse = 0;
     size_t peak = 0;
-    uint32_t boot = 1;
+    BlockHeader* live = nullptr;
 };
 MemoryState memory;
 
@@ -39,8 +41,13 @@ void* Allocate(size_t size) {
     }
     BlockHeader* header = static_cast<BlockHeader*>(raw);
     header->magic = kBlockMagic;
-    header->boot = memory.boot;
     header->size = size;
+    header->previous = nullptr;
+    header->next = memory.live;
+    if (memory.live != nullptr) {
+        memory.live->previous = header;
+    }
+    memory.live = header;
     memory.inUse += size;
     if (memory.inUse > memory.peak) {
         memory.peak = memory.inUse;
@@ -56,9 +63,15 @@ void Release(void* block) {
     if (header->magic != kBlockMagic) {
         return;  // not a block of these heaps: leave it alone
     }
-    if (header->boot == memory.boot) {
-        memory.inUse -= header->size;
+    if (header->previous != nullptr) {
+        header->previous->next = header->next;
+    } else {
+        memory.live = header->next;
     }
+    if (header->next != nullptr) {
+        header->next->previous = header->previous;
+    }
+    memory.inUse -= header->size;
     header->magic = 0;
     std::free(header);
 }
@@ -68,10 +81,16 @@ void Release(void* block) {
 namespace machine::internal {
 
 void ResetMemory(size_t budget) {
-    uint32_t boot = memory.boot + 1;
+    // The program's records are never freed by the program itself: the old
+    // machine's blocks all go back to the host here.
+    for (BlockHeader* block = memory.live; block != nullptr;) {
+        BlockHeader* next = block->next;
+        block->magic = 0;
+        std::free(block);
+        block = next;
+    }
     memory = MemoryState{};
     memory.budget = budget;
-    memory.boot = boot;
 }
 
 }  // namespace machine::internal

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -304,7 +305,9 @@ struct DemoRun {
 
 DemoRun RunOnDemo(const std::string& name, std::string keys, std::function<void()> body) {
     DemoRun run;
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "demo-scratch" / name;
+    // ctest runs each test in a process of its own, side by side: one folder each.
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "demo-scratch" /
+                                (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy(std::filesystem::path(CVSETUP_SOURCE_DIR) / "examples" / "demo", dir,

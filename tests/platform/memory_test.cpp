@@ -64,11 +64,10 @@ TEST(MemoryTest, ANewBootStartsANewBudget) {
     BootWithBudget(1000);
     void* old = dos::NearAlloc(800);
     ASSERT_NE(old, nullptr);
-    BootWithBudget(1000);
-    EXPECT_EQ(machine::MemoryInUse(), 0u);
-    dos::NearFree(old);  // a block of the earlier machine no longer counts
+    BootWithBudget(1000);  // gives the earlier machine's blocks back to the host
     EXPECT_EQ(machine::MemoryInUse(), 0u);
     EXPECT_EQ(machine::PeakMemory(), 0u);
+    EXPECT_NE(dos::NearAlloc(800), nullptr);
 }
 
 }  // namespace
