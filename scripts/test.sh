@@ -31,6 +31,6 @@ for src in tests/fuzz/*.cpp; do
   seeds="tests/fuzz/seeds/$name"
   [ -d "$seeds" ] || seeds=""
   echo "-- $name"
-  "build-fuzz/$name" -max_total_time=20 -max_len=70000 -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 3
+  "build-fuzz/$name" -max_total_time=20 -max_len=70000 -artifact_prefix="build-fuzz/$name-" "$corpus" $seeds 2>&1 | tail -n 3
 done
 echo "== all tests passed"
