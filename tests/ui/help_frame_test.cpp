@@ -249,6 +249,18 @@ TEST(HelpFrame, PageThatLinksToItself) {
     EXPECT_EQ(run.beeps, 3);
 }
 
+TEST(HelpFrame, MissingFrameEndsWithTheBadmacroExitCode) {
+    Script script;
+    script.screenCount = 8;  // up to pathtoolong: no helpframe, no badmacro
+    script.screens["header"] = "{help footer}Header\n";
+    script.screens["footer"] = "Page\n";
+    Outcome run = RunScript("noframe", script, "F1 ENTER", [] {
+        ShowScreen(Screens[0]);
+        WaitForEnter();
+    });
+    EXPECT_EQ(run.exitCode, 255);
+}
+
 TEST(HelpFrame, CtrlXInHelpLeavesSetup) {
     Script script = ThreePageScript();
     script.screens["incsetup"] = "Setup did not finish.\n";
