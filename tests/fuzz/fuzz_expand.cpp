@@ -11,13 +11,6 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 
-// The container and decoder code is compiled into this target (the
-// libraries carry no coverage instrumentation), so that the fuzzer is
-// guided by the branches it exercises. The library copies are then never
-// linked in: every symbol they define is already defined here.
-#include "../../src/expand/lzss_decoder.cpp"
-#include "../../src/expand/packed_header.cpp"
-
 namespace {
 
 // The scratch drive is made once; the machine is booted afresh for each
