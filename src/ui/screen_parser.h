@@ -11,7 +11,7 @@ struct Screen;
 // ParseScreenSection and ParseColorSection are declared in
 // ui/section_parsers.h with the other section parsers.
 
-// One colour specification: a foreground word with an optional "high"/"hi",
+// One colour pair as the script writes it: a foreground word with an optional "high"/"hi",
 // then, after a comma, an optional background. The background is 0xFF when
 // absent; a missing one when secondRequired is a script error.
 void ParseColorSpec(uint8_t* foreground, uint8_t* background, bool secondRequired,
