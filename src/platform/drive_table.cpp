@@ -137,8 +137,16 @@ bool FindEntry(const std::string& directory, const std::string& root, const char
     if (!host::ListDirectory(directory, &names)) {
         return false;
     }
+    size_t length = std::strlen(name);
     for (const std::string& hostName : names) {  // byte order: first one wins
-        if (UpperString(hostName) == name && VisibleHostEntry(directory, hostName, root, out)) {
+        if (hostName.size() != length) {
+            continue;
+        }
+        bool same = true;
+        for (size_t i = 0; same && i < length; ++i) {
+            same = Upper(hostName[i]) == name[i];
+        }
+        if (same && VisibleHostEntry(directory, hostName, root, out)) {
             return true;
         }
     }
