@@ -1,0 +1,104 @@
+// Cost of showing screens: the demo script read once, then every one of its
+// screens shown with ShowScreen in 200 passes, and 500 help round trips (F1,
+// a page forward, Esc) over a dialog. Prints microseconds per screen and per
+// round trip, and the heap in use after the first pass and at the end, which
+// stays flat because history nodes are recycled.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_process.h"
+#include "platform/headless_frontend.h"
+#include "platform/machine.h"
+#include "ui/screen_display.h"
+#include "ui/screen_history.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPasses = 200;
+constexpr int kHelpTrips = 500;
+constexpr int kDialog = 19;  // readerr: a dialog box with a help chain
+
+double screenMicros = 0;
+double helpMicros = 0;
+size_t heapBefore = 0;
+size_t heapAfter = 0;
+int shown = 0;
+
+double Micros(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void Entry() {
+    SetAllForegrounds(7);
+    SetAllBackgrounds(1);
+    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    InitScreen();
+    LoadSetupInf();
+    auto start = Clock::now();
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int i = 0; i < ScreenCount; ++i) {
+            ShowScreen(Screens[i]);
+            ++shown;
+        }
+        // The first pass takes the history's nodes; later ones reuse them.
+        if (pass == 0)
+            heapBefore = machine::MemoryInUse();
+    }
+    screenMicros = Micros(start) / shown;
+    ShowScreen(Screens[kDialog]);
+    start = Clock::now();
+    for (int trip = 0; trip < kHelpTrips; ++trip) WaitForEnter();
+    helpMicros = Micros(start) / kHelpTrips;
+    heapAfter = machine::MemoryInUse();
+    dos::DosExit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The demo directory beside this source, or the one given.
+    std::string demo =
+        argc > 1
+            ? argv[1]
+            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "demo")
+                  .string();
+    if (!std::filesystem::exists(demo + "/SETUP.INF")) {
+        std::fprintf(stderr, "no demo script at %s\n", demo.c_str());
+        return 1;
+    }
+    machine::Config config;
+    machine::DriveSpec c;
+    c.letter = 'C';
+    c.kind = machine::DriveKind::kFixed;
+    c.disks = {demo};
+    config.drives.push_back(c);
+    config.startPath = std::string("C:\\SETUP.EXE");
+    config.cwd = "C:\\";
+    std::string error;
+    if (!machine::Boot(config, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::string keys;
+    for (int trip = 0; trip < kHelpTrips; ++trip) keys += "F1 PGDN ESC ENTER\n";
+    machine::SetFrontend(machine::MakeHeadlessFrontend(keys, &error));
+    int code = machine::Run(Entry);
+    if (code != 0) {
+        std::fprintf(stderr, "the run ended with exit code %d\n", code);
+        return 1;
+    }
+    std::printf("ShowScreen: %.1f us per screen (%d screens)\n", screenMicros, shown);
+    std::printf("help round trip (F1, PgDn, Esc): %.1f us\n", helpMicros);
+    std::printf("heap in use: %zu bytes after the first pass, %zu at the end\n", heapBefore,
+                heapAfter);
+    return 0;
+}
