@@ -26,28 +26,52 @@ bool IsNameChar(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Where the records of one section kind go.
-struct SectionTable {
+// The order rule: name must be the next entry of the fixed table of kind.
+// The record is then entered under the table's own spelling and stored at
+// its position.
+void RegisterSection(int kind, const char* name, void* record) {
     const char* const* fixedNames;
     int fixedCount;
     int16_t* counter;
     int16_t capacity;
-    void** entries;
-    int kind;
-};
-
-// The order rule: name must be the next entry of the fixed table. The
-// record is then entered under the table's own spelling.
-void RegisterSection(const SectionTable& table, const char* name, void* record) {
-    int index = *table.counter;
-    if (index >= table.fixedCount || index >= table.capacity ||
-        CompareNames(table.fixedNames[index], name) != 0) {
+    switch (kind) {
+        case kSymbolList:
+            fixedNames = FixedListNames;
+            fixedCount = kFixedListCount;
+            counter = &ListCount;
+            capacity = ListCapacity;
+            break;
+        case kSymbolMenu:
+            fixedNames = FixedMenuNames;
+            fixedCount = kFixedMenuCount;
+            counter = &MenuCount;
+            capacity = MenuCapacity;
+            break;
+        default:
+            fixedNames = FixedScreenNames;
+            fixedCount = kFixedScreenCount;
+            counter = &ScreenCount;
+            capacity = ScreenCapacity;
+            break;
+    }
+    int index = *counter;
+    if (index >= fixedCount || index >= capacity || CompareNames(fixedNames[index], name) != 0) {
         InfOrderError();
         return;
     }
-    DefineSymbol(table.fixedNames[index], record, table.kind);
-    table.entries[index] = record;
-    *table.counter = static_cast<int16_t>(index + 1);
+    DefineSymbol(fixedNames[index], record, kind);
+    switch (kind) {
+        case kSymbolList:
+            Lists[index] = static_cast<InfList*>(record);
+            break;
+        case kSymbolMenu:
+            Menus[index] = static_cast<Menu*>(record);
+            break;
+        default:
+            Screens[index] = static_cast<Screen*>(record);
+            break;
+    }
+    *counter = static_cast<int16_t>(index + 1);
 }
 
 }  // namespace
@@ -81,37 +105,16 @@ void InfParseSections() {
         std::strcat(section, name);
         SetVariable("SECTION", section);
 
-        void* record;
-        SectionTable table;
         if (CompareNames(keyword, "list") == 0) {
-            record = InfParseList();
-            table = {FixedListNames,
-                     kFixedListCount,
-                     &ListCount,
-                     ListCapacity,
-                     reinterpret_cast<void**>(Lists),
-                     kSymbolList};
+            RegisterSection(kSymbolList, name, InfParseList());
         } else if (CompareNames(keyword, "menu") == 0) {
-            record = ParseMenuSection();
-            table = {FixedMenuNames,
-                     kFixedMenuCount,
-                     &MenuCount,
-                     MenuCapacity,
-                     reinterpret_cast<void**>(Menus),
-                     kSymbolMenu};
+            RegisterSection(kSymbolMenu, name, ParseMenuSection());
         } else if (CompareNames(keyword, "screen") == 0) {
-            record = ParseScreenSection();
-            table = {FixedScreenNames,
-                     kFixedScreenCount,
-                     &ScreenCount,
-                     ScreenCapacity,
-                     reinterpret_cast<void**>(Screens),
-                     kSymbolScreen};
+            RegisterSection(kSymbolScreen, name, ParseScreenSection());
         } else {
             InfSyntaxError();
             return;
         }
-        RegisterSection(table, name, record);
     }
 }
 

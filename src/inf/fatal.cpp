@@ -43,6 +43,13 @@ void SetLineNumber() {
     SetVariable("NUM", number);
 }
 
+// Appends c to the text in buffer (size bytes) while room for the
+// terminator is left; a longer text is cut.
+void Put(char* buffer, int size, int* length, char c) {
+    if (*length < size - 1)
+        buffer[(*length)++] = c;
+}
+
 }  // namespace
 
 bool FatalInProgress() {
@@ -132,19 +139,14 @@ void ExpandMessage(const char* source, char* destination, int size) {
     if (destination == nullptr || size <= 0)
         return;
     int length = 0;
-    int limit = size - 1;
-    auto put = [&](char c) {
-        if (length < limit)
-            destination[length++] = c;
-    };
     const char* s = source != nullptr ? source : "";
     while (*s != '\0') {
         if (*s != '%') {
-            put(*s++);
+            Put(destination, size, &length, *s++);
             continue;
         }
         if (s[1] == '%') {
-            put('%');
+            Put(destination, size, &length, '%');
             s += 2;
             continue;
         }
@@ -167,7 +169,7 @@ void ExpandMessage(const char* source, char* destination, int size) {
         if (value != nullptr && kind == kSymbolVariable) {
             const char* text = static_cast<Variable*>(value)->value;
             if (text != nullptr) {
-                while (*text != '\0') put(*text++);
+                while (*text != '\0') Put(destination, size, &length, *text++);
             }
         }
     }
