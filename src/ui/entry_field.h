@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// The directory buffers of the installer (SourcePath, DestPath ...).
-constexpr int kPathBufferSize = 144;
+#include "driver/setup_paths.h"  // kPathBufferSize, the directory buffers' size
 // A field's buffer holds the typed characters, one character a validator may
 // append (the path check's backslash) and the terminator.
 constexpr int kFieldSpare = 2;
