@@ -191,4 +191,16 @@ TEST(StartUp, CompleteScriptReachesTheClosingScreen) {
     EXPECT_TRUE(TimeStampCheckOn);
 }
 
+TEST(StartUp, WhileTheClosingScreenWaits) {
+    std::string dir = ScratchDir("startup_waiting");
+    WriteFile(dir + "/SETUP.INF", FullScript(""));
+    Outcome outcome = RunSetup(inf_test::DriveC(dir));
+    // No keys: the run stops where the closing screen waits for one.
+    EXPECT_EQ(outcome.exitCode, machine::kExitKeysExhausted);
+    EXPECT_TRUE(machine::BreakIgnored());
+    EXPECT_TRUE(machine::CriticalErrorHandlerInstalled());
+    EXPECT_TRUE(TimeStampCheckOn);
+    EXPECT_EQ(outcome.rows[0], "incsetup");
+}
+
 }  // namespace
