@@ -4,6 +4,15 @@
 // Paths are DOS paths ("C:\LUMEN\LUM.INI", "SETUP.INF", "..\X"); they are
 // resolved on the virtual drives, never on the host. Every call that fails
 // returns -1 (or a null) and leaves the DOS error code in DosLastError().
+//
+// Names: '\' and '/' both separate, repeated separators count as one, and
+// ".." at a root stays there. Each component must be an 8.3 name ("NAME."
+// is NAME); a longer name, a forbidden character or a path longer than DOS
+// takes (127 characters, 63 for the directory part) fails as not found, and
+// a device name (CON, NUL, PRN, AUX, COM1-4, LPT1-3, CLOCK$) as access
+// denied. Host entries are matched without regard to case; only valid 8.3
+// host names are visible, and links that lead out of the drive are absent.
+// New files and directories get upper-case host names.
 #pragma once
 
 #include <cstdint>

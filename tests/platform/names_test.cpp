@@ -101,6 +101,20 @@ TEST_F(NamesTest, EscapingNamesAreNeverCreatedOutside) {
     EXPECT_TRUE(HostExists(outside + "/SECRET.TXT"));
 }
 
+TEST_F(NamesTest, FindSeesWhatOpenSees) {
+    dos::FindData area{};
+    ASSERT_EQ(dos::DosFindFirst("C:\\T*.*", 0, &area), 0);
+    EXPECT_STREQ(area.name, "TWIN.TXT");
+    EXPECT_EQ(dos::DosFindNext(&area), -1) << "names that differ only in case are one entry";
+    std::string all;
+    for (int r = dos::DosFindFirst("C:\\*.*", dos::kAttrDirectory, &area); r == 0;
+         r = dos::DosFindNext(&area)) {
+        all += std::string(area.name) + " ";
+    }
+    // Long names, blanks, a device name and links out of the root are not there.
+    EXPECT_EQ(all, "ALIAS.TXT MIXED.TXT SUB SUBLINK TWIN.TXT ");
+}
+
 TEST_F(NamesTest, DeviceNamesAreNeitherSeenNorMade) {
     dos::FindData area{};
     EXPECT_EQ(dos::DosFindFirst("C:\\CO*.*", 0, &area), -1);
