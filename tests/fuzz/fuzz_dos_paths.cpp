@@ -36,6 +36,11 @@ Fixture& Machine() {
             std::abort();
         }
         std::string top = made;
+        static std::string removeAtExit = top;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
         f.root = top + "/c";
         std::filesystem::create_directories(f.root + "/SUB/DEEP");
         std::filesystem::create_directories(top + "/outside");
