@@ -89,7 +89,8 @@ bool ParseDriveSpec(const std::string& text, DriveSpec* spec, std::string* error
     if (out.disks.empty()) {
         return fail("no directory");
     }
-    if (!kindGiven && out.disks.size() > 1) {
+    // A: and B: are floppy drives unless told otherwise, as on a DOS machine.
+    if (!kindGiven && (out.disks.size() > 1 || out.letter == 'A' || out.letter == 'B')) {
         out.kind = DriveKind::kRemovable;
     }
     if (out.kind != DriveKind::kRemovable && out.disks.size() > 1) {
@@ -369,8 +370,9 @@ Options:
   --drive L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES][,readonly][,empty][,insert=N]
         map drive L to host directories. Several DIRs make a removable
         drive's disks, numbered from 1; insert=N puts disk N in at the start
-        (default 1), empty none. free= sets and enforces the free space;
-        readonly write-protects the drive. Repeat for each drive.
+        (default 1), empty none. A: and B: are removable and other letters
+        fixed unless a kind is given. free= sets and enforces the free
+        space; readonly write-protects the drive. Repeat for each drive.
   --floppies 1|2
         one floppy device answering for A: and B:, or two (default 1)
   --start PATH

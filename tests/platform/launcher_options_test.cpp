@@ -86,6 +86,9 @@ TEST(LauncherOptions, DriveSpecs) {
         {"C:=dir", true, machine::DriveKind::kFixed, 1, 1},
         {"N:=dir,remote", true, machine::DriveKind::kRemote, 1, 1},
         {"A:=dir,removable", true, machine::DriveKind::kRemovable, 1, 1},
+        {"A:=dir", true, machine::DriveKind::kRemovable, 1, 1},  // floppy letters
+        {"b:=dir", true, machine::DriveKind::kRemovable, 1, 1},
+        {"A:=dir,fixed", true, machine::DriveKind::kFixed, 1, 1},
         {"A:=d1,d2,d3", true, machine::DriveKind::kRemovable, 3, 1},
         {"A:=d1,d2,empty", true, machine::DriveKind::kRemovable, 2, 0},
         {"A:=d1,d2,insert=3", false, machine::DriveKind::kRemovable, 0, 0},
