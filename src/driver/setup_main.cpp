@@ -25,9 +25,13 @@ bool IsDriveLetter(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
+}  // namespace
+
 // The data a fresh load of the program starts with, so that a machine can
 // run the program more than once.
 void ResetProgramData() {
+    ResetConsoleState();
+    ResetKeyboardState();
     ResetFatalState();
     ResetSymbolTables();
     std::strcpy(SourcePath, "A:");
@@ -38,6 +42,8 @@ void ResetProgramData() {
     ResetScreenHistory();
     FinalScreenIndex = kFinalIncomplete;
 }
+
+namespace {
 
 // SourcePath = drive and directory of the program's own path, upper case.
 // A path too long for the buffer counts as none, as under DOS 2.

@@ -4,11 +4,11 @@
 // dialog has a help chain of one to three pages, and the screens, drawn with
 // sample values, stay inside their frames on the 80 by 25 display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,6 +20,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
+#include "driver/setup_main.h"
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
@@ -329,12 +330,7 @@ DemoRun RunOnDemo(const std::string& name, std::string keys, std::function<void(
         ADD_FAILURE() << "boot: " << error;
         return run;
     }
-    ResetConsoleState();
-    ResetKeyboardState();
-    ResetFatalState();
-    ResetScreenHistory();
-    ResetSymbolTables();
-    FinalScreenIndex = kFinalIncomplete;
+    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

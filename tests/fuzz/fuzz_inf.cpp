@@ -13,6 +13,7 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
@@ -68,10 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!machine::Boot(config, &error))
         std::abort();
-    ResetConsoleState();
-    ResetKeyboardState();
-    ResetFatalState();
-    ResetSymbolTables();
+    ResetProgramData();
     machine::Run(Entry);
     return 0;
 }

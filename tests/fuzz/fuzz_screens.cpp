@@ -15,6 +15,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
+#include "driver/setup_main.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
@@ -83,12 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!machine::Boot(config, &error))
         std::abort();
-    ResetConsoleState();
-    ResetKeyboardState();
-    ResetFatalState();
-    ResetSymbolTables();
-    ResetScreenHistory();
-    FinalScreenIndex = kFinalIncomplete;
+    ResetProgramData();
     // Help pages browsed, help on help, and out; then the script ends.
     machine::SetFrontend(machine::MakeHeadlessFrontend("END HOME RIGHT F1 LEFT ESC ESC", &error));
     machine::Run(Entry);

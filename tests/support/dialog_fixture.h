@@ -17,6 +17,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
+#include "driver/setup_main.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
@@ -112,11 +113,7 @@ inline Outcome RunDialog(const std::string& testName, const Script& script, cons
         ADD_FAILURE() << error;
         return outcome;
     }
-    ResetConsoleState();
-    ResetKeyboardState();
-    ResetFatalState();
-    ResetScreenHistory();
-    FinalScreenIndex = kFinalIncomplete;
+    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

@@ -17,6 +17,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
+#include "driver/setup_main.h"
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
@@ -141,11 +142,7 @@ inline Outcome RunText(const std::string& testName, const std::string& scriptTex
         ADD_FAILURE() << error;
         return outcome;
     }
-    ResetConsoleState();
-    ResetKeyboardState();
-    ResetFatalState();
-    ResetScreenHistory();
-    FinalScreenIndex = kFinalIncomplete;
+    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

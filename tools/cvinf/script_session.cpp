@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
+#include "driver/setup_main.h"
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
@@ -39,7 +40,7 @@ SessionResult* Outcome = nullptr;
 
 // The start-up of the installer up to and including reading the script.
 void StartLikeInstaller() {
-    ResetScreenHistory();
+    ResetProgramData();
     SetAllForegrounds(7);
     SetAllBackgrounds(1);
     ColorSlots[kSlotEntry].foreground = 0;
