@@ -3,8 +3,11 @@
 // wait for Enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/dos_memory.h"
 #include "screen_fixture.h"
 #include "ui/screen_display.h"
 
@@ -65,8 +68,12 @@ TEST(ScreenDisplay, TextLinesAndBoxesArePlacedFromTheirPositions) {
 }
 
 TEST(ScreenDisplay, CentredLineAndBoxIgnoreTheOffset) {
-    Outcome run = ShowHeader("centredline", "{center on}{at 7 1}{line 10}\n");
+    Outcome run = ShowHeader(
+        "centredline", "{center on}{at 7 1}{line 10}\n{line 0}\n{center off}{at 7}{line 0 35}\n");
     EXPECT_EQ(run.rows[1], Spaces(35) + std::string("──────────")) << Dump(run.rows);
+    // A line of length 0 writes nothing, centred or not, whatever its character.
+    EXPECT_EQ(run.rows[2], "") << Dump(run.rows);
+    EXPECT_EQ(run.rows[3], "") << Dump(run.rows);
 }
 
 TEST(ScreenDisplay, LinesStayWithinTheirRowAndWideTextStartsAtColumnZero) {
@@ -195,6 +202,49 @@ TEST(ScreenHistoryRecord, FullScreensTrimAndDialogsStack) {
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(depths, "1 4 1 2 2 0 5 ");
+}
+
+// Nodes taken off the history are the ones the next pushes get back, so
+// dialogs shown after the heap is used up still go on record; a push that
+// needs a new node then ends the program with the memory message.
+TEST(ScreenHistoryRecord, FreeListNodesAreReusedWhenTheHeapIsExhausted) {
+    Script script;
+    script.screenCount = 3;
+    script.screens["header"] = "Full\n";
+    script.screens["footer"] = "{clear 10 8 69 16}Dialog\n";
+    std::vector<const void*> before;
+    std::vector<const void*> after;
+    auto nodes = [](std::vector<const void*>* into) {
+        for (const ScreenHistoryNode* node = ScreenHistory; node != nullptr; node = node->next)
+            into->push_back(node);
+    };
+    int depthAfterExhaustion = -1;
+    Outcome run = RunScript("historyfree", script, "", [&] {
+        ShowScreen(Screens[0]);
+        for (int i = 0; i < 4; ++i) ShowScreen(Screens[1]);
+        nodes(&before);
+        // The full screen is pushed before its clear trims the five below it.
+        ShowScreen(Screens[0]);
+        while (dos::NearAlloc(64) != nullptr) {
+        }
+        while (dos::NearAlloc(1) != nullptr) {
+        }
+        for (int i = 0; i < 5; ++i) ShowScreen(Screens[1]);
+        nodes(&after);
+        depthAfterExhaustion = ScreenHistoryDepth();
+        ShowScreen(Screens[1]);  // no node left on the free list
+    });
+    EXPECT_EQ(run.exitCode, 10) << Dump(run.rows);
+    EXPECT_EQ(run.rows[22], "Not enough memory (Setup needs at least 128K).") << Dump(run.rows);
+    EXPECT_EQ(depthAfterExhaustion, 6);
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(after.size(), 6u);
+    // The five dialogs shown after the exhaustion got the five trimmed nodes.
+    std::vector<const void*> trimmed(before.begin(), before.end());
+    std::vector<const void*> reused(after.begin(), after.end() - 1);
+    std::sort(trimmed.begin(), trimmed.end());
+    std::sort(reused.begin(), reused.end());
+    EXPECT_EQ(trimmed, reused);
 }
 
 struct LengthCase {

@@ -275,6 +275,11 @@ TEST(ScreenParser, ScriptErrorsEndWithTheirMessages) {
     for (int i = 0; i < 25; ++i) lines25 += "l\n";
     std::string line120 = std::string(120, 'y') + "\n";
     std::string line120var = std::string(116, 'y') + "%DPATH\n";
+    // A variable name after '%' holds at most 79 characters.
+    std::string name79 = "%" + std::string(79, 'N') + "\n";
+    std::string name80 = "%" + std::string(80, 'N') + "\n";
+    // The message runs past the row; its first 80 columns show.
+    std::string undefined79 = ("Error in .INF, " + std::string(79, 'N')).substr(0, 80);
     const ErrorCase cases[] = {
         {"missing ] of the header", "", nullptr, kSyntax},
         {"unknown command", "", "{colour red, blue}\n", kSyntax},
@@ -298,6 +303,8 @@ TEST(ScreenParser, ScriptErrorsEndWithTheirMessages) {
         {"text block of 25 lines", "", lines25.c_str(), kSyntax},
         {"text line of 120 characters", "", line120.c_str(), kSyntax},
         {"line over 119 after the variable", "", line120var.c_str(), kSyntax},
+        {"variable name of 80 characters", "", name80.c_str(), kSyntax},
+        {"variable name of 79 characters is looked up", "", name79.c_str(), undefined79.c_str()},
         {"help outside the screen table", "", "{help nosuchpage}\n",
          "Error in .INF, nosuchpage used before defined, [screen header], line "},
         {"include of an undefined name", "", "{include screen nothing}\n",
