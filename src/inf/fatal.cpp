@@ -43,11 +43,31 @@ void SetLineNumber() {
     SetVariable("NUM", number);
 }
 
-// Appends c to the text in buffer (size bytes) while room for the
-// terminator is left; a longer text is cut.
-void Put(char* buffer, int size, int* length, char c) {
-    if (*length < size - 1)
-        buffer[(*length)++] = c;
+// The destination of an expansion. Once a character does not fit, the text
+// is cut there: nothing later is added.
+struct MessageOutput {
+    char* buffer;
+    int size;
+    int length;
+    bool cut;
+};
+
+void Put(MessageOutput* out, char c) {
+    if (out->cut || out->length >= out->size - 1) {
+        out->cut = true;
+        return;
+    }
+    out->buffer[out->length++] = c;
+}
+
+// Both characters of a code pair, or neither: a cut never leaves half a pair.
+void PutPair(MessageOutput* out, char c) {
+    if (out->cut || out->length >= out->size - 2) {
+        out->cut = true;
+        return;
+    }
+    out->buffer[out->length++] = c;
+    out->buffer[out->length++] = c;
 }
 
 }  // namespace
@@ -80,8 +100,10 @@ void FatalError(const char* message, int code) {
     if (Guard)
         return;
     const char* text = message != nullptr ? message : kMsgUnknownError;
+    // The values put into the message (a SECTION can hold a path the user
+    // typed) are printed as they stand: a "%005" or "^1" in them is no code.
     if (std::strchr(text, '%') != nullptr) {
-        ExpandMessage(text, MessageBuffer, kMessageBufferSize);
+        ExpandMessageMarkedUp(text, MessageBuffer, kMessageBufferSize);
         text = MessageBuffer;
     }
     FatalExit(text, code);
@@ -135,18 +157,28 @@ void InfRedefinedError(const char* name) {
     FatalError(kMsgRedefined, kExitScriptError);
 }
 
-void ExpandMessage(const char* source, char* destination, int size) {
+namespace {
+
+// The expansion behind ExpandMessage and ExpandMessageMarkedUp. With
+// markedUp, every '%' and '^' of the result that is a character of its own
+// (from "%%" or from a variable's value) is written as a pair, so that
+// WriteText prints the text as it stands.
+void Expand(const char* source, char* destination, int size, bool markedUp) {
     if (destination == nullptr || size <= 0)
         return;
-    int length = 0;
+    MessageOutput out = {destination, size, 0, false};
     const char* s = source != nullptr ? source : "";
     while (*s != '\0') {
         if (*s != '%') {
-            Put(destination, size, &length, *s++);
+            Put(&out, *s++);
             continue;
         }
         if (s[1] == '%') {
-            Put(destination, size, &length, '%');
+            if (markedUp) {
+                PutPair(&out, '%');
+            } else {
+                Put(&out, '%');
+            }
             s += 2;
             continue;
         }
@@ -166,14 +198,28 @@ void ExpandMessage(const char* source, char* destination, int size) {
         name[nameLength] = '\0';
         int kind = -1;
         void* value = FindSymbol(name, &kind);
-        if (value != nullptr && kind == kSymbolVariable) {
-            const char* text = static_cast<Variable*>(value)->value;
-            if (text != nullptr) {
-                while (*text != '\0') Put(destination, size, &length, *text++);
+        if (value == nullptr || kind != kSymbolVariable)
+            continue;
+        const char* text = static_cast<Variable*>(value)->value;
+        for (; text != nullptr && *text != '\0'; text++) {
+            if (markedUp && (*text == '%' || *text == '^')) {
+                PutPair(&out, *text);
+            } else {
+                Put(&out, *text);
             }
         }
     }
-    destination[length] = '\0';
+    destination[out.length] = '\0';
+}
+
+}  // namespace
+
+void ExpandMessage(const char* source, char* destination, int size) {
+    Expand(source, destination, size, false);
+}
+
+void ExpandMessageMarkedUp(const char* source, char* destination, int size) {
+    Expand(source, destination, size, true);
 }
 
 void ResetFatalState() {

@@ -63,6 +63,10 @@ void InfRedefinedError(const char* name);
 // %NAME by the value of the variable NAME (nothing when it is no variable or
 // has no value). A longer result is cut; destination is always terminated.
 void ExpandMessage(const char* source, char* destination, int size);
+// ExpandMessage for text that WriteText is to print: each '%' and '^' that
+// stands for itself (from "%%" or inside a value) is written doubled, so the
+// printed text is ExpandMessage's and a value can hold no code.
+void ExpandMessageMarkedUp(const char* source, char* destination, int size);
 
 // True once FatalExit has started.
 bool FatalInProgress();

@@ -9,6 +9,7 @@
 #include "copy/timestamp_check.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
+#include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 
@@ -80,6 +81,8 @@ TEST(StartUp, ScriptIsReadFromTheStartDirectory) {
         {"root_of_a", "A:\\SETUP.EXE", "C:\\WORK", "A:\\", "Error in .INF, [in root], line 1."},
         {"lower_case", "a:\\disk1\\setup.exe", "C:\\", "A:\\DISK1\\",
          "Error in .INF, [in disk1], line 1."},
+        // A drive without a directory is that drive's root.
+        {"drive_only", "A:SETUP.EXE", "C:\\WORK", "A:\\", "Error in .INF, [in root], line 1."},
         {"no_program_path", nullptr, "C:\\WORK", "\\", "Error in .INF, [in work], line 1."},
         // Too long for SourcePath: taken as no path at all.
         {"path_too_long", longStart.c_str(), "C:\\WORK", "\\", "Error in .INF, [in work], line 1."},
@@ -179,6 +182,28 @@ TEST(StartUp, TooManyDisks) {
         131072);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.rows[22], "Programming error - too many disks");
+}
+
+// The parser cannot give a netsetup row a disk outside the table, so the
+// rows are altered after reading to reach the check.
+TEST(StartUp, BadDiskNumber) {
+    const struct {
+        const char* name;
+        int16_t disk;
+    } cases[] = {{"below_zero", -2}, {"above_the_highest", 26}};
+    for (const auto& c : cases) {
+        static int16_t disk;
+        disk = c.disk;
+        auto outcome = inf_test::RunWithScript(c.name, FullScript("1:X,\"P1\"\n2:Y,\"P2\"\n"), [] {
+            inf_test::StartUpColors();
+            LoadSetupInf();
+            Lists[2]->first->next->disk = disk;
+            BuildDiskPathTable();
+            return std::string("returned");
+        });
+        EXPECT_EQ(outcome.exitCode, 0) << c.name;
+        EXPECT_EQ(outcome.rows[22], "Programming error - bad disk number") << c.name;
+    }
 }
 
 TEST(StartUp, CompleteScriptReachesTheClosingScreen) {

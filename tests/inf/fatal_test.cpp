@@ -206,3 +206,84 @@ TEST(InfFatal, LongUndefinedNameOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InfFatal, ExpandMessageMarkedUp) {
+    static const ExpandCase cases[] = {
+        {"plain", "No percent here.", 120, "No percent here."},
+        // Each '%' and '^' that stands for itself comes out doubled.
+        {"double_percent", "100%% sure", 120, "100%% sure"},
+        {"value_codes", "'%SECTION'", 120, "'C:\\A%%005\\^^1'"},
+        {"other_value", "line %NUM.", 120, "line 7."},
+        {"unknown_name", "a %NOSUCH b", 120, "a  b"},
+        // A pair that does not fit is left out whole, and the text ends there.
+        {"cut_before_pair", "ab%SECTION", 8, "abC:\\A"},
+        {"cut_after_pair", "ab%SECTION", 9, "abC:\\A%%"},
+    };
+    auto outcome = RunWithScript("expand_marked_up", kScript, [] {
+        LoadSetupInf();
+        SetVariable("SECTION", "C:\\A%005\\^1");
+        SetVariable("NUM", "7");
+        std::string failures;
+        for (const auto& c : cases) {
+            char buffer[kMessageBufferSize];
+            std::memset(buffer, 'Z', sizeof buffer);
+            ExpandMessageMarkedUp(c.source, buffer, c.size);
+            if (std::string(buffer) != c.expected)
+                failures += std::string(c.name) + ": [" + buffer + "] ";
+            if (c.size < kMessageBufferSize && buffer[c.size] != 'Z')
+                failures += std::string(c.name) + ": wrote past the buffer ";
+        }
+        return failures;
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.result, "");
+}
+
+// A value put into a fatal message is printed as it stands: a typed path
+// holding "%005" or "^1" shows those characters and changes no colour.
+TEST(InfFatal, TypedValuesInAMessageArePrintedAsTheyStand) {
+    const struct {
+        const char* name;
+        const char* section;
+        const char* message;
+        int exitCode;
+        std::string row22;
+    } cases[] = {
+        {"variable_code", "C:\\A%005\\", kMsgBadRelativePath, 3,
+         "Bad relative path 'C:\\A%005\\'."},
+        {"colour_code", "C:\\^1RED^^\\", kMsgBadFullPath, 30, "Bad full path 'C:\\^1RED^^\\'."},
+        {"percent_at_end", "50%", kMsgBadRelativePath, 3, "Bad relative path '50%'."},
+        {"message_double_percent", "x", "%%005 and %SECTION", 3, "%005 and x"},
+        // 19 characters of text, then as many whole pairs as fit: 50 of them.
+        {"long_value_of_codes", nullptr, kMsgBadRelativePath, 3,
+         "Bad relative path '" + std::string(50, '%')},
+    };
+    for (const auto& c : cases) {
+        static const char* section;
+        static const char* message;
+        static int code;
+        section = c.section;
+        message = c.message;
+        code = c.exitCode;
+        auto outcome = RunWithScript(std::string("typed_") + c.name, kScript, [] {
+            inf_test::StartUpColors();
+            LoadSetupInf();
+            NumberedColors[1] = ColorPair{4, 2};
+            SetVariable("DPATH", "EXPANDED");
+            std::string longValue(130, '%');
+            SetVariable("SECTION", section != nullptr ? section : longValue.c_str());
+            FatalError(message, code);
+            return std::string("returned");
+        });
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(outcome.rows[22], c.row22) << c.name;
+        const machine::Cell* cells = machine::ScreenCells();
+        for (int column = 0; column < 80; column++) {
+            ASSERT_EQ(cells[22 * 80 + column].attribute, 0x71) << c.name << " column " << column;
+        }
+    }
+}
+
+}  // namespace
