@@ -240,6 +240,12 @@ int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int he
     if (outStart < 0) {
         return kPackedOutputPosition;
     }
+    // A failure puts the length back to what it was; an output positioned
+    // inside its file is never cut below its old end.
+    long outLength = dos::DosFileLength(output);
+    if (outLength < outStart) {
+        outLength = outStart;
+    }
     if (!headerRead) {
         int16_t opened = OpenPacked(input);
         if (opened < 0) {
@@ -267,8 +273,8 @@ int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int he
         result = kPackedLengthMismatch;
     }
     if (result < 0) {
+        dos::DosChangeSize(output, outLength);
         dos::DosSeek(output, outStart, dos::kSeekSet);
-        dos::DosChangeSize(output, outStart);
     }
     return result;
 }

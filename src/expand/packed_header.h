@@ -21,7 +21,7 @@
 //   -15  a size limit asked of ExpandToFile, a size of 0 or less given to
 //        ExpandToMemory, or decoding stopped on a read error
 //   -17  not enough memory
-//   -18  the first 7 bytes are those of the "SZ " magic, the eighth is not
+//   -18  the first 7 bytes are those of the "SZ " magic, the eighth is not D1
 #pragma once
 
 #include <cstdint>
@@ -93,8 +93,9 @@ void ResetPacked();
 int16_t OpenPacked(int input);
 // Expands into the output handle at its position; limit must be -1. With
 // headerRead set, OpenPacked has been called and the input is at the data.
-// On failure the output's length and position are those at the call (the
-// output is cut back to the position it had).
+// On failure the output's length and position are those at the call:
+// whatever was written past its old end is cut off again (bytes written
+// over inside an output positioned before its end stay overwritten).
 int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int headerRead);
 // Expands output bytes skip to skip + size - 1 into buffer. size -1: 0.
 int32_t ExpandToMemory(int input, uint8_t* buffer, int32_t size, uint32_t skip, int headerRead);

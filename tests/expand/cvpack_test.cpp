@@ -175,6 +175,12 @@ TEST_F(Cvpack, BrokenContainerFailsWithNoOutput) {
             << c.name << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists(P("BROKEN.EXE"))) << c.name;
+        // An OUT that was there before is left as it was.
+        WriteHost(P("OLD.EXE"), Text("old contents"));
+        run = RunCvpack("expand '" + P("BROKEN.EX$") + "' '" + P("OLD.EXE") + "'", dir);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(ReadHost(P("OLD.EXE")), Text("old contents")) << c.name;
+        fs::remove(P("OLD.EXE"));
     }
     // Nothing of the tool's scratch work is left beside the output.
     std::set<std::string> left = TreeFiles(dir);

@@ -133,6 +133,68 @@ TEST_F(Containers, KwajOptionalFieldsAreStored) {
     EXPECT_EQ(h->flags, 0x003F);
 }
 
+TEST_F(Containers, NameAndExtensionAreStored) {
+    struct Case {
+        const char* name;
+        unsigned flags;
+        Bytes fields;
+        const char* storedName;
+        const char* storedExtension;
+    };
+    const Case cases[] = {
+        {"flags 0x0018, README and TXT", 0x0018,
+         Concat(Concat(Text("README"), B({0})), Concat(Text("TXT"), B({0}))), "README", "TXT"},
+        {"at their longest", 0x0018,
+         Concat(Concat(Text("ABCDEFGH"), B({0})), Concat(Text("XYZ"), B({0}))), "ABCDEFGH", "XYZ"},
+        {"the name alone", 0x0008, Concat(Text("SETUP"), B({0})), "SETUP", ""},
+        {"the extension alone", 0x0010, Concat(Text("EXE"), B({0})), "", "EXE"},
+        // A single space marks a file that had no extension.
+        {"an extension of one space", 0x0010, Concat(Text(" "), B({0})), "", " "},
+        {"empty name and extension", 0x0018, B({0, 0}), "", ""},
+    };
+    for (const Case& c : cases) {
+        unsigned offset = static_cast<unsigned>(14 + c.fields.size());
+        long position = 0;
+        ASSERT_EQ(
+            Open(Concat(KwajHeader(2, offset, c.flags, c.fields), kHelloStream), 0, &position), 2)
+            << c.name;
+        EXPECT_EQ(position, static_cast<long>(offset)) << c.name;
+        EXPECT_STREQ(PackedStoredName(), c.storedName) << c.name;
+        EXPECT_STREQ(PackedStoredExtension(), c.storedExtension) << c.name;
+        EXPECT_EQ(CurrentPackedHeader()->expandedLength, kPackedNoLength) << c.name;
+    }
+}
+
+TEST_F(Containers, FailedCallsOfTheMachineAndTheHandleLeftBehind) {
+    struct Case {
+        const char* name;
+        machine::Fault fault;
+        int nth;  // counted from the OpenPacked call
+        int16_t result;
+    };
+    const Case cases[] = {
+        // The second read is the 6-byte fixed part; the file goes on.
+        {"a failed read in the fixed part", machine::Fault::kRead, 2, -5},
+        {"a failed read in the length field", machine::Fault::kRead, 3, -5},
+        {"the data offset cannot be reached", machine::Fault::kSeek, 1, -6},
+    };
+    Bytes file = Concat(KwajHeader(2, 18, 0x0001, Le32(5)), kHelloStream);
+    for (const Case& c : cases) {
+        int in = OpenBytes("IN.PAK", file);
+        ASSERT_EQ(dos::DosSeek(in, 0, dos::kSeekSet), 0);
+        machine::ClearFaults();
+        machine::InjectFault(c.fault, 'C', c.nth);
+        EXPECT_EQ(OpenPacked(in), c.result) << c.name;
+        machine::ClearFaults();
+        EXPECT_EQ(dos::DosTell(in), 0) << c.name;
+        EXPECT_EQ(CurrentPackedHeader()->method, -1) << c.name;
+        EXPECT_EQ(CurrentPackedHeader()->expandedLength, kPackedNoLength) << c.name;
+        dos::DosClose(in);
+    }
+    // A handle that is not open has no position to read.
+    EXPECT_EQ(OpenPacked(99), -6);
+}
+
 TEST_F(Containers, NameAndExtensionAtTheirLongest) {
     Bytes fields = Concat(Concat(Text("ABCDEFGH"), B({0})), Concat(Text("XYZ"), B({0})));
     long position = 0;
@@ -280,6 +342,80 @@ TEST_F(ExpandFile, HandleChecks) {
     EXPECT_EQ(dos::DosTell(in), 0);
     dos::DosClose(in);
     dos::DosClose(out);
+}
+
+TEST_F(ExpandFile, OutputPositionUnreadableIsMinus8) {
+    int in = OpenBytes("IN.PAK", Concat(SzHeader(5), kHelloStream));
+    EXPECT_EQ(ExpandToFile(in, 99, -1, 0, 0), -8);  // 99: no file open under it
+    EXPECT_EQ(dos::DosTell(in), 0);
+    dos::DosClose(in);
+}
+
+TEST_F(ExpandFile, ReadFailureWhileDecodingLeavesTheOutputAsItWas) {
+    // 100000 literals: the first load of the input part yields more than
+    // one output part, so bytes are written before the second read fails.
+    Bytes stream;
+    for (int i = 0; i < 100000; ++i) {
+        if (i % 8 == 0) {
+            stream.push_back(0xFF);
+        }
+        stream.push_back(static_cast<uint8_t>(i * 13 + (i >> 9)));
+    }
+    int in = OpenBytes("IN.PAK", Concat(SzHeader(100000), stream));
+    int out = CreateOutput("C:\\OUT.BIN");
+    ASSERT_EQ(dos::DosWrite(out, "PRIOR", 5), 5);
+    ASSERT_EQ(OpenPacked(in), 2);
+    machine::ClearFaults();
+    machine::InjectFault(machine::Fault::kRead, 'C', 2);
+    EXPECT_EQ(ExpandToFile(in, out, -1, 0, 1), -15);
+    machine::ClearFaults();
+    EXPECT_EQ(dos::DosFileLength(out), 5);
+    EXPECT_EQ(dos::DosTell(out), 5);
+    dos::DosClose(in);
+    dos::DosClose(out);
+    EXPECT_EQ(ReadHost(Host("OUT.BIN")), Text("PRIOR"));
+}
+
+TEST_F(ExpandFile, OutputInsideItsFileKeepsItsLength) {
+    // The output stands at 4 of 10 bytes; the expansion fails on the length
+    // check after writing 5 bytes there. Its length stays 10, not 4.
+    int in = OpenBytes("IN.PAK", Concat(SzHeader(6), kHelloStream));
+    int out = CreateOutput("C:\\OUT.BIN");
+    ASSERT_EQ(dos::DosWrite(out, "0123456789", 10), 10);
+    ASSERT_EQ(dos::DosSeek(out, 4, dos::kSeekSet), 4);
+    EXPECT_EQ(ExpandToFile(in, out, -1, 0, 0), -12);
+    EXPECT_EQ(dos::DosFileLength(out), 10);
+    EXPECT_EQ(dos::DosTell(out), 4);
+    dos::DosClose(in);
+    dos::DosClose(out);
+    Bytes output = ReadHost(Host("OUT.BIN"));
+    EXPECT_EQ(Bytes(output.begin(), output.begin() + 4), Text("0123"));
+}
+
+class ExpandShortOfMemory : public ExpandFile {
+  protected:
+    void SetUp() override {
+        MachineOptions options;
+        options.memoryBudget = kLzssWindowAlloc + kWorkBufferLeastSize - 1;
+        BootWith(options);
+    }
+};
+
+TEST_F(ExpandShortOfMemory, NoRoomForTheDecoderIsMinus17) {
+    Bytes output;
+    long length = -1;
+    long position = -1;
+    EXPECT_EQ(Expand(Concat(SzHeader(5), kHelloStream), Text("PRIOR"), -1, 0, &output, &length,
+                     &position),
+              -17);
+    EXPECT_EQ(output, Text("PRIOR"));
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(position, 5);
+    int in = OpenBytes("IN.PAK", Concat(SzHeader(5), kHelloStream));
+    uint8_t buffer[8];
+    EXPECT_EQ(ExpandToMemory(in, buffer, 8, 0, 0), -17);
+    dos::DosClose(in);
+    EXPECT_EQ(machine::MemoryInUse(), 0u);
 }
 
 TEST_F(ExpandFile, NoHeaderHeldIsMinus2) {

@@ -4,6 +4,7 @@
 // that a write past it is caught.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-// The scratch drive is made once; the machine is booted afresh for each
+// The scratch drive is made once (and removed at exit); the machine is booted afresh for each
 // input, which is cheap and forgets the previous input's journal, so that
 // every run gives back what it took.
 bool Boot() {
@@ -22,6 +23,10 @@ bool Boot() {
         if (mkdtemp(pattern) == nullptr) {
             std::abort();
         }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(pattern, ignored);
+        });
         machine::Config c;
         machine::DriveSpec drive;
         drive.letter = 'C';

@@ -3,6 +3,7 @@
 // offset, and the handle must be back where it was whenever it fails.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "expand/packed_header.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-// The scratch drive is made once; the machine is booted afresh for each
+// The scratch drive is made once (and removed at exit); the machine is booted afresh for each
 // input, which is cheap and forgets the previous input's journal, so that
 // every run gives back what it took.
 bool Boot() {
@@ -20,6 +21,10 @@ bool Boot() {
         if (mkdtemp(pattern) == nullptr) {
             std::abort();
         }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(pattern, ignored);
+        });
         machine::Config c;
         machine::DriveSpec drive;
         drive.letter = 'C';

@@ -154,6 +154,25 @@ bool WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes, std:
     return true;
 }
 
+// Copies a host file into place through a temporary file beside the
+// target, so that a failed copy leaves no partial target.
+bool CopyIntoPlace(const fs::path& from, const fs::path& to, std::string* error) {
+    fs::path temp = to;
+    temp += ".cvpack-tmp";
+    std::error_code ec;
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        fs::rename(temp, to, ec);
+    }
+    if (ec) {
+        *error = to.string() + ": " + ec.message();
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
 // Gives `to` the date and time of `from`, as the installer does for the
 // files it copies.
 void KeepTime(const fs::path& from, const fs::path& to) {
@@ -356,10 +375,7 @@ ExpandOutcome ExpandOne(const fs::path& in, const fs::path& out, const Scratch& 
     int16_t opened = OpenPacked(input);
     if (opened == kPackedNotContainer) {
         dos::DosClose(input);
-        std::error_code ec;
-        fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            *error = out.string() + ": " + ec.message();
+        if (!CopyIntoPlace(in, out, error)) {
             return kHostError;
         }
         KeepTime(in, out);
@@ -388,13 +404,9 @@ ExpandOutcome ExpandOne(const fs::path& in, const fs::path& out, const Scratch& 
         return kBroken;
     }
     fs::rename(scratch.dir / "OUT.DAT", out, ec);
-    if (ec) {
-        ec.clear();
-        fs::copy_file(scratch.dir / "OUT.DAT", out, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            *error = out.string() + ": " + ec.message();
-            return kHostError;
-        }
+    if (ec && !CopyIntoPlace(scratch.dir / "OUT.DAT", out, error)) {
+        fs::remove(scratch.dir / "OUT.DAT", ec);
+        return kHostError;
     }
     KeepTime(in, out);
     return kExpanded;
