@@ -207,6 +207,10 @@ int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
         name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    if (!dots && nameLength > 1 && name[nameLength - 1] == '.' &&
+        std::strchr(name, '.') == name + nameLength - 1) {
+        name[nameLength - 1] = '\0';  // "*." asks for names without an extension
+    }
     if (!dots && !ValidDosName(name, true)) {
         return Fail(kErrFileNotFound);
     }

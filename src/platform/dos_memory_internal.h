@@ -5,8 +5,8 @@
 
 namespace machine::internal {
 
-// Starts a new budget with nothing in use. Blocks of an earlier boot may
-// still be freed; they no longer count.
+// Starts a new budget with nothing in use. Every block of the earlier boot
+// goes back to the host here, so a pointer kept from it must not be freed.
 void ResetMemory(size_t budget);
 
 }  // namespace machine::internal

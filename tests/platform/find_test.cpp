@@ -57,7 +57,10 @@ TEST_F(FindTest, WildcardTable) {
         {"C:\\ABC?.*", 0, "ABC.TXT ABCD.TXT"},  // but matches the blank padding at the end
         {"C:\\*.TX$", 0, "PRICE.TX$"},
         {"C:\\*.TX", 0, "ZETA.TX"},
-        {"C:\\*", 0, "NOEXT"},  // '*' fills only its own part: no extension
+        {"C:\\*", 0, "NOEXT"},       // '*' fills only its own part: no extension
+        {"C:\\*.", 0, "NOEXT"},      // a final dot: no extension
+        {"C:\\NOEXT.", 0, "NOEXT"},  //
+        {"C:\\FORMAT.", 0, ""},      //
         {"C:\\A*XYZ.T*", 0, "ABC.TXT ABCD.TXT AC.TXT"},  // after '*' the part is ignored
         {"C:\\*.*", dos::kAttrDirectory,
          "ABC.TXT ABCD.TXT AC.TXT AXC.DOC FORMAT.COM NOEXT PRICE.TX$ README.TXT SUBDIR ZETA.TX"},

@@ -2,6 +2,7 @@
 // characters shows with box drawing as Unicode, and the DOS key codes read
 // for the keys tmux sends are those of the keyboard table.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +182,117 @@ TEST(TerminalPattern, StatusLineHostKeysAndASmallTerminal) {
     tmux.Run({"send-keys", "-t", "pattern", "Tab"});
     EXPECT_TRUE(tmux.WaitFor("key #1 0x0009", &screen)) << screen;
     Capture({"rm", "-rf", base});
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            text.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+// Waits up to about 10 seconds for a file to have a line in it.
+std::string WaitForFile(const std::string& path) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text = ReadFile(path);
+        if (text.find('\n') != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return text;
+}
+
+TEST(TerminalPattern, AsciiStandInsWithoutUtf8AndUnknownSequencesSwallowed) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    Tmux tmux;
+    std::string command = "env LANG=C LC_ALL=C TERM=" + TermName() + " " + Quote(program) +
+                          " --drive=C:=/tmp; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << screen;
+    for (const char* expected : {"+-----", "-----+", "|  PATTERN single box", "+=====", "=====+",
+                                 "|  PATTERN double box", "shades #### and arrows ^v><"}) {
+        EXPECT_NE(screen.find(expected), std::string::npos) << expected << "\n" << screen;
+    }
+    EXPECT_EQ(screen.find("\xE2\x94\x8C"), std::string::npos) << "no Unicode box corner\n"
+                                                              << screen;
+
+    // Sequences no key sends here are swallowed whole: neither Esc nor
+    // their letters reach the program. The bytes go to the pane as they are.
+    struct Sequence {
+        const char* name;
+        std::vector<std::string> hex;
+    } sequences[] = {
+        {"CSI 99 ~", {"1b", "5b", "39", "39", "7e"}},
+        {"private CSI", {"1b", "5b", "3f", "31", "3b", "32", "63"}},
+        {"SS3 z", {"1b", "4f", "7a"}},
+        {"Alt+q", {"1b", "71"}},
+    };
+    for (const Sequence& sequence : sequences) {
+        std::vector<std::string> args = {"send-keys", "-t", "pattern", "-H"};
+        args.insert(args.end(), sequence.hex.begin(), sequence.hex.end());
+        tmux.Run(args);
+    }
+    tmux.Run({"send-keys", "-t", "pattern", "-H", "1b", "5b", "41"});  // cursor up, raw
+    EXPECT_TRUE(tmux.WaitFor("key #1 0x4800", &screen)) << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "Tab"});
+    EXPECT_TRUE(tmux.WaitFor("key #2 0x0009", &screen)) << screen;
+    EXPECT_NE(screen.find("0009 4800"), std::string::npos) << "nothing came between\n" << screen;
+}
+
+TEST(TerminalPattern, AFatalSignalRestoresTheTerminal) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    struct Case {
+        int signal;
+        const char* status;
+    } cases[] = {{SIGTERM, "143"}, {SIGHUP, "129"}, {SIGSEGV, "139"}};
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    std::string base =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-signal-" + std::to_string(getpid());
+    for (const Case& c : cases) {
+        std::string pidFile = base + ".pid";
+        std::string before = base + ".before";
+        std::string after = base + ".after";
+        for (const std::string& file : {pidFile, before, after}) {
+            std::remove(file.c_str());
+        }
+        Tmux tmux;
+        // The shell notes the terminal's settings before and after the run.
+        std::string command = "stty -g > " + Quote(before) +
+                              "; env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+                              " --drive=C:=/tmp & p=$!; " + "echo $p > " + Quote(pidFile) +
+                              "; wait $p; s=$?; stty -g > " + Quote(after) +
+                              "; echo \"status $s restored\"; sleep 30";
+        tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << c.signal << "\n" << screen;
+        std::string pid = WaitForFile(pidFile);
+        ASSERT_FALSE(pid.empty()) << c.signal;
+        ASSERT_EQ(kill(std::atoi(pid.c_str()), c.signal), 0) << c.signal;
+        std::string want = std::string("status ") + c.status + " restored";
+        EXPECT_TRUE(tmux.WaitFor(want, &screen)) << c.signal << "\n" << screen;
+        // Raw mode and the alternate screen are gone: the shell's own screen shows.
+        EXPECT_EQ(screen.find("PATTERN"), std::string::npos) << c.signal << "\n" << screen;
+        std::string saved = WaitForFile(before);
+        EXPECT_FALSE(saved.empty()) << c.signal;
+        EXPECT_EQ(WaitForFile(after), saved) << c.signal;
+        for (const std::string& file : {pidFile, before, after}) {
+            std::remove(file.c_str());
+        }
+    }
 }
 
 }  // namespace
