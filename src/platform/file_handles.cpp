@@ -317,7 +317,7 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
         }
     }
     long long end = position + written;
-    if (end > size) {
+    if (written > 0 && end > size) {  // nothing written leaves a gap unmade
         AdjustFree(file->drive, end - size);
     }
     if (written > 0) {

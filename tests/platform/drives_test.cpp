@@ -233,6 +233,27 @@ TEST_F(DrivesTest, FreeSpaceIsReportedAndEnforced) {
     EXPECT_EQ(space.availableClusters, 10);
 }
 
+TEST_F(DrivesTest, AWriteBeyondTheFreeSpaceAfterASeekTakesNothing) {
+    machine::DriveSpec d = Fixed('D', temp.Dir("d"));
+    d.freeBytes = 1000;
+    BootDrives({Fixed('C', c), d});
+    int h = dos::DosCreate("D:\\GAP.BIN", 0);
+    ASSERT_GE(h, 0);
+    // The gap before the data alone is more than the disk holds.
+    ASSERT_EQ(dos::DosSeek(h, 2000, dos::kSeekSet), 2000);
+    EXPECT_EQ(dos::DosWrite(h, "abc", 3), 0);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrDiskFull);
+    EXPECT_EQ(dos::DosFileLength(h), 0);
+    dos::DiskFreeSpace space{};
+    ASSERT_EQ(dos::DosGetDiskFree(4, &space), 0);
+    EXPECT_EQ(space.availableClusters, 1000 / 512) << "the failed write took no space";
+    // The space is still there for a write that fits.
+    ASSERT_EQ(dos::DosSeek(h, 0, dos::kSeekSet), 0);
+    std::string data(1000, 'x');
+    EXPECT_EQ(dos::DosWrite(h, data.data(), 1000), 1000);
+    dos::DosClose(h);
+}
+
 TEST_F(DrivesTest, LargeDisksReadAsTheLargestFigure) {
     struct Case {
         long long bytes;
