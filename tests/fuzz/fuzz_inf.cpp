@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
@@ -31,6 +32,11 @@ std::string& DriveDir() {
         char* made = mkdtemp(base.data());
         if (made == nullptr)
             std::abort();
+        static std::string removeAtExit = made;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
         return std::string(made);
     }();
     return dir;
