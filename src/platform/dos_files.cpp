@@ -42,6 +42,11 @@ bool InUseAsCurrent(const ResolvedPath& dir) {
     return false;
 }
 
+// "NAME.EXT\" names a directory: for a file it is a path not found.
+bool FileWithSeparator(const ResolvedPath& path) {
+    return path.trailingSeparator && path.exists && !path.isDirectory;
+}
+
 }  // namespace
 
 int DosDelete(const char* path) {
@@ -53,7 +58,10 @@ int DosDelete(const char* path) {
         return Fail(error);
     }
     if (!r.exists) {
-        return Fail(kErrFileNotFound);
+        return Fail(r.trailingSeparator ? kErrPathNotFound : kErrFileNotFound);
+    }
+    if (FileWithSeparator(r)) {
+        return Fail(kErrPathNotFound);
     }
     if (r.isDirectory || r.readOnly) {
         return Fail(kErrAccessDenied);
@@ -81,8 +89,14 @@ int DosRename(const char* oldPath, const char* newPath) {
     if (!from.exists) {
         return Fail(kErrFileNotFound);
     }
+    if (FileWithSeparator(from)) {
+        return Fail(kErrPathNotFound);
+    }
     if (ResolvePath(newPath, 0, &to) != 0) {
         return -1;
+    }
+    if (to.trailingSeparator && !(from.isDirectory && !to.exists)) {
+        return Fail(to.exists ? kErrAccessDenied : kErrPathNotFound);
     }
     if (to.drive != from.drive) {
         return Fail(kErrNotSameDevice);
@@ -120,6 +134,9 @@ int DosGetAttributes(const char* path, unsigned* attribute) {
     if (!r.exists) {
         return Fail(kErrFileNotFound);
     }
+    if (FileWithSeparator(r)) {
+        return Fail(kErrPathNotFound);
+    }
     *attribute = r.isDirectory
                      ? unsigned{kAttrDirectory}
                      : unsigned{kAttrArchive} | (r.readOnly ? unsigned{kAttrReadOnly} : 0u);
@@ -136,6 +153,9 @@ int DosSetAttributes(const char* path, unsigned attribute) {
     }
     if (!r.exists) {
         return Fail(kErrFileNotFound);
+    }
+    if (FileWithSeparator(r)) {
+        return Fail(kErrPathNotFound);
     }
     if ((attribute & (kAttrDirectory | kAttrVolume)) != 0 && !r.isDirectory) {
         return Fail(kErrAccessDenied);
@@ -160,7 +180,7 @@ int DosAccess(const char* path, int mode) {
         int error = DosLastError();
         return Fail(error == kErrNotReady ? error : kErrFileNotFound);
     }
-    if (!r.exists) {
+    if (!r.exists || FileWithSeparator(r)) {
         return Fail(kErrFileNotFound);
     }
     if ((mode & kAccessWrite) != 0 && r.readOnly) {

@@ -118,6 +118,9 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
     if ((attribute & (dos::kAttrDirectory | dos::kAttrVolume)) != 0) {
         return Fail(dos::kErrAccessDenied);
     }
+    if (r.trailingSeparator && !r.isDirectory) {
+        return Fail(dos::kErrPathNotFound);  // "NAME.EXT\" names no file
+    }
     if (r.exists) {
         if (r.isDirectory) {
             return Fail(dos::kErrAccessDenied);
@@ -128,8 +131,6 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
         if (r.readOnly) {
             return Fail(dos::kErrAccessDenied);
         }
-    } else if (r.trailingSeparator) {
-        return Fail(dos::kErrPathNotFound);
     }
     if (CheckWritable(r.drive) != 0) {
         return -1;
@@ -219,7 +220,7 @@ int DosOpen(const char* path, int access) {
     if (int error = CheckFault(Fault::kOpen, r.drive)) {
         return Fail(error);
     }
-    if (!r.exists) {
+    if (!r.exists || (r.trailingSeparator && !r.isDirectory)) {
         return Fail(r.trailingSeparator ? kErrPathNotFound : kErrFileNotFound);
     }
     if (r.isDirectory) {

@@ -163,6 +163,40 @@ TEST_F(NamesTest, DosLengthLimits) {
     EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
 }
 
+TEST_F(NamesTest, AFileNameWithATrailingSeparatorNamesNoFile) {
+    // "NAME.EXT\" asks for a directory: a file of that name is never opened,
+    // replaced, deleted or renamed through it.
+    unsigned attribute = 0;
+    struct Case {
+        const char* what;
+        int result;
+    } cases[] = {
+        {"open", dos::DosOpen("C:\\MIXED.TXT\\", dos::kOpenRead)},
+        {"create", dos::DosCreate("C:\\MIXED.TXT\\", 0)},
+        {"create new", dos::DosCreate("C:\\NEW.TXT\\", 0)},
+        {"delete", dos::DosDelete("C:\\MIXED.TXT\\")},
+        {"get attributes", dos::DosGetAttributes("C:\\MIXED.TXT\\", &attribute)},
+        {"set attributes", dos::DosSetAttributes("C:\\MIXED.TXT\\", dos::kAttrReadOnly)},
+        {"rename from", dos::DosRename("C:\\MIXED.TXT\\", "C:\\OTHER.TXT")},
+        {"rename to", dos::DosRename("C:\\MIXED.TXT", "C:\\OTHER.TXT\\")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, -1) << c.what;
+    }
+    EXPECT_EQ(dos::DosAccess("C:\\MIXED.TXT\\", dos::kAccessExists), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrFileNotFound);
+    EXPECT_EQ(ReadHostFile(root + "/Mixed.Txt"), "mixed");
+    EXPECT_FALSE(HostExists(root + "/NEW.TXT"));
+    EXPECT_FALSE(HostExists(root + "/OTHER.TXT"));
+    EXPECT_EQ(dos::DosDelete("C:\\MIXED.TXT\\"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
+    // A directory may be named with its separator.
+    EXPECT_EQ(dos::DosGetAttributes("C:\\SUB\\", &attribute), 0);
+    EXPECT_EQ(attribute, unsigned{dos::kAttrDirectory});
+    EXPECT_EQ(dos::DosRename("C:\\SUB\\", "C:\\SUB2\\"), 0);
+    EXPECT_TRUE(HostExists(root + "/SUB2/INNER.TXT"));
+}
+
 TEST_F(NamesTest, DriveRelativePaths) {
     ASSERT_EQ(dos::DosChangeDir("C:\\SUB"), 0);
     EXPECT_EQ(Contents("C:INNER.TXT"), "inner");
