@@ -239,6 +239,12 @@ int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t colum
         return 0;
     if (height > box.count + 2)
         height = box.count + 2;
+    // A frame is kept on the display: one that would run past the right or
+    // bottom edge is cut there, as the console would otherwise wrap it round.
+    if (column >= 0 && column < kConsoleColumns && column + width > kConsoleColumns)
+        width = kConsoleColumns - column;
+    if (row >= 0 && row < kConsoleRows && row + height > kConsoleRows)
+        height = kConsoleRows - row;
     // A box too small for one item row and the highlight bar is as unusable as
     // none at all.
     if (width == 0 || width < kListBoxMinWidth || height < kListBoxMinHeight) {

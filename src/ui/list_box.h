@@ -16,7 +16,9 @@ constexpr int kListLineMax = 80;
 // Runs the list box over texts (ended by the first null or empty string) and
 // returns the chosen position; 0 at once, drawing nothing, for an empty list.
 // column, row, width and height give the frame, borders included; the frame
-// is never taller than the items need. An initialIndex at or past the end
+// is never taller than the items need and is cut at the display's right and
+// bottom edges (what remains must still hold kListBoxMinWidth columns and
+// kListBoxMinHeight rows). An initialIndex at or past the end
 // opens on the last item. F1 opens help, Ctrl+X leaves setup.
 int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t column, int16_t row,
                    int16_t width, int16_t height);

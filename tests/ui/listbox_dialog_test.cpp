@@ -335,6 +335,46 @@ TEST(ListBox, TooSmallOrMissingBoxEndsWithTheUnknownError) {
     }
 }
 
+TEST(ListBox, AFrameIsCutAtTheRightAndBottomEdges) {
+    // An input box at column 60, row 20, 40 wide and 9 high: the frame ends in
+    // column 79 and row 24 instead of wrapping round to the next row.
+    BoxCall box;
+    box.texts = Numbered(30);
+    box.column = 60;
+    box.row = 20;
+    box.width = 40;
+    box.height = 9;
+    Outcome outcome = RunBox("cut_frame", box, "DOWN DOWN DOWN ENTER");
+    ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
+    EXPECT_EQ(chosen, 3);
+    EXPECT_EQ(CellText(20, 60, 1), "\xDA");  // code page 437 corners
+    EXPECT_EQ(CellText(20, 79, 1), "\xBF");
+    EXPECT_EQ(CellText(24, 60, 1), "\xC0");
+    EXPECT_EQ(CellText(24, 79, 1), "\xD9");
+    EXPECT_EQ(CellText(24, 62, 4), "more");  // three rows of items, the rest below
+    EXPECT_EQ(CellText(23, 63, 6), "Item 3");
+    for (int row = 20; row <= 24; ++row) {
+        EXPECT_EQ(outcome.rows[row].substr(0, 60), std::string(60, ' ')) << Dump(outcome);
+    }
+}
+
+TEST(ListBox, AFrameCutBelowTheSmallestSizeEndsWithTheUnknownError) {
+    struct Case {
+        const char* name;
+        int16_t column;
+        int16_t row;
+    };
+    const Case cases[] = {{"five_columns_left", 75, 5}, {"two_rows_left", 10, 23}};
+    for (const Case& c : cases) {
+        BoxCall box;
+        box.texts = {"Retry", "Ignore", "Restart"};
+        box.column = c.column;
+        box.row = c.row;
+        Outcome outcome = RunBox(c.name, box, "ENTER");
+        EXPECT_EQ(outcome.exitCode, 40) << c.name << "\n" << Dump(outcome);
+    }
+}
+
 TEST(ListBox, SmallestUsableBoxWorks) {
     BoxCall box;
     box.texts = {"Retry", "Ignore", "Restart"};
