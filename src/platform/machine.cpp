@@ -150,6 +150,14 @@ bool SetDoorOpen(char letter, bool open) {
     return drive >= 0 && internal::SetDoor(drive, open);
 }
 
+bool DoorOpen(char letter) {
+    int drive = LetterIndex(letter);
+    if (drive < 0 || internal::DriveAt(drive) == nullptr) {
+        return false;
+    }
+    return internal::DriveAt(internal::DeviceOf(drive))->doorOpen;
+}
+
 int InsertedDiskNumber(char letter) {
     int drive = LetterIndex(letter);
     if (drive < 0 || internal::DriveAt(drive) == nullptr) {

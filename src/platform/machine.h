@@ -156,6 +156,9 @@ bool InsertDisk(char letter, int disk);
 std::string DriveHostDirectory(char letter);
 // Opens or closes the door of a removable drive (an open door: not ready).
 bool SetDoorOpen(char letter, bool open);
+// Whether the door of a removable drive is open now (inserting a disk, as
+// FORMAT does, closes it).
+bool DoorOpen(char letter);
 // The number of the disk in a removable drive (from 1, 0 for none, -1 for no
 // such drive), and how many disks it has (FORMAT adds new ones).
 int InsertedDiskNumber(char letter);

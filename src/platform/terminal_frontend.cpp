@@ -99,7 +99,6 @@ void AppendCapability(const char* name) {
 
 struct RemovableDrive {
     char letter = 'A';
-    bool doorOpen = false;
 };
 
 class TerminalFrontend : public Frontend {
@@ -284,7 +283,7 @@ void TerminalFrontend::HandleResize() {
 std::string TerminalFrontend::DriveLabel(const RemovableDrive& drive) const {
     std::string label(1, drive.letter);
     label += ": ";
-    if (drive.doorOpen) {
+    if (DoorOpen(drive.letter)) {
         return label + "door open";
     }
     int disk = InsertedDiskNumber(drive.letter);
@@ -490,21 +489,16 @@ void TerminalFrontend::HandleHostKey(int hostKey) {
     if (index >= removable_.size()) {
         return;
     }
-    RemovableDrive& drive = removable_[index];
+    const RemovableDrive& drive = removable_[index];
     if (hostKey == key_map::kHostDoor || hostKey == key_map::kHostDoor2) {
-        if (SetDoorOpen(drive.letter, !drive.doorOpen)) {
-            drive.doorOpen = !drive.doorOpen;
-        }
+        SetDoorOpen(drive.letter, !DoorOpen(drive.letter));
     } else {
         // The next disk of the set goes in (after the last, the first), and
         // the door is closed on it.
         int count = DiskCount(drive.letter);
         if (count > 0) {
             int current = InsertedDiskNumber(drive.letter);
-            InsertDisk(drive.letter, current % count + 1);
-            if (drive.doorOpen && SetDoorOpen(drive.letter, false)) {
-                drive.doorOpen = false;
-            }
+            InsertDisk(drive.letter, current % count + 1);  // closes the door too
         }
     }
     Draw();

@@ -113,11 +113,20 @@ TEST_F(DrivesTest, DisksChangeAndHandlesNotice) {
     EXPECT_FALSE(machine::InsertDisk('A', 3));
     EXPECT_FALSE(machine::InsertDisk('C', 1)) << "a fixed drive has no disks to change";
     ASSERT_TRUE(machine::SetDoorOpen('A', true));
+    EXPECT_TRUE(machine::DoorOpen('A'));
+    EXPECT_TRUE(machine::DoorOpen('B')) << "the one device's door";
     EXPECT_EQ(machine::DriveHostDirectory('A'), "");
     EXPECT_EQ(dos::DosAccess("A:\\TWO.TXT", 0), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrNotReady);
     ASSERT_TRUE(machine::SetDoorOpen('A', false));
+    EXPECT_FALSE(machine::DoorOpen('A'));
     EXPECT_EQ(dos::DosAccess("A:\\TWO.TXT", 0), 0);
+    // Putting a disk in closes the door.
+    ASSERT_TRUE(machine::SetDoorOpen('A', true));
+    ASSERT_TRUE(machine::InsertDisk('A', 1));
+    EXPECT_FALSE(machine::DoorOpen('A'));
+    EXPECT_FALSE(machine::DoorOpen('C'));
+    EXPECT_FALSE(machine::DoorOpen('Q')) << "no such drive";
 }
 
 TEST_F(DrivesTest, EmptyFloppyRaisesACriticalError) {
