@@ -22,7 +22,9 @@
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
+#include "ui/entry_field.h"
 #include "ui/help_frame.h"
+#include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/screen_display.h"
 #include "ui/screen_history.h"
@@ -62,6 +64,26 @@ void Entry() {
     int kind = -1;
     if (FindSymbol("HELPFRAME", &kind) != nullptr && kind == kSymbolScreen)
         ShowHelp();
+    // The first screen with a menu runs it in its input box, whatever its
+    // geometry; then the first with an input box edits a path in it.
+    for (int i = 0; i < ScreenCount; i++) {
+        Screen* screen = Screens[i];
+        if (screen != nullptr && screen->menu != nullptr) {
+            ShowScreen(screen);
+            RunScreenMenu(screen, -1);
+            break;
+        }
+    }
+    for (int i = 0; i < ScreenCount; i++) {
+        Screen* screen = Screens[i];
+        if (screen != nullptr && screen->inputWidth != 0) {
+            ShowScreen(screen);
+            char path[kPathBufferSize] = "C:\\";
+            EditPathField(path, path, sizeof path, kPathBufferSize, 0, screen->inputColumn,
+                          screen->inputRow, screen->inputWidth);
+            break;
+        }
+    }
     dos::DosExit(0);
 }
 
@@ -85,8 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!machine::Boot(config, &error))
         std::abort();
     ResetProgramData();
-    // Help pages browsed, help on help, and out; then the script ends.
-    machine::SetFrontend(machine::MakeHeadlessFrontend("END HOME RIGHT F1 LEFT ESC ESC", &error));
+    // Help pages browsed, help on help, and out; a list box moved through
+    // and chosen from; a path typed, edited and confirmed; then the script ends.
+    machine::SetFrontend(machine::MakeHeadlessFrontend(
+        "END HOME RIGHT F1 LEFT ESC ESC DOWN PGDN END UP PGUP \"r\" ENTER "
+        "\"lumen\\\\sub\" HOME DEL END LEFT BKSP ENTER",
+        &error));
     machine::Run(Entry);
     return 0;
 }
