@@ -215,9 +215,12 @@ TEST(TerminalPattern, AsciiStandInsWithoutUtf8AndUnknownSequencesSwallowed) {
         GTEST_SKIP() << "tmux is not installed";
     }
     std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    std::string output =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-stdout-" + std::to_string(getpid());
     Tmux tmux;
+    // Standard output goes to a file: the screen is drawn on /dev/tty all the same.
     std::string command = "env LANG=C LC_ALL=C TERM=" + TermName() + " " + Quote(program) +
-                          " --drive=C:=/tmp; sleep 30";
+                          " --drive=C:=/tmp > " + Quote(output) + "; sleep 30";
     tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << screen;
@@ -249,6 +252,8 @@ TEST(TerminalPattern, AsciiStandInsWithoutUtf8AndUnknownSequencesSwallowed) {
     tmux.Run({"send-keys", "-t", "pattern", "Tab"});
     EXPECT_TRUE(tmux.WaitFor("key #2 0x0009", &screen)) << screen;
     EXPECT_NE(screen.find("0009 4800"), std::string::npos) << "nothing came between\n" << screen;
+    EXPECT_EQ(ReadFile(output), "") << "nothing of the screen on standard output";
+    std::remove(output.c_str());
 }
 
 TEST(TerminalPattern, AFatalSignalRestoresTheTerminal) {
