@@ -67,4 +67,42 @@ TEST(JournalTest, RecordsEveryChangeInOrder) {
     EXPECT_NE(text.find("renamed C:\\OLD.TXT -> C:\\NEW.TXT"), std::string::npos) << text;
 }
 
+TEST(JournalTest, ExtendingReadOnlyCreationAndRemovingADirectory) {
+    TempDir temp;
+    std::string c = temp.Dir("c");
+    BootDrives({Fixed('C', c)});
+    ASSERT_EQ(dos::DosMakeDir("C:\\TMP"), 0);
+    int h = dos::DosCreate("C:\\TMP\\RO.DAT", dos::kAttrReadOnly);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos::DosChangeSize(h, 100), 0);
+    ASSERT_EQ(dos::DosClose(h), 0);
+    ASSERT_EQ(dos::DosSetAttributes("C:\\TMP\\RO.DAT", 0), 0);
+    ASSERT_EQ(dos::DosDelete("C:\\TMP\\RO.DAT"), 0);
+    ASSERT_EQ(dos::DosRemoveDir("C:\\TMP"), 0);
+
+    struct Expected {
+        machine::Change change;
+        const char* dosPath;
+        const char* detail;
+    } expected[] = {
+        {machine::Change::kDirMade, "C:\\TMP", ""},
+        {machine::Change::kCreated, "C:\\TMP\\RO.DAT", ""},
+        {machine::Change::kAttributes, "C:\\TMP\\RO.DAT", "read-only"},
+        {machine::Change::kWritten, "C:\\TMP\\RO.DAT", "extended to 100 bytes"},
+        {machine::Change::kAttributes, "C:\\TMP\\RO.DAT", "normal"},
+        {machine::Change::kDeleted, "C:\\TMP\\RO.DAT", ""},
+        {machine::Change::kDirRemoved, "C:\\TMP", ""},
+    };
+    const std::vector<machine::JournalEntry>& journal = machine::Journal();
+    ASSERT_EQ(journal.size(), std::size(expected)) << machine::JournalText();
+    for (size_t i = 0; i < journal.size(); ++i) {
+        EXPECT_EQ(journal[i].change, expected[i].change) << i << "\n" << machine::JournalText();
+        EXPECT_EQ(journal[i].dosPath, expected[i].dosPath) << i;
+        EXPECT_EQ(journal[i].detail, expected[i].detail) << i;
+    }
+    EXPECT_NE(machine::JournalText().find("removed directory C:\\TMP (host " + c + "/TMP)\n"),
+              std::string::npos)
+        << machine::JournalText();
+}
+
 }  // namespace
