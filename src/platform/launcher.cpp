@@ -491,6 +491,13 @@ bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* 
     return true;
 }
 
+std::string DemoReport(const std::string& sandbox, int exitCode) {
+    std::string journal = machine::JournalText();
+    return "The demo ran in " + sandbox + " (A: " + sandbox + "/dist, C: " + sandbox +
+           "/machine); exit code " + std::to_string(exitCode) + ".\nWhat the run changed:\n" +
+           (journal.empty() ? "  nothing\n" : journal);
+}
+
 int RunLauncher(int argc, char** argv, void (*entry)()) {
     const char* program = argc > 0 ? argv[0] : "cvsetup";
     const char* shortName = std::strrchr(program, '/');
@@ -558,10 +565,7 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
         std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenAttrFile.c_str());
     }
     if (options.demo) {
-        std::printf("The demo ran in %s (A: %s/dist, C: %s/machine); exit code %d.\n",
-                    sandbox.c_str(), sandbox.c_str(), sandbox.c_str(), code);
-        std::string journal = machine::JournalText();
-        std::printf("What the run changed:\n%s", journal.empty() ? "  nothing\n" : journal.c_str());
+        std::fputs(DemoReport(sandbox, code).c_str(), stdout);
     }
     return code;
 }

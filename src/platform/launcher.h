@@ -38,6 +38,10 @@ std::string HelpText(const char* program);
 bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* sandbox,
                  std::string* error);
 
+// What --demo prints at the end: where the sandbox is, the run's exit code
+// and the machine's journal of the changes it made to the host.
+std::string DemoReport(const std::string& sandbox, int exitCode);
+
 // The whole launcher: parses argv, builds the machine, runs entry in it and
 // returns the exit code (2 with a one-line message on stderr for a usage
 // error).

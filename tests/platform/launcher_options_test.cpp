@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/launcher.h"
 #include "video_keys_fixture.h"
 
@@ -263,6 +264,49 @@ TEST(LauncherDemo, WithoutDiskFoldersTheDistributionIsDiskOne) {
     EXPECT_EQ(options.config.drives[0].disks[0], sandbox + "/dist");
     std::filesystem::remove_all(sandbox);
     EXPECT_FALSE(launcher::PrepareDemo("/nonexistent/examples", &options, &sandbox, &error));
+}
+
+TEST(LauncherDemo, ReportNamesTheSandboxAndEveryChange) {
+    std::string c = pio_test::ScratchDir("demo-report-" + std::to_string(getpid()));
+    machine::Config config;
+    machine::DriveSpec drive;
+    drive.letter = 'C';
+    drive.disks = {c};
+    config.drives = {drive};
+    std::string error;
+    ASSERT_TRUE(machine::Boot(config, &error)) << error;
+    EXPECT_EQ(launcher::DemoReport("/tmp/box", 2),
+              "The demo ran in /tmp/box (A: /tmp/box/dist, C: /tmp/box/machine); exit code 2.\n"
+              "What the run changed:\n  nothing\n");
+    ASSERT_EQ(dos::DosMakeDir("C:\\CV"), 0);
+    std::string report = launcher::DemoReport("/tmp/box", 1);
+    EXPECT_NE(report.find("exit code 1.\nWhat the run changed:\nmade directory C:\\CV (host " + c +
+                          "/CV)\n"),
+              std::string::npos)
+        << report;
+}
+
+TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
+    std::string examples = pio_test::ScratchDir("demo-run-" + std::to_string(getpid()));
+    std::filesystem::create_directories(examples + "/demo");
+    std::filesystem::create_directories(examples + "/machine");
+    pio_test::WriteFile(examples + "/demo/SETUP.INF", "x");
+    pio_test::WriteFile(examples + "/keys.txt", "CTRL+X CTRL+X\n");
+    setenv("CVSETUP_EXAMPLES", examples.c_str(), 1);
+    setenv("TMPDIR", examples.c_str(), 1);
+    pio_test::ProcessResult result =
+        pio_test::RunProgram({pio_test::PatternPath(), "--demo", "--keys", examples + "/keys.txt"});
+    unsetenv("CVSETUP_EXAMPLES");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::string head = "The demo ran in " + examples + "/cvsetup-demo-";
+    ASSERT_EQ(result.out.rfind(head, 0), 0u) << result.out;
+    std::string sandbox = result.out.substr(0, result.out.find(' ', head.size()));
+    sandbox = sandbox.substr(std::string("The demo ran in ").size());
+    EXPECT_TRUE(std::filesystem::is_regular_file(sandbox + "/dist/SETUP.INF")) << sandbox;
+    EXPECT_NE(result.out.find("exit code 0.\nWhat the run changed:\n  nothing\n"),
+              std::string::npos)
+        << result.out;
 }
 
 }  // namespace
