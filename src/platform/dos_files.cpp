@@ -115,6 +115,12 @@ int DosRename(const char* oldPath, const char* newPath) {
     if (CheckWritable(from.drive) != 0) {
         return -1;
     }
+    machine::host::Status target = machine::host::Stat(to.hostPath);
+    if (target.exists || target.isSymlink) {
+        // A host entry DOS cannot see (a link out of the drive, a device)
+        // is never replaced by a rename.
+        return Fail(kErrAccessDenied);
+    }
     if (int error = machine::host::Rename(from.entryPath, to.hostPath)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }

@@ -99,6 +99,11 @@ TEST_F(NamesTest, EscapingNamesAreNeverCreatedOutside) {
     EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
     EXPECT_EQ(dos::DosDelete("C:\\LEAK.TXT"), -1);
     EXPECT_TRUE(HostExists(outside + "/SECRET.TXT"));
+    // Nor is a link DOS cannot see replaced by a rename onto its name.
+    EXPECT_EQ(dos::DosRename("C:\\MIXED.TXT", "C:\\LEAK.TXT"), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied);
+    EXPECT_TRUE(HostExists(root + "/Mixed.Txt"));
+    EXPECT_EQ(ReadHostFile(root + "/LEAK.TXT"), "secret") << "the link is still there";
 }
 
 TEST_F(NamesTest, FindSeesWhatOpenSees) {
