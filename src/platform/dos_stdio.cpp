@@ -224,7 +224,9 @@ DosFile* FileOpen(const char* path, const char* mode) {
     } else {
         handle = DosOpen(path, flags.plus ? kOpenReadWrite : kOpenWrite);
         if (handle < 0 && DosLastError() == kErrFileNotFound) {
-            handle = DosCreate(path, 0);
+            // Only a file that is not there is made; an existing one whose
+            // open failed is never cut to nothing.
+            handle = DosCreateNew(path, 0);
         }
     }
     if (handle < 0) {

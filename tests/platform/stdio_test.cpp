@@ -169,6 +169,20 @@ TEST_F(StdioTest, BuffersComeFromTheNearHeap) {
     EXPECT_EQ(machine::MemoryInUse(), before);
 }
 
+TEST_F(StdioTest, AppendNeverEmptiesAFileItCouldNotOpen) {
+    WriteHostFile(root + "/LOG.TXT", "kept\r\n");
+    machine::InjectFault(machine::Fault::kOpen, 'C', 1);  // fails as "file not found"
+    EXPECT_EQ(dos::FileOpen("C:\\LOG.TXT", "a"), nullptr);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrFileExists);
+    EXPECT_EQ(ReadHostFile(root + "/LOG.TXT"), "kept\r\n");
+    // A file that is not there is made.
+    dos::DosFile* f = dos::FileOpen("C:\\NEW.LOG", "a");
+    ASSERT_NE(f, nullptr);
+    dos::FilePuts("one\n", f);
+    EXPECT_EQ(dos::FileClose(f), 0);
+    EXPECT_EQ(ReadHostFile(root + "/NEW.LOG"), "one\r\n");
+}
+
 TEST_F(StdioTest, WithoutMemoryAFileIsUnbuffered) {
     machine::Config config;
     config.drives = {Fixed('C', root)};
