@@ -1,7 +1,11 @@
 // Find first / find next (INT 21h 4Eh, 4Fh). A search lists its directory
-// once, at find first, into one of a ring of search slots; the transfer
+// once, at find first, into one of a table of search slots; the transfer
 // area's reserved bytes name the slot, so several searches (each with its
-// own area) can run side by side, and a very old one simply ends.
+// own area) can run side by side. A search that has found its last entry
+// gives its slot back, a new search in an area takes over the slot of the
+// area's earlier one, and only when every slot holds an unfinished search
+// does the one left unused the longest end, so the open searches of a
+// depth-first walk through a whole disk all go on.
 //
 // Reserved bytes of the area: [0] drive + 1 (0: no search), [1..11] the
 // pattern as DOS keeps it (8 + 3 characters, '*' filled out with '?'),
@@ -22,18 +26,19 @@ using namespace machine::internal;
 
 namespace {
 
-constexpr int kSearchSlots = 32;
+constexpr int kSearchSlots = 64;
 constexpr unsigned kPatternSize = 11;
 
 struct SearchSlot {
-    uint32_t generation = 0;
+    uint32_t generation = 0;  // 0: free
+    uint32_t lastUse = 0;
     int serial = 0;  // the disk searched
     std::vector<VisibleEntry> entries;
 };
 
 struct FindState {
     SearchSlot slots[kSearchSlots];
-    int nextSlot = 0;
+    uint32_t clock = 0;
     uint32_t nextGeneration = 1;
     FindData shared{};
 };
@@ -111,18 +116,48 @@ uint32_t Get32(const uint8_t* p) {
     return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16);
 }
 
+// The slot of the search the area holds, or -1.
+int SlotOf(const FindData* area) {
+    const uint8_t* r = area->reserved;
+    uint16_t index = Get16(r + 15);
+    if (r[0] == 0 || index >= kSearchSlots || findState.slots[index].generation == 0 ||
+        findState.slots[index].generation != Get32(r + 17)) {
+        return -1;
+    }
+    return index;
+}
+
+// A free slot, else the one left unused the longest.
+int ChooseSlot() {
+    int chosen = 0;
+    for (int i = 0; i < kSearchSlots; ++i) {
+        const SearchSlot& slot = findState.slots[i];
+        if (slot.generation == 0) {
+            return i;
+        }
+        if (slot.lastUse < findState.slots[chosen].lastUse) {
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+void FreeSlot(SearchSlot& slot) {
+    slot.generation = 0;
+    slot.lastUse = 0;
+    slot.entries.clear();
+}
+
 // Fills the area with the next match from entry index on; 0 or -1.
 int Continue(FindData* area) {
     uint8_t* r = area->reserved;
     int drive = r[0] - 1;
-    uint16_t slotIndex = Get16(r + 15);
-    if (r[0] == 0 || slotIndex >= kSearchSlots) {
+    int slotIndex = SlotOf(area);
+    if (slotIndex < 0) {
         return Fail(kErrNoMoreFiles);
     }
     SearchSlot& slot = findState.slots[slotIndex];
-    if (slot.generation != Get32(r + 17)) {
-        return Fail(kErrNoMoreFiles);
-    }
+    slot.lastUse = ++findState.clock;
     if (CheckReady(drive) != 0) {
         return -1;
     }
@@ -150,6 +185,7 @@ int Continue(FindData* area) {
         return 0;
     }
     Put16(r + 13, static_cast<uint16_t>(slot.entries.size()));
+    FreeSlot(slot);  // the search is over; later calls find no more either
     return Fail(kErrNoMoreFiles);
 }
 
@@ -162,6 +198,11 @@ FindData* DosSharedTransferArea() {
 int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
     if (area == nullptr) {
         area = &findState.shared;
+    }
+    // A new search abandons the one the area held.
+    int previous = SlotOf(area);
+    if (previous >= 0) {
+        FreeSlot(findState.slots[previous]);
     }
     std::memset(area->reserved, 0, sizeof area->reserved);
     if (pattern == nullptr) {
@@ -215,10 +256,12 @@ int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
         return Fail(kErrFileNotFound);
     }
 
-    int slotIndex = findState.nextSlot;
-    findState.nextSlot = (findState.nextSlot + 1) % kSearchSlots;
+    int slotIndex = ChooseSlot();
     SearchSlot& slot = findState.slots[slotIndex];
     slot.generation = findState.nextGeneration++;
+    if (findState.nextGeneration == 0) {
+        findState.nextGeneration = 1;  // 0 marks a free slot
+    }
     slot.serial = InsertedDisk(dir.drive)->serial;
     slot.entries.clear();
     if (!dir.isRoot && (attributes & kAttrDirectory) != 0) {

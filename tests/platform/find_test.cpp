@@ -116,4 +116,43 @@ TEST_F(FindTest, RelativePatterns) {
     EXPECT_EQ(FindAll("..\\Z*.*", 0), "ZETA.TX");
 }
 
+// A depth-first walk as a drive search makes it: one area per level, each
+// a fresh local, every directory listed with its own search.
+void Walk(const std::string& dir, std::string* seen) {
+    dos::FindData area{};
+    std::string pattern = dir + "*.*";
+    for (int r = dos::DosFindFirst(pattern.c_str(), dos::kAttrDirectory, &area); r == 0;
+         r = dos::DosFindNext(&area)) {
+        if (area.attribute & dos::kAttrDirectory && area.name[0] != '.') {
+            *seen += dir + area.name + " ";
+            Walk(dir + area.name + "\\", seen);
+        }
+    }
+}
+
+TEST(FindSearches, AnOuterSearchOutlivesManyInnerOnes) {
+    TempDir temp;
+    std::string root = temp.Dir("w");
+    temp.Dir("w/A");
+    temp.Dir("w/B");
+    temp.Dir("w/C/DEEP");
+    for (int i = 0; i < 70; ++i) {
+        temp.Dir("w/A/S" + std::to_string(i));
+    }
+    BootDrives({Fixed('C', root)});
+    std::string seen;
+    Walk("C:\\", &seen);
+    EXPECT_NE(seen.find("C:\\A\\S69 "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("C:\\B "), std::string::npos) << "the root's search went on\n" << seen;
+    EXPECT_NE(seen.find("C:\\C\\DEEP "), std::string::npos) << seen;
+    // Many searches left unfinished at once: the ones still in use go on.
+    dos::FindData outer{};
+    ASSERT_EQ(dos::DosFindFirst("C:\\A\\S*", dos::kAttrDirectory, &outer), 0);
+    for (int i = 0; i < 60; ++i) {
+        dos::FindData abandoned{};
+        ASSERT_EQ(dos::DosFindFirst("C:\\A\\*.*", dos::kAttrDirectory, &abandoned), 0);
+        ASSERT_EQ(dos::DosFindNext(&outer), 0) << i;
+    }
+}
+
 }  // namespace
