@@ -17,6 +17,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/dos_find_internal.h"
 #include "platform/dos_time.h"
 #include "platform/drive_table.h"
 
@@ -296,3 +297,14 @@ int DosFindNext(FindData* area) {
 }
 
 }  // namespace dos
+
+namespace machine::internal {
+
+void ResetSearches() {
+    for (dos::SearchSlot& slot : dos::findState.slots) {
+        dos::FreeSlot(slot);
+    }
+    dos::findState.shared = dos::FindData{};
+}
+
+}  // namespace machine::internal

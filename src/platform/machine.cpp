@@ -9,6 +9,7 @@
 #include "platform/critical_error.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/dos_find_internal.h"
 #include "platform/dos_memory_internal.h"
 #include "platform/dos_process.h"
 #include "platform/dos_process_internal.h"
@@ -92,6 +93,7 @@ bool Boot(const Config& config, std::string* error) {
     }
     internal::ResetFiles();
     internal::CloseAllHandles();
+    internal::ResetSearches();
     internal::ResetMemory(config.memoryBudget);
     ClearFaults();
     internal::ResetCriticalErrors();

@@ -107,6 +107,11 @@ TEST_F(FindTest, ErrorsAndTheSharedArea) {
     EXPECT_EQ(dos::DosLastError(), dos::kErrNoMoreFiles);
     dos::FindData blank{};
     EXPECT_EQ(dos::DosFindNext(&blank), -1) << "an area that holds no search";
+    // A new machine has no search going on, not even in the shared area.
+    ASSERT_EQ(dos::DosFindFirst("C:\\A*.*", 0, nullptr), 0);
+    BootDrives({Fixed('C', root)});
+    EXPECT_EQ(dos::DosFindNext(nullptr), -1);
+    EXPECT_EQ(dos::DosSharedTransferArea()->name[0], '\0');
 }
 
 TEST_F(FindTest, RelativePatterns) {
