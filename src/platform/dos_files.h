@@ -12,7 +12,8 @@
 // a device name (CON, NUL, PRN, AUX, COM1-4, LPT1-3, CLOCK$) as access
 // denied. Host entries are matched without regard to case; only valid 8.3
 // host names are visible, and links that lead out of the drive are absent.
-// New files and directories get upper-case host names.
+// New files and directories get upper-case host names. A trailing
+// separator names a directory: "NAME.EXT\" of a file is a path not found.
 #pragma once
 
 #include <cstdint>
@@ -136,8 +137,9 @@ struct FindData {
 
 // The shared transfer area that DOS uses when the caller gives none.
 FindData* DosSharedTransferArea();
-// Finds the first entry matching pattern (wildcards in the last component)
-// with the attribute mask (0 finds ordinary files, read-only and archive
+// Finds the first entry matching pattern (wildcards in the last component;
+// a final dot, as in "*.", asks for names without an extension) with the
+// attribute mask (0 finds ordinary files, read-only and archive
 // included; kAttrDirectory adds directories). area may be null for the
 // shared area. Returns 0 or -1 (kErrNoMoreFiles, kErrPathNotFound ...).
 int DosFindFirst(const char* pattern, unsigned attributes, FindData* area);
