@@ -195,15 +195,32 @@ bool TerminalFrontend::Open(const Config& config, std::string* error) {
 
     set_escdelay(kEscapeWaitMs);
     screen_ = newterm(nullptr, tty_, tty_);
+    if (screen_ != nullptr) {
+        set_term(screen_);
+        // A terminal that cannot move its cursor cannot show the DOS screen.
+        char* move = tigetstr(const_cast<char*>("cup"));
+        if (move == nullptr || move == reinterpret_cast<char*>(-1)) {
+            endwin();
+            delscreen(screen_);
+            screen_ = nullptr;
+            tcsetattr(fd, TCSANOW, &g_restore.saved);
+        }
+    }
     if (screen_ == nullptr) {
         sigaction(SIGWINCH, &g_restore.previousWinch, nullptr);
+        g_restore.wakeWrite = -1;
         const char* term = std::getenv("TERM");
         *error = std::string("cannot drive the terminal (TERM=") + (term ? term : "") + ")";
         std::fclose(tty_);
         tty_ = nullptr;
+        for (int& end : wake_) {
+            if (end >= 0) {
+                ::close(end);
+                end = -1;
+            }
+        }
         return false;
     }
-    set_term(screen_);
     raw();  // Ctrl+C, Ctrl+S, Ctrl+Z and the rest are keys, not signals
     noecho();
     nonl();

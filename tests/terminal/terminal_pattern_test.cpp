@@ -300,4 +300,19 @@ TEST(TerminalPattern, AFatalSignalRestoresTheTerminal) {
     }
 }
 
+TEST(TerminalPattern, ATerminalThatCannotMoveItsCursorIsAUsageError) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    Tmux tmux;
+    std::string command = "env TERM=dumb " + Quote(program) +
+                          " --drive=C:=/tmp 2>&1; echo \"exit code $?\"; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    std::string screen;
+    EXPECT_TRUE(tmux.WaitFor("exit code 2", &screen)) << screen;
+    EXPECT_NE(screen.find("cannot drive the terminal (TERM=dumb)"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("PATTERN"), std::string::npos) << screen;
+}
+
 }  // namespace
