@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/colour_map.h"
@@ -122,6 +123,7 @@ class TerminalFrontend : public Frontend {
         }
     }
     void Close() override;
+    void LeaveScreenText();
 
   private:
     // One decoded key: a DOS code (>= 0), or -1 when none came in time.
@@ -269,6 +271,7 @@ void TerminalFrontend::Close() {
     }
     sigaction(SIGWINCH, &g_restore.previousWinch, nullptr);
     g_restore.wakeWrite = -1;
+    LeaveScreenText();
     std::fclose(tty_);
     tty_ = nullptr;
     for (int& fd : wake_) {
@@ -277,6 +280,40 @@ void TerminalFrontend::Close() {
             fd = -1;
         }
     }
+}
+
+// A DOS program's last screen stays on the display when it ends (a fatal
+// message on row 22, for one); the terminal's own screen is back by now, so
+// the rows that hold text are written onto it, without colours.
+void TerminalFrontend::LeaveScreenText() {
+    const machine::Cell* cells = machine::ScreenCells();
+    auto rowEnd = [&](int row) {
+        int end = bios::kScreenColumns;
+        while (end > 0 && (cells[row * bios::kScreenColumns + end - 1].character == ' ' ||
+                           cells[row * bios::kScreenColumns + end - 1].character == 0)) {
+            --end;
+        }
+        return end;
+    };
+    int first = 0;
+    int last = bios::kScreenRows - 1;
+    while (first <= last && rowEnd(first) == 0) ++first;
+    while (last >= first && rowEnd(last) == 0) --last;
+    for (int row = first; row <= last; ++row) {
+        std::string line;
+        for (int column = 0; column < rowEnd(row); ++column) {
+            uint8_t byte = cells[row * bios::kScreenColumns + column].character;
+            if (utf8_) {
+                char glyph[4];
+                line.append(glyph, cp437::ToUtf8(byte, glyph));
+            } else {
+                line += cp437::ToAscii(byte);
+            }
+        }
+        line += '\n';
+        std::fputs(line.c_str(), tty_);
+    }
+    std::fflush(tty_);
 }
 
 short TerminalFrontend::PairFor(const colour_map::TerminalColour& colour) const {

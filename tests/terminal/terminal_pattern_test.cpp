@@ -3,6 +3,7 @@
 // for the keys tmux sends are those of the keyboard table.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,6 +314,28 @@ TEST(TerminalPattern, ATerminalThatCannotMoveItsCursorIsAUsageError) {
     EXPECT_TRUE(tmux.WaitFor("exit code 2", &screen)) << screen;
     EXPECT_NE(screen.find("cannot drive the terminal (TERM=dumb)"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("PATTERN"), std::string::npos) << screen;
+}
+
+TEST(TerminalPattern, TheLastDosScreenStaysOnTheTerminalAfterTheEnd) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    // A start directory without SETUP.INF: the installer ends with its fatal
+    // message on row 22, which stays readable once the terminal is back.
+    std::string empty =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-empty-" + std::to_string(getpid());
+    mkdir(empty.c_str(), 0755);
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvsetup";
+    Tmux tmux;
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+                          " --drive=A:=" + Quote(empty) + "; echo \"exit code $?\"; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    std::string screen;
+    EXPECT_TRUE(tmux.WaitFor("exit code 8", &screen)) << screen;
+    size_t message = screen.find("Information file is not in current directory.");
+    EXPECT_NE(message, std::string::npos) << screen;
+    EXPECT_LT(message, screen.find("exit code 8")) << screen;
+    rmdir(empty.c_str());
 }
 
 }  // namespace
