@@ -189,10 +189,10 @@ bool SetupDrives(const Config& config, std::string* error) {
         *error = "--floppies must be 1 or 2";
         return false;
     }
-    for (const DriveSpec& spec : config.drives) {
-        char letter = Upper(spec.letter);
+    for (const DriveSpec& mapping : config.drives) {
+        char letter = Upper(mapping.letter);
         if (letter < 'A' || letter > 'Z') {
-            *error = std::string("bad drive letter '") + spec.letter + "'";
+            *error = std::string("bad drive letter '") + mapping.letter + "'";
             return false;
         }
         Drive& drive = table.drives[letter - 'A'];
@@ -200,25 +200,25 @@ bool SetupDrives(const Config& config, std::string* error) {
             *error = std::string("drive ") + letter + ": is mapped twice";
             return false;
         }
-        if (spec.disks.empty()) {
+        if (mapping.disks.empty()) {
             *error = std::string("drive ") + letter + ": has no directory";
             return false;
         }
-        if (spec.kind != DriveKind::kRemovable && spec.disks.size() != 1) {
+        if (mapping.kind != DriveKind::kRemovable && mapping.disks.size() != 1) {
             *error = std::string("drive ") + letter + ": only a removable drive has several disks";
             return false;
         }
         drive.mapped = true;
-        drive.kind = spec.kind;
-        drive.readOnly = spec.readOnly;
-        drive.configuredFree = spec.freeBytes;
-        for (const std::string& dir : spec.disks) {
+        drive.kind = mapping.kind;
+        drive.readOnly = mapping.readOnly;
+        drive.configuredFree = mapping.freeBytes;
+        for (const std::string& dir : mapping.disks) {
             if (!AddHostDisk(&drive, dir, error)) {
                 *error = std::string("drive ") + letter + ": " + *error;
                 return false;
             }
         }
-        int inserted = spec.kind == DriveKind::kRemovable ? spec.inserted : 1;
+        int inserted = mapping.kind == DriveKind::kRemovable ? mapping.inserted : 1;
         if (inserted < 0 || inserted > static_cast<int>(drive.disks.size())) {
             *error = std::string("drive ") + letter + ": no disk " + std::to_string(inserted);
             return false;

@@ -43,7 +43,7 @@ bool ParseCount(const std::string& text, long long* value) {
 
 }  // namespace
 
-bool ParseDriveSpec(const std::string& text, DriveSpec* spec, std::string* error) {
+bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* error) {
     auto fail = [&](const std::string& message) {
         *error = "--drive " + text + ": " + message;
         return false;
@@ -104,7 +104,7 @@ bool ParseDriveSpec(const std::string& text, DriveSpec* spec, std::string* error
                     std::to_string(out.disks.size()) + " disks");
     }
     out.inserted = empty ? 0 : (insert > 0 ? static_cast<int>(insert) : 1);
-    *spec = out;
+    *mapping = out;
     return true;
 }
 
@@ -252,16 +252,16 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
             }
             out.demo = true;
         } else if (name == "--drive") {
-            machine::DriveSpec spec;
-            if (!takeValue() || !machine::ParseDriveSpec(value, &spec, error)) {
+            machine::DriveSpec mapping;
+            if (!takeValue() || !machine::ParseDriveSpec(value, &mapping, error)) {
                 return false;
             }
             auto& drives = out.config.drives;
             drives.erase(std::remove_if(
                              drives.begin(), drives.end(),
-                             [&](const machine::DriveSpec& d) { return d.letter == spec.letter; }),
+                             [&](const machine::DriveSpec& d) { return d.letter == mapping.letter; }),
                          drives.end());
-            drives.push_back(spec);
+            drives.push_back(mapping);
         } else if (name == "--floppies") {
             if (!takeValue()) {
                 return false;

@@ -153,10 +153,10 @@ class TerminalFrontend : public Frontend {
 };
 
 bool TerminalFrontend::Open(const Config& config, std::string* error) {
-    for (const DriveSpec& spec : config.drives) {
-        if (spec.kind == DriveKind::kRemovable) {
+    for (const DriveSpec& mapping : config.drives) {
+        if (mapping.kind == DriveKind::kRemovable) {
             RemovableDrive drive;
-            drive.letter = spec.letter;
+            drive.letter = mapping.letter;
             removable_.push_back(drive);
         }
     }

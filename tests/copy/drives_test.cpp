@@ -20,13 +20,13 @@ std::string Scratch(const std::string& name) {
 }
 
 machine::DriveSpec Drive(char letter, machine::DriveKind kind, int disks = 1) {
-    machine::DriveSpec spec;
-    spec.letter = letter;
-    spec.kind = kind;
+    machine::DriveSpec mapping;
+    mapping.letter = letter;
+    mapping.kind = kind;
     for (int i = 0; i < disks; i++) {
-        spec.disks.push_back(Scratch(std::string(1, letter) + std::to_string(i)));
+        mapping.disks.push_back(Scratch(std::string(1, letter) + std::to_string(i)));
     }
-    return spec;
+    return mapping;
 }
 
 bool ExcludeRemote;

@@ -20,11 +20,11 @@ using inf_test::ScratchDir;
 using inf_test::WriteFile;
 
 machine::DriveSpec Drive(char letter, machine::DriveKind kind, const std::string& dir) {
-    machine::DriveSpec spec;
-    spec.letter = letter;
-    spec.kind = kind;
-    spec.disks = {dir};
-    return spec;
+    machine::DriveSpec mapping;
+    mapping.letter = letter;
+    mapping.kind = kind;
+    mapping.disks = {dir};
+    return mapping;
 }
 
 Outcome RunSetup(const machine::Config& config, const std::string& keys = "") {

@@ -103,14 +103,14 @@ TEST(LauncherOptions, DriveSpecs) {
         {"C=dir", false, machine::DriveKind::kFixed, 0, 0},
     };
     for (const Case& c : cases) {
-        machine::DriveSpec spec;
+        machine::DriveSpec mapping;
         std::string error;
-        bool ok = machine::ParseDriveSpec(c.text, &spec, &error);
+        bool ok = machine::ParseDriveSpec(c.text, &mapping, &error);
         EXPECT_EQ(ok, c.ok) << c.text << ": " << error;
         if (ok) {
-            EXPECT_EQ(spec.kind, c.kind) << c.text;
-            EXPECT_EQ(spec.disks.size(), c.disks) << c.text;
-            EXPECT_EQ(spec.inserted, c.inserted) << c.text;
+            EXPECT_EQ(mapping.kind, c.kind) << c.text;
+            EXPECT_EQ(mapping.disks.size(), c.disks) << c.text;
+            EXPECT_EQ(mapping.inserted, c.inserted) << c.text;
         } else {
             EXPECT_EQ(error.find('\n'), std::string::npos) << c.text;
             EXPECT_FALSE(error.empty()) << c.text;

@@ -68,20 +68,20 @@ inline bool HostExists(const std::string& path) {
 }
 
 inline machine::DriveSpec Fixed(char letter, const std::string& dir) {
-    machine::DriveSpec spec;
-    spec.letter = letter;
-    spec.kind = machine::DriveKind::kFixed;
-    spec.disks = {dir};
-    return spec;
+    machine::DriveSpec mapping;
+    mapping.letter = letter;
+    mapping.kind = machine::DriveKind::kFixed;
+    mapping.disks = {dir};
+    return mapping;
 }
 
 inline machine::DriveSpec Removable(char letter, std::vector<std::string> disks, int inserted = 1) {
-    machine::DriveSpec spec;
-    spec.letter = letter;
-    spec.kind = machine::DriveKind::kRemovable;
-    spec.disks = std::move(disks);
-    spec.inserted = inserted;
-    return spec;
+    machine::DriveSpec mapping;
+    mapping.letter = letter;
+    mapping.kind = machine::DriveKind::kRemovable;
+    mapping.disks = std::move(disks);
+    mapping.inserted = inserted;
+    return mapping;
 }
 
 // Boots a machine with the drives given and fails the test if it cannot.
