@@ -257,9 +257,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                 return false;
             }
             auto& drives = out.config.drives;
-            drives.erase(std::remove_if(
-                             drives.begin(), drives.end(),
-                             [&](const machine::DriveSpec& d) { return d.letter == mapping.letter; }),
+            drives.erase(std::remove_if(drives.begin(), drives.end(),
+                                        [&](const machine::DriveSpec& d) {
+                                            return d.letter == mapping.letter;
+                                        }),
                          drives.end());
             drives.push_back(mapping);
         } else if (name == "--floppies") {
