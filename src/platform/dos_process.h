@@ -37,8 +37,8 @@ void DosSetBreakIgnored(bool ignored);
 // ---- critical errors (INT 24h) ----
 
 struct CriticalErrorInfo {
-    uint8_t ah;        // bit 7 clear: a disk error; bit 0: during a write
-    uint8_t drive;     // 0 = A
+    uint8_t ah;          // bit 7 clear: a disk error; bit 0: during a write
+    uint8_t drive;       // 0 = A
     uint16_t errorCode;  // DI: 0 write-protected, 2 not ready, ...
 };
 enum CriticalAction : int { kCriticalIgnore = 0, kCriticalRetry = 1, kCriticalFail = 3 };

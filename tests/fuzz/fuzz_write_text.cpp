@@ -24,11 +24,13 @@ struct FuzzTable {
 
 void BootOnce() {
     static bool booted = false;
-    if (booted) return;
+    if (booted)
+        return;
     machine::Config config;
     config.startPath = std::string("C:\\SETUP.EXE");
     std::string error;
-    if (!machine::Boot(config, &error)) std::abort();
+    if (!machine::Boot(config, &error))
+        std::abort();
     booted = true;
 }
 
