@@ -47,6 +47,24 @@ bool FileWithSeparator(const ResolvedPath& path) {
     return path.trailingSeparator && path.exists && !path.isDirectory;
 }
 
+// An existing file or directory other than a root, for the attribute
+// services. 0, or -1 with the DOS error set.
+int ResolveEntry(const char* path, ResolvedPath* r) {
+    if (ResolvePath(path, 0, r) != 0) {
+        return -1;
+    }
+    if (r->isRoot) {
+        return Fail(kErrPathNotFound);
+    }
+    if (!r->exists) {
+        return Fail(kErrFileNotFound);
+    }
+    if (FileWithSeparator(*r)) {
+        return Fail(kErrPathNotFound);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int DosDelete(const char* path) {
@@ -131,17 +149,8 @@ int DosRename(const char* oldPath, const char* newPath) {
 
 int DosGetAttributes(const char* path, unsigned* attribute) {
     ResolvedPath r;
-    if (ResolvePath(path, 0, &r) != 0) {
+    if (ResolveEntry(path, &r) != 0) {
         return -1;
-    }
-    if (r.isRoot) {
-        return Fail(kErrPathNotFound);
-    }
-    if (!r.exists) {
-        return Fail(kErrFileNotFound);
-    }
-    if (FileWithSeparator(r)) {
-        return Fail(kErrPathNotFound);
     }
     *attribute = r.isDirectory
                      ? unsigned{kAttrDirectory}
@@ -151,17 +160,8 @@ int DosGetAttributes(const char* path, unsigned* attribute) {
 
 int DosSetAttributes(const char* path, unsigned attribute) {
     ResolvedPath r;
-    if (ResolvePath(path, 0, &r) != 0) {
+    if (ResolveEntry(path, &r) != 0) {
         return -1;
-    }
-    if (r.isRoot) {
-        return Fail(kErrPathNotFound);
-    }
-    if (!r.exists) {
-        return Fail(kErrFileNotFound);
-    }
-    if (FileWithSeparator(r)) {
-        return Fail(kErrPathNotFound);
     }
     if ((attribute & (kAttrDirectory | kAttrVolume)) != 0 && !r.isDirectory) {
         return Fail(kErrAccessDenied);
