@@ -6,25 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "console/keyboard.h"
-#include "console/text_output.h"
-#include "driver/finish_setup.h"
-#include "driver/setup_main.h"
-#include "inf/fatal.h"
-#include "inf/reader.h"
 #include "inf/symbols.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
-#include "ui/screen_history.h"
+#include "script_run.h"
 
 namespace dialog_test {
 
@@ -65,93 +52,25 @@ inline std::string ScriptText(const Script& script) {
 }
 
 inline std::string ScratchDir(const std::string& name) {
-    std::filesystem::path dir =
-        std::filesystem::path(CVSETUP_BINARY_DIR) / "dialog-scratch" / name / "c";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    return script_run::ScratchDir("dialog-scratch", name);
 }
 
-// The test's body, run after the start-up; its results go into globals.
-inline void (*Body)() = nullptr;
-
-inline void Entry() {
-    // The colour slots of the installer's start-up: white on blue, entry
-    // fields black on white.
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
-    InitScreen();
-    LoadSetupInf();
-    Body();
-    dos::DosExit(0);
-}
-
-struct Outcome {
-    int exitCode = -1;
-    int beeps = 0;
-    std::vector<std::string> rows;  // the 25 rows of the final screen as UTF-8
-    machine::CursorState cursor{};
-};
+using script_run::AttributeAt;
+using script_run::CellText;
+using script_run::Outcome;
 
 // Boots a fresh machine, writes the script as C:\SETUP.INF and runs body
-// under the key script. dumpDir receives the files of "dump" events.
+// after the start-up under the key script.
 inline Outcome RunDialog(const std::string& testName, const Script& script, const std::string& keys,
                          void (*body)()) {
-    Outcome outcome;
     const std::string dir = ScratchDir(testName);
-    std::ofstream(std::filesystem::path(dir) / "SETUP.INF", std::ios::binary) << ScriptText(script);
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    std::string error;
-    if (!machine::Boot(config, &error)) {
-        ADD_FAILURE() << error;
-        return outcome;
-    }
-    ResetProgramData();
-    auto frontend = machine::MakeHeadlessFrontend(keys, &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
-    machine::SetFrontend(std::move(frontend));
-    Body = body;
-    outcome.exitCode = machine::Run(Entry);
-    outcome.beeps = machine::BeepCount();
-    outcome.cursor = machine::Cursor();
-    std::istringstream lines(machine::ScreenText());
-    std::string line;
-    while (std::getline(lines, line)) outcome.rows.push_back(line);
-    outcome.rows.resize(kConsoleRows);
-    return outcome;
-}
-
-inline uint8_t AttributeAt(int row, int column) {
-    return machine::ScreenCells()[row * kConsoleColumns + column].attribute;
-}
-
-// The cells of one row from column, count cells, as raw CP437 bytes.
-inline std::string CellText(int row, int column, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text +=
-            static_cast<char>(machine::ScreenCells()[row * kConsoleColumns + column + i].character);
-    }
-    return text;
+    script_run::WriteSetupInf(dir, ScriptText(script));
+    return script_run::Run(dir, keys, body);
 }
 
 // The whole screen, for failure messages.
 inline std::string Dump(const Outcome& outcome) {
-    std::string text;
-    for (size_t i = 0; i < outcome.rows.size(); ++i) {
-        text += (i < 10 ? " " : "") + std::to_string(i) + "|" + outcome.rows[i] + "\n";
-    }
-    return text;
+    return script_run::Dump(outcome.rows);
 }
 
 constexpr uint8_t kMenuNormal = 0x17;   // white on blue

@@ -1,0 +1,179 @@
+// A run of the installer's start-up and a test body on a fresh machine: drive
+// C: on a scratch directory the test fills (a SETUP.INF at least), the
+// program's load-time state reset, the colours, screen and script set up as
+// the installer's start-up leaves them, then the body under a key script.
+// Exit code, beeps, cursor and the final screen are read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "driver/finish_setup.h"
+#include "driver/setup_main.h"
+#include "driver/video_mode.h"
+#include "inf/fatal.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_process.h"
+#include "platform/headless_frontend.h"
+#include "platform/machine.h"
+#include "ui/screen_history.h"
+
+namespace script_run {
+
+// A fresh, empty directory CVSETUP_BINARY_DIR/area/name/c for drive C:.
+inline std::string ScratchDir(const std::string& area, const std::string& name) {
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / area / name / "c";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+inline void WriteSetupInf(const std::string& dir, const std::string& scriptText) {
+    std::ofstream(std::filesystem::path(dir) / "SETUP.INF", std::ios::binary) << scriptText;
+}
+
+// In keys, "@DIR" stands for the scratch directory (for dump events).
+inline std::string WithDir(std::string keys, const std::string& dir) {
+    for (size_t at = keys.find("@DIR"); at != std::string::npos; at = keys.find("@DIR")) {
+        keys.replace(at, 4, dir);
+    }
+    return keys;
+}
+
+struct Options {
+    // Also keep the video mode, install the critical-error handler and
+    // ignore Ctrl+Break before the screen is set up, as the full start-up does.
+    bool fullStartUp = false;
+    machine::Adapter adapter = machine::Adapter::kVga;
+    size_t memoryBudget = 262144;
+};
+
+struct Outcome {
+    int exitCode = -1;
+    int beeps = 0;
+    std::vector<std::string> rows;  // the 25 rows of the final screen as UTF-8
+    machine::CursorState cursor{};
+    std::string dir;  // the scratch directory (C:)
+};
+
+// The text of a screen, one string per row, always kConsoleRows rows.
+inline std::vector<std::string> SplitRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) rows.push_back(line);
+    rows.resize(kConsoleRows);
+    return rows;
+}
+
+// The rows of a screen dumped by a "dump @DIR/NAME" event.
+inline std::vector<std::string> DumpedRows(const std::string& dir, const std::string& name) {
+    std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return SplitRows(text.str());
+}
+
+inline machine::Config DriveC(const std::string& dir, const Options& options = {}) {
+    machine::Config config;
+    machine::DriveSpec c;
+    c.letter = 'C';
+    c.kind = machine::DriveKind::kFixed;
+    c.disks = {dir};
+    config.drives.push_back(c);
+    config.startPath = std::string("C:\\SETUP.EXE");
+    config.cwd = "C:\\";
+    config.adapter = options.adapter;
+    config.memoryBudget = options.memoryBudget;
+    return config;
+}
+
+struct Current {
+    std::function<void()> body;
+    bool fullStartUp = false;
+};
+inline Current& Running() {
+    static Current current;
+    return current;
+}
+
+// The installer's start-up as far as the tests need it: white on blue,
+// entry fields black on white, the screen set up, the script read.
+inline void Entry() {
+    SetAllForegrounds(7);
+    SetAllBackgrounds(1);
+    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    if (Running().fullStartUp) {
+        SaveVideoMode();
+        InstallCriticalErrorHandler();
+        IgnoreBreak();
+    }
+    InitScreen();
+    LoadSetupInf();
+    if (Running().body)
+        Running().body();
+    dos::DosExit(0);
+}
+
+// Boots a fresh machine with drive C: on dir and runs the start-up, then
+// body, under the key script ("@DIR" in keys replaced by dir).
+inline Outcome Run(const std::string& dir, const std::string& keys, std::function<void()> body,
+                   const Options& options = {}) {
+    Outcome outcome;
+    outcome.dir = dir;
+    std::string error;
+    if (!machine::Boot(DriveC(dir, options), &error)) {
+        ADD_FAILURE() << "boot: " << error;
+        return outcome;
+    }
+    ResetProgramData();
+    auto frontend = machine::MakeHeadlessFrontend(WithDir(keys, dir), &error);
+    if (frontend == nullptr) {
+        ADD_FAILURE() << "key script: " << error;
+        return outcome;
+    }
+    machine::SetFrontend(std::move(frontend));
+    Running().body = std::move(body);
+    Running().fullStartUp = options.fullStartUp;
+    outcome.exitCode = machine::Run(Entry);
+    Running() = Current();
+    outcome.beeps = machine::BeepCount();
+    outcome.cursor = machine::Cursor();
+    outcome.rows = SplitRows(machine::ScreenText());
+    return outcome;
+}
+
+inline uint8_t AttributeAt(int row, int column) {
+    return machine::ScreenCells()[row * kConsoleColumns + column].attribute;
+}
+
+inline uint8_t CharacterAt(int row, int column) {
+    return machine::ScreenCells()[row * kConsoleColumns + column].character;
+}
+
+// The cells of one row from column, count cells, as raw CP437 bytes.
+inline std::string CellText(int row, int column, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>(CharacterAt(row, column + i));
+    return text;
+}
+
+// The rows numbered, for failure messages.
+inline std::string Dump(const std::vector<std::string>& rows) {
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        text += (i < 10 ? " " : "") + std::to_string(i) + "|" + rows[i] + "\n";
+    }
+    return text;
+}
+
+}  // namespace script_run
