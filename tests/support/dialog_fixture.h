@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "inf/symbols.h"
@@ -15,40 +13,10 @@
 
 namespace dialog_test {
 
-// The script's parts; every fixed section is written, empty unless given.
-struct Script {
-    // [macro] values by name; the 18 fixed variables are written in order up
-    // to the last one present here or in the defaults.
-    std::map<std::string, std::string> variables{{"DEFAULTDEST", "C:\\LEARN"},
-                                                 {"LISTMORE", "more"}};
-    // Stop the [macro] section after this many variables (-1: all 18).
-    int variableCount = -1;
-    // What follows "[menu NAME" in each menu section: "]", a line end, items.
-    std::map<std::string, std::string> menus;
-    std::map<std::string, std::string> screens;  // body after the header line
-};
+using script_run::Script;
 
 inline std::string ScriptText(const Script& script) {
-    std::ostringstream out;
-    out << "; dialog test script\n[macro]\n";
-    const int count = script.variableCount < 0 ? kFixedVariableCount : script.variableCount;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = FixedVariableNames[i];
-        auto found = script.variables.find(name);
-        out << name << " = \"" << (found == script.variables.end() ? "X" : found->second) << "\"\n";
-    }
-    for (int i = 0; i < kFixedMenuCount; ++i) {
-        const std::string name = FixedMenuNames[i];
-        auto found = script.menus.find(name);
-        out << "[menu " << name
-            << (found == script.menus.end() ? std::string("]\n\"OK\"\n") : found->second);
-    }
-    for (int i = 0; i < kFixedScreenCount; ++i) {
-        const std::string name = FixedScreenNames[i];
-        auto found = script.screens.find(name);
-        out << "[screen " << name << "]\n" << (found == script.screens.end() ? "" : found->second);
-    }
-    return out.str();
+    return script_run::ScriptText(script, "; dialog test script");
 }
 
 inline std::string ScratchDir(const std::string& name) {

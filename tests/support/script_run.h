@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,46 @@
 #include "ui/screen_history.h"
 
 namespace script_run {
+
+// The parts of a test script; every fixed menu and screen is written, with
+// one "OK" item or empty unless given.
+struct Script {
+    std::string prefix;  // sections after [macro] and before the menus: [color], [list ...]
+    // [macro] values by name; unnamed fixed variables are "X".
+    std::map<std::string, std::string> variables{{"DEFAULTDEST", "C:\\LEARN"},
+                                                 {"LISTMORE", "more"}};
+    // Stop the [macro] section after this many variables (-1: all of them).
+    int variableCount = -1;
+    // What follows "[menu NAME" in each menu section: "]", a line end, items.
+    std::map<std::string, std::string> menus;
+    // The body after each "[screen NAME]" header line.
+    std::map<std::string, std::string> screens;
+    int screenCount = kFixedScreenCount;  // the screens written, from header on
+};
+
+// The script as SETUP.INF text, after a first comment line.
+inline std::string ScriptText(const Script& script, const std::string& comment) {
+    std::ostringstream out;
+    out << comment << "\n[macro]\n";
+    const int count = script.variableCount < 0 ? kFixedVariableCount : script.variableCount;
+    for (int i = 0; i < count; ++i) {
+        auto found = script.variables.find(FixedVariableNames[i]);
+        out << FixedVariableNames[i] << " = \""
+            << (found == script.variables.end() ? "X" : found->second) << "\"\n";
+    }
+    out << script.prefix;
+    for (int i = 0; i < kFixedMenuCount; ++i) {
+        auto found = script.menus.find(FixedMenuNames[i]);
+        out << "[menu " << FixedMenuNames[i]
+            << (found == script.menus.end() ? std::string("]\n\"OK\"\n") : found->second);
+    }
+    for (int i = 0; i < script.screenCount; ++i) {
+        auto found = script.screens.find(FixedScreenNames[i]);
+        out << "[screen " << FixedScreenNames[i] << "]\n"
+            << (found == script.screens.end() ? "" : found->second);
+    }
+    return out.str();
+}
 
 // A fresh, empty directory CVSETUP_BINARY_DIR/area/name/c for drive C:.
 inline std::string ScratchDir(const std::string& area, const std::string& name) {

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,37 +16,10 @@
 
 namespace screen_test {
 
-struct Script {
-    std::string prefix;  // sections after [macro] and before the menus: [color], [list ...]
-    std::map<std::string, std::string> variables{{"DEFAULTDEST", "C:\\LEARN"},
-                                                 {"LISTMORE", "more"}};
-    // What follows "[menu NAME" in each menu section; unnamed menus get one item.
-    std::map<std::string, std::string> menus;
-    // The body after each "[screen NAME]" header line; unnamed screens are empty.
-    std::map<std::string, std::string> screens;
-    int screenCount = kFixedScreenCount;  // the screens written, from header on
-};
+using script_run::Script;
 
 inline std::string ScriptText(const Script& script) {
-    std::ostringstream out;
-    out << "; screen test script\n[macro]\n";
-    for (int i = 0; i < kFixedVariableCount; ++i) {
-        auto found = script.variables.find(FixedVariableNames[i]);
-        out << FixedVariableNames[i] << " = \""
-            << (found == script.variables.end() ? "X" : found->second) << "\"\n";
-    }
-    out << script.prefix;
-    for (int i = 0; i < kFixedMenuCount; ++i) {
-        auto found = script.menus.find(FixedMenuNames[i]);
-        out << "[menu " << FixedMenuNames[i]
-            << (found == script.menus.end() ? std::string("]\n\"OK\"\n") : found->second);
-    }
-    for (int i = 0; i < script.screenCount; ++i) {
-        auto found = script.screens.find(FixedScreenNames[i]);
-        out << "[screen " << FixedScreenNames[i] << "]\n"
-            << (found == script.screens.end() ? "" : found->second);
-    }
-    return out.str();
+    return script_run::ScriptText(script, "; screen test script");
 }
 
 inline std::string ScratchDir(const std::string& name) {
