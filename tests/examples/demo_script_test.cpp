@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/script_run.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
@@ -272,40 +273,12 @@ void DrawEveryScreen() {
 
 // ---- running the installer's start-up on a copy of the demo ----
 
-std::function<void()>& Body() {
-    static std::function<void()> body;
-    return body;
-}
+using script_run::Dump;
+using script_run::Outcome;
 
-void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
-    SaveVideoMode();
-    InstallCriticalErrorHandler();
-    IgnoreBreak();
-    InitScreen();
-    LoadSetupInf();
-    if (Body())
-        Body()();
-    dos::DosExit(0);
-}
-
-struct DemoRun {
-    int exitCode = -1;
-    std::string dir;
-    std::vector<std::string> Dumped(const std::string& name) const {
-        std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
-        std::vector<std::string> rows;
-        std::string line;
-        while (std::getline(in, line)) rows.push_back(line);
-        rows.resize(kConsoleRows);
-        return rows;
-    }
-};
-
-DemoRun RunOnDemo(const std::string& name, std::string keys, std::function<void()> body) {
-    DemoRun run;
+// Copies the demo to a scratch drive C: and runs the full start-up, then
+// body, under the key script ("@DIR" stands for the copy).
+Outcome RunOnDemo(const std::string& name, const std::string& keys, std::function<void()> body) {
     // ctest runs each test in a process of its own, side by side: one folder each.
     std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "demo-scratch" /
                                 (name + "-" + std::to_string(getpid()));
@@ -313,42 +286,9 @@ DemoRun RunOnDemo(const std::string& name, std::string keys, std::function<void(
     std::filesystem::create_directories(dir);
     std::filesystem::copy(std::filesystem::path(CVSETUP_SOURCE_DIR) / "examples" / "demo", dir,
                           std::filesystem::copy_options::recursive);
-    run.dir = dir.string();
-    for (size_t at = keys.find("@DIR"); at != std::string::npos; at = keys.find("@DIR")) {
-        keys.replace(at, 4, run.dir);
-    }
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {run.dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
-    std::string error;
-    if (!machine::Boot(config, &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return run;
-    }
-    ResetProgramData();
-    auto frontend = machine::MakeHeadlessFrontend(keys, &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return run;
-    }
-    machine::SetFrontend(std::move(frontend));
-    Body() = std::move(body);
-    run.exitCode = machine::Run(Entry);
-    Body() = nullptr;
-    return run;
-}
-
-std::string Dump(const std::vector<std::string>& rows) {
-    std::string text;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        text += (i < 10 ? " " : "") + std::to_string(i) + "|" + rows[i] + "\n";
-    }
-    return text;
+    script_run::Options options;
+    options.fullStartUp = true;
+    return script_run::Run(dir.string(), keys, std::move(body), options);
 }
 
 // ---- the tests ----
@@ -839,7 +779,7 @@ TEST_F(DemoScript, HelpPagesStayInsideTheFrame) {
 
 // The help of a dialog, paged through, with help on help and back.
 TEST(DemoScriptRun, HelpOpensOnWelcomeAndPagesThroughItsChain) {
-    DemoRun run = RunOnDemo("help",
+    Outcome run = RunOnDemo("help",
                             "F1 dump @DIR/first PGDN dump @DIR/second PGDN dump @DIR/beep "
                             "F1 dump @DIR/usinghelp ESC dump @DIR/back ESC dump @DIR/closed ENTER",
                             [] {
@@ -847,14 +787,15 @@ TEST(DemoScriptRun, HelpOpensOnWelcomeAndPagesThroughItsChain) {
                                 WaitForEnter();
                             });
     EXPECT_EQ(run.exitCode, 0);
-    std::vector<std::string> first = run.Dumped("first");
+    std::vector<std::string> first = script_run::DumpedRows(run.dir, "first");
     EXPECT_NE(first[4].find("About Setup"), std::string::npos) << Dump(first);
     EXPECT_NE(first[19].find("Page 1 of 2"), std::string::npos) << Dump(first);
-    std::vector<std::string> second = run.Dumped("second");
+    std::vector<std::string> second = script_run::DumpedRows(run.dir, "second");
     EXPECT_NE(second[4].find("Leaving Setup"), std::string::npos) << Dump(second);
-    EXPECT_NE(run.Dumped("usinghelp")[4].find("Using Help"), std::string::npos);
-    EXPECT_NE(run.Dumped("back")[4].find("Leaving Setup"), std::string::npos);
-    std::vector<std::string> closed = run.Dumped("closed");
+    EXPECT_NE(script_run::DumpedRows(run.dir, "usinghelp")[4].find("Using Help"),
+              std::string::npos);
+    EXPECT_NE(script_run::DumpedRows(run.dir, "back")[4].find("Leaving Setup"), std::string::npos);
+    std::vector<std::string> closed = script_run::DumpedRows(run.dir, "closed");
     EXPECT_NE(closed[2].find("Welcome"), std::string::npos) << Dump(closed);
     EXPECT_EQ(closed[3].find("Help"), std::string::npos) << Dump(closed);
 }
@@ -863,7 +804,7 @@ TEST(DemoScriptRun, HelpOpensOnWelcomeAndPagesThroughItsChain) {
 // item's value, which leaves setup.
 TEST(DemoScriptRun, DriveNotReadyMenuRunsInItsInputBox) {
     static int16_t chosen = -1;
-    DemoRun run = RunOnDemo("menu", "dump @DIR/menu DOWN ENTER", [] {
+    Outcome run = RunOnDemo("menu", "dump @DIR/menu DOWN ENTER", [] {
         SetVariable("DRIVE", "A:");
         SetVariable("DISKNAME", "Learning Lumen Disk 2");
         ShowScreen(Screens[ScreenIndex("mcopying")]);
@@ -873,7 +814,7 @@ TEST(DemoScriptRun, DriveNotReadyMenuRunsInItsInputBox) {
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(chosen, 1);
-    std::vector<std::string> rows = run.Dumped("menu");
+    std::vector<std::string> rows = script_run::DumpedRows(run.dir, "menu");
     EXPECT_NE(rows[15].find("Retry"), std::string::npos) << Dump(rows);
     EXPECT_NE(rows[16].find("Exit Setup"), std::string::npos) << Dump(rows);
     EXPECT_NE(rows[7].find("Drive A: is not ready."), std::string::npos) << Dump(rows);
