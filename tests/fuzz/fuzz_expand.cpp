@@ -4,39 +4,22 @@
 // that a write past it is caught.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "expand/packed_header.h"
+#include "fuzz_machine.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 
 namespace {
 
-// The scratch drive is made once (and removed at exit); the machine is booted afresh for each
-// input, which is cheap and forgets the previous input's journal, so that
-// every run gives back what it took.
+// The machine is booted afresh for each input, which is cheap and forgets
+// the previous input's journal, so that every run gives back what it took.
 bool Boot() {
-    static const machine::Config config = [] {
-        static char pattern[] = "/tmp/fuzz-expand-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(pattern, ignored);
-        });
-        machine::Config c;
-        machine::DriveSpec drive;
-        drive.letter = 'C';
-        drive.disks.push_back(pattern);
-        c.drives.push_back(drive);
-        c.memoryBudget = 1 << 20;
-        return c;
-    }();
     std::string error;
-    return machine::Boot(config, &error);
+    return machine::Boot(
+        fuzz_machine::DriveC(fuzz_machine::ScratchDir("fuzz-expand-XXXXXX"), 1 << 20), &error);
 }
 
 }  // namespace

@@ -3,19 +3,16 @@
 // over them with a few keys. Each input is written as SETUP.INF on a drive of
 // a fresh machine and run inside it, so that the end of the process through a
 // fatal error is caught.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
 #include "driver/setup_main.h"
+#include "fuzz_machine.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
@@ -30,18 +27,6 @@
 #include "ui/screen_history.h"
 
 namespace {
-
-std::string& DriveDir() {
-    static std::string dir = [] {
-        std::string base =
-            (std::filesystem::temp_directory_path() / "fuzz_screens_XXXXXX").string();
-        char* made = mkdtemp(base.data());
-        if (made == nullptr)
-            std::abort();
-        return std::string(made);
-    }();
-    return dir;
-}
 
 void Entry() {
     SetAllForegrounds(7);
@@ -90,23 +75,8 @@ void Entry() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = DriveDir();
-    {
-        std::ofstream out(dir + "/SETUP.INF", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
+    fuzz_machine::BootWithScript(fuzz_machine::ScratchDir("fuzz_screens_XXXXXX"), data, size);
     std::string error;
-    if (!machine::Boot(config, &error))
-        std::abort();
-    ResetProgramData();
     // Help pages browsed, help on help, and out; a list box moved through
     // and chosen from; a path typed, edited and confirmed; then the script ends.
     machine::SetFrontend(machine::MakeHeadlessFrontend(

@@ -1,0 +1,68 @@
+// The machine the fuzz targets run on: drive C: on a scratch directory made
+// once per target (removed at exit), booted afresh for each input so that
+// every run forgets the previous one's journal and allocations.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "driver/setup_main.h"
+#include "platform/machine.h"
+
+namespace fuzz_machine {
+
+// The target's scratch directory under the temporary directory, named
+// from pattern (ending in XXXXXX); made on the first call.
+inline const std::string& ScratchDir(const char* pattern) {
+    static const std::string dir = [pattern] {
+        std::string base = (std::filesystem::temp_directory_path() / pattern).string();
+        if (mkdtemp(base.data()) == nullptr)
+            std::abort();
+        return base;
+    }();
+    static const bool removeAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
+        return true;
+    }();
+    (void)removeAtExit;
+    return dir;
+}
+
+// Drive C: fixed on dir, the program started as C:\SETUP.EXE in C:\.
+inline machine::Config DriveC(const std::string& dir, size_t memoryBudget = 262144) {
+    machine::Config config;
+    machine::DriveSpec c;
+    c.letter = 'C';
+    c.kind = machine::DriveKind::kFixed;
+    c.disks = {dir};
+    config.drives.push_back(c);
+    config.startPath = std::string("C:\\SETUP.EXE");
+    config.cwd = "C:\\";
+    config.memoryBudget = memoryBudget;
+    return config;
+}
+
+// Writes the input as C:\SETUP.INF, boots a fresh machine and resets the
+// program's load-time state; aborts when the machine cannot be built.
+inline void BootWithScript(const std::string& dir, const uint8_t* data, size_t size) {
+    {
+        std::ofstream out(dir + "/SETUP.INF", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::string error;
+    if (!machine::Boot(DriveC(dir), &error))
+        std::abort();
+    ResetProgramData();
+}
+
+}  // namespace fuzz_machine
