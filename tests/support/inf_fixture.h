@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "console/text_output.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
+#include "machine_screen.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
@@ -90,25 +90,12 @@ inline Outcome RunIn(const machine::Config& config, std::function<std::string()>
     outcome.exitCode = machine::Run(Entry);
     outcome.result = CurrentResult();
     outcome.cursor = machine::Cursor();
-    std::istringstream lines(machine::ScreenText());
-    std::string line;
-    while (std::getline(lines, line)) outcome.rows.push_back(line);
-    outcome.rows.resize(kConsoleRows);
+    outcome.rows = script_run::SplitRows(machine::ScreenText());
     return outcome;
 }
 
-inline machine::Config DriveC(const std::string& dir, size_t memory = 262144) {
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
-    config.memoryBudget = memory;
-    return config;
-}
+// Drive C: on dir with the given memory budget.
+using script_run::DriveC;
 
 // Writes script as C:\SETUP.INF of a fresh scratch drive and runs body.
 inline Outcome RunWithScript(const std::string& testName, const std::string& script,
@@ -119,11 +106,7 @@ inline Outcome RunWithScript(const std::string& testName, const std::string& scr
 }
 
 inline std::string Dump(const Outcome& outcome) {
-    std::string text;
-    for (size_t i = 0; i < outcome.rows.size(); ++i) {
-        text += (i < 10 ? " " : "") + std::to_string(i) + "|" + outcome.rows[i] + "\n";
-    }
-    return text;
+    return script_run::Dump(outcome.rows);
 }
 
 }  // namespace inf_test

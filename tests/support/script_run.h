@@ -23,6 +23,7 @@
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
+#include "machine_screen.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
@@ -106,38 +107,6 @@ struct Outcome {
     std::string dir;  // the scratch directory (C:)
 };
 
-// The text of a screen, one string per row, always kConsoleRows rows.
-inline std::vector<std::string> SplitRows(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) rows.push_back(line);
-    rows.resize(kConsoleRows);
-    return rows;
-}
-
-// The rows of a screen dumped by a "dump @DIR/NAME" event.
-inline std::vector<std::string> DumpedRows(const std::string& dir, const std::string& name) {
-    std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return SplitRows(text.str());
-}
-
-inline machine::Config DriveC(const std::string& dir, const Options& options = {}) {
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
-    config.adapter = options.adapter;
-    config.memoryBudget = options.memoryBudget;
-    return config;
-}
-
 struct Current {
     std::function<void()> body;
     bool fullStartUp = false;
@@ -172,7 +141,7 @@ inline Outcome Run(const std::string& dir, const std::string& keys, std::functio
     Outcome outcome;
     outcome.dir = dir;
     std::string error;
-    if (!machine::Boot(DriveC(dir, options), &error)) {
+    if (!machine::Boot(DriveC(dir, options.memoryBudget, options.adapter), &error)) {
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
@@ -191,30 +160,6 @@ inline Outcome Run(const std::string& dir, const std::string& keys, std::functio
     outcome.cursor = machine::Cursor();
     outcome.rows = SplitRows(machine::ScreenText());
     return outcome;
-}
-
-inline uint8_t AttributeAt(int row, int column) {
-    return machine::ScreenCells()[row * kConsoleColumns + column].attribute;
-}
-
-inline uint8_t CharacterAt(int row, int column) {
-    return machine::ScreenCells()[row * kConsoleColumns + column].character;
-}
-
-// The cells of one row from column, count cells, as raw CP437 bytes.
-inline std::string CellText(int row, int column, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>(CharacterAt(row, column + i));
-    return text;
-}
-
-// The rows numbered, for failure messages.
-inline std::string Dump(const std::vector<std::string>& rows) {
-    std::string text;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        text += (i < 10 ? " " : "") + std::to_string(i) + "|" + rows[i] + "\n";
-    }
-    return text;
 }
 
 }  // namespace script_run
