@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/drive_c.h"
+#include "../support/machine_screen.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "platform/machine.h"
@@ -22,14 +24,8 @@ inline std::string ScratchDir(const char* name) {
 }
 
 inline machine::Config BaseConfig(machine::Adapter adapter) {
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {ScratchDir("c")};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.adapter = adapter;
+    machine::Config config = script_run::DriveC(ScratchDir("c"), 262144, adapter);
+    config.cwd.clear();  // none given: the machine starts in the root of C: itself
     return config;
 }
 
@@ -47,14 +43,7 @@ inline const machine::Cell& CellAt(int row, int column) {
 }
 
 // The characters of count cells from (row, column).
-inline std::string CellText(int row, int column, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text +=
-            static_cast<char>(machine::ScreenCells()[row * kConsoleColumns + column + i].character);
-    }
-    return text;
-}
+using script_run::CellText;
 
 // Fills the whole screen with one character and attribute, so tests can see
 // which cells an operation touched.

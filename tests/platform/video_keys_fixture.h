@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/drive_c.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 
@@ -28,14 +29,8 @@ inline std::string ScratchDir(const std::string& name) {
 }
 
 inline machine::Config BaseConfig(machine::Adapter adapter = machine::Adapter::kVga) {
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {ScratchDir("c")};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.adapter = adapter;
+    machine::Config config = script_run::DriveC(ScratchDir("c"), 262144, adapter);
+    config.cwd.clear();  // none given: the machine starts in the root of C: itself
     return config;
 }
 

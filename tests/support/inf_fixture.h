@@ -17,6 +17,7 @@
 #include "console/text_output.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
+#include "drive_c.h"
 #include "machine_screen.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"

@@ -1,5 +1,5 @@
-// Pieces every machine-run test fixture shares: drive C: on a host
-// directory, and the final screen read back as rows or cells.
+// The final screen of a machine run read back as rows or cells, for the
+// fixtures that run the program and the failure messages of their tests.
 #pragma once
 
 #include <cstddef>
@@ -14,22 +14,6 @@
 #include "platform/machine.h"
 
 namespace script_run {
-
-// Drive C: fixed on dir, the program started as C:\SETUP.EXE in C:\.
-inline machine::Config DriveC(const std::string& dir, size_t memoryBudget = 262144,
-                              machine::Adapter adapter = machine::Adapter::kVga) {
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
-    config.adapter = adapter;
-    config.memoryBudget = memoryBudget;
-    return config;
-}
 
 // The text of a screen, one string per row, always kConsoleRows rows.
 inline std::vector<std::string> SplitRows(const std::string& text) {

@@ -23,6 +23,7 @@
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
+#include "drive_c.h"
 #include "machine_screen.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
