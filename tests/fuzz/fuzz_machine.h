@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "../support/drive_c.h"
 #include "driver/setup_main.h"
 #include "platform/machine.h"
 
@@ -27,6 +28,7 @@ inline const std::string& ScratchDir(const char* pattern) {
             std::abort();
         return base;
     }();
+    // Registered once dir is built, so that it runs before dir is destroyed.
     static const bool removeAtExit = [] {
         std::atexit([] {
             std::error_code ignored;
@@ -38,19 +40,7 @@ inline const std::string& ScratchDir(const char* pattern) {
     return dir;
 }
 
-// Drive C: fixed on dir, the program started as C:\SETUP.EXE in C:\.
-inline machine::Config DriveC(const std::string& dir, size_t memoryBudget = 262144) {
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {dir};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
-    config.memoryBudget = memoryBudget;
-    return config;
-}
+using script_run::DriveC;
 
 // Writes the input as C:\SETUP.INF, boots a fresh machine and resets the
 // program's load-time state; aborts when the machine cannot be built.
