@@ -102,8 +102,8 @@ TEST_F(CvinfTool, CheckDescribesTheScriptAndWhatItLacks) {
         "variable DEFAULTDEST = \"C:\\LEARN\"\n",
         "menu contorexit: 2 items, default 0\n",
         "screen helpframe: help helponhelp1\n",
-        "screen welcome: help helppath1 > helppath2; input box column 10 row 4 width 30 height 6; "
-        "menu contorexit\n",
+        ("screen welcome: help helppath1 > helppath2; input box column 10 row 4 width 30 "
+         "height 6; menu contorexit\n"),
         "screen directory: input box column 12 row 3 width 40 height 1\n",
         "defines 1 lists, 18 variables, 6 menus, 41 screens\n",
         "missing list filestocopy\n",
