@@ -246,21 +246,31 @@ bool PackOne(const fs::path& in, const fs::path& out, const PackOptions& options
     return true;
 }
 
-int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options) {
+// The regular files of the tree below in, in sorted order. False, with a
+// message, when the tree cannot be read.
+bool ListFiles(const fs::path& in, std::vector<fs::path>* files) {
     std::error_code ec;
-    int status = kExitOk;
-    std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(in, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         if (it->is_regular_file()) {
-            files.push_back(it->path());
+            files->push_back(it->path());
         }
     }
     if (ec) {
         std::fprintf(stderr, "cvpack: %s: %s\n", in.string().c_str(), ec.message().c_str());
+        return false;
+    }
+    std::sort(files->begin(), files->end());
+    return true;
+}
+
+int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options) {
+    std::error_code ec;
+    int status = kExitOk;
+    std::vector<fs::path> files;
+    if (!ListFiles(in, &files)) {
         return kExitFailed;
     }
-    std::sort(files.begin(), files.end());
     std::set<std::string> written;  // DOS names compare without regard to case
     for (const fs::path& file : files) {
         fs::path relative = fs::relative(file, in);
@@ -483,17 +493,9 @@ int ExpandTree(const fs::path& in, const fs::path& out) {
         return kExitFailed;
     }
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(in, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
-        if (it->is_regular_file()) {
-            files.push_back(it->path());
-        }
-    }
-    if (ec) {
-        std::fprintf(stderr, "cvpack: %s: %s\n", in.string().c_str(), ec.message().c_str());
+    if (!ListFiles(in, &files)) {
         return kExitFailed;
     }
-    std::sort(files.begin(), files.end());
     int status = kExitOk;
     std::set<std::string> written;
     for (const fs::path& file : files) {
