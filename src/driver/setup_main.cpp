@@ -34,6 +34,7 @@ void ResetProgramData() {
     ResetKeyboardState();
     ResetFatalState();
     ResetSymbolTables();
+    ResetPathUtils();
     std::strcpy(SourcePath, "A:");
     std::strcpy(DestPath, "B:");
     DiskPathTable = nullptr;

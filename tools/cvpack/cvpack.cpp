@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "container_writer.h"
+#include "copy/path_utils.h"
 #include "expand/packed_header.h"
 #include "lzss_encoder.h"
 #include "platform/dos_files.h"
@@ -77,21 +78,12 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// The installer's packed-name rule: no '.' appends ".$"; an extension of up
-// to 2 characters appends "$"; otherwise both the last character and the
-// third character of the extension become '$'.
+// The packed name the installer looks for: its own PackedName, given room
+// for the two characters it may add.
 std::string PackedNameOf(const std::string& name) {
-    std::string out = name;
-    size_t dot = out.find('.');
-    if (dot == std::string::npos) {
-        return out + ".$";
-    }
-    if (out.size() - dot < 4) {
-        return out + "$";
-    }
-    out[out.size() - 1] = '$';
-    out[dot + 3] = '$';
-    return out;
+    std::vector<char> packed(name.size() + 3);
+    PackedName(name.c_str(), packed.data(), static_cast<int>(packed.size()));
+    return packed.data();
 }
 
 bool IsDosName(const std::string& name) {
