@@ -14,6 +14,9 @@
 // host names are visible, and links that lead out of the drive are absent.
 // New files and directories get upper-case host names. A trailing
 // separator names a directory: "NAME.EXT\" of a file is a path not found.
+// A path on a letter that is not mapped is a path not found too (3), as in
+// DOS's error tables; kErrInvalidDrive (15) comes only from the calls that
+// take a drive number (current directory, select, free space, IOCTL).
 #pragma once
 
 #include <cstdint>

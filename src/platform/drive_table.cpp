@@ -389,19 +389,22 @@ int ResolvePath(const char* path, unsigned flags, ResolvedPath* out) {
     if (length >= kDosPathSize) {
         return Fail(dos::kErrPathNotFound);
     }
+    // A path on a letter that names no drive is a path not found (3): the
+    // answer of every DOS call that takes a path; only the calls that take
+    // a drive number answer "invalid drive" (15).
     int drive = table.current;
     const char* rest = path;
     if (length >= 2 && path[1] == ':') {
         char letter = Upper(path[0]);
         if (letter < 'A' || letter > 'Z') {
-            return Fail(dos::kErrInvalidDrive);
+            return Fail(dos::kErrPathNotFound);
         }
         drive = letter - 'A';
         rest = path + 2;
     }
     Drive* record = DriveAt(drive);
     if (record == nullptr) {
-        return Fail(dos::kErrInvalidDrive);
+        return Fail(dos::kErrPathNotFound);
     }
     if (*rest == '\0' && rest == path) {
         return Fail(dos::kErrFileNotFound);

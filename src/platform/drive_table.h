@@ -101,7 +101,8 @@ struct ResolvedPath {
 
 // Resolves a DOS path on the virtual drives. The last component need not
 // exist (exists tells); the directories before it must. 0, or -1 with
-// kErrInvalidDrive, kErrPathNotFound, kErrFileNotFound or kErrNotReady.
+// kErrPathNotFound (also for a letter that names no drive),
+// kErrFileNotFound, kErrAccessDenied (a device name) or kErrNotReady.
 int ResolvePath(const char* path, unsigned flags, ResolvedPath* out);
 
 // One visible entry of a host directory, as DOS sees it.

@@ -110,18 +110,47 @@ bool IsWithin(const std::string& root, const std::string& path) {
     return path.size() == root.size() || path[root.size()] == '/' || root == "/";
 }
 
+namespace {
+
+// Opens without waiting (a FIFO's open would wait for its other end) and
+// keeps the descriptor only when it is a regular file: a FIFO, socket or
+// device that took the place of a file is refused, never read or written.
+Fd OpenRegular(const std::string& path, int flags, int* error) {
+    Fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+    if (!fd.Valid()) {
+        *error = errno;
+        return fd;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = EACCES;
+        return Fd();
+    }
+    int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status >= 0) {
+        ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK);
+    }
+    *error = 0;
+    return fd;
+}
+
+}  // namespace
+
 Fd OpenExisting(const std::string& path, OpenMode mode, int* error) {
     int flags = mode == kHostRead ? O_RDONLY : mode == kHostWrite ? O_WRONLY : O_RDWR;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    *error = fd < 0 ? errno : 0;
-    return Fd(fd);
+    return OpenRegular(path, flags, error);
 }
 
 Fd Create(const std::string& path, bool exclusive, int* error) {
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
-    *error = fd < 0 ? errno : 0;
-    return Fd(fd);
+    // An entry that is there but is no regular file (a FIFO, a socket, a
+    // device) is not opened at all: truncating or opening some devices acts.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        *error = exclusive ? EEXIST : EACCES;
+        return Fd();
+    }
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    return OpenRegular(path, flags, error);
 }
 
 int Read(int fd, void* buffer, unsigned count, int* error) {

@@ -54,9 +54,12 @@ bool IsWithin(const std::string& root, const std::string& path);
 
 // Result codes of the calls below: 0, or the host errno.
 enum OpenMode { kHostRead, kHostWrite, kHostReadWrite };
+// Opens a regular file; anything else (a FIFO, a socket, a device) fails
+// with EACCES at once, never waiting.
 Fd OpenExisting(const std::string& path, OpenMode mode, int* error);
 // Creates or truncates (exclusive: must not exist); never follows a final
-// symbolic link.
+// symbolic link, and never opens an entry that is no regular file (EACCES,
+// or EEXIST when exclusive).
 Fd Create(const std::string& path, bool exclusive, int* error);
 int Read(int fd, void* buffer, unsigned count, int* error);
 int Write(int fd, const void* buffer, unsigned count, int* error);

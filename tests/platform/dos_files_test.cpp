@@ -2,13 +2,17 @@
 #include "platform/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "../support/dos_machine_fixture.h"
+#include "platform/dos_drives.h"
 #include "platform/dos_stdio.h"
 #include "platform/machine.h"
 
@@ -79,7 +83,7 @@ TEST_F(DosFilesTest, OpenErrorsAreToldApart) {
         {"missing directory", "C:\\NODIR\\X.TXT", dos::kOpenRead, dos::kErrPathNotFound},
         {"read-only for writing", "C:\\RO.TXT", dos::kOpenWrite, dos::kErrAccessDenied},
         {"a directory", "C:\\DIR", dos::kOpenRead, dos::kErrAccessDenied},
-        {"no such drive", "Q:\\X.TXT", dos::kOpenRead, dos::kErrInvalidDrive},
+        {"no such drive", "Q:\\X.TXT", dos::kOpenRead, dos::kErrPathNotFound},
         {"bad access", "C:\\RO.TXT", 3, dos::kErrInvalidAccess},
         {"name too long", "C:\\LONGFILENAME.TXT", dos::kOpenRead, dos::kErrFileNotFound},
         {"forbidden character", "C:\\A+B.TXT", dos::kOpenRead, dos::kErrFileNotFound},
@@ -91,6 +95,89 @@ TEST_F(DosFilesTest, OpenErrorsAreToldApart) {
     int h = dos::DosOpen("C:\\RO.TXT", dos::kOpenRead);
     EXPECT_GE(h, 0) << "read-only opens for reading";
     dos::DosClose(h);
+}
+
+// DOS's error tables: every call that takes a path answers "path not found"
+// for a letter that names no drive; "invalid drive" is for the calls that
+// take a drive number.
+TEST_F(DosFilesTest, AnUnmappedLetterIsAPathNotFound) {
+    static dos::FindData area;
+    static unsigned attribute;
+    static char buffer[64];
+    static dos::DiskFreeSpace space;
+    struct Case {
+        const char* name;
+        int (*call)();
+        int error;
+    } cases[] = {
+        {"open", [] { return dos::DosOpen("Q:\\X.TXT", dos::kOpenRead); }, dos::kErrPathNotFound},
+        {"create", [] { return dos::DosCreate("Q:\\X.TXT", 0); }, dos::kErrPathNotFound},
+        {"create new", [] { return dos::DosCreateNew("q:\\X.TXT", 0); }, dos::kErrPathNotFound},
+        {"find first", [] { return dos::DosFindFirst("Q:\\*.*", 0, &area); },
+         dos::kErrPathNotFound},
+        {"get attributes", [] { return dos::DosGetAttributes("Q:\\X.TXT", &attribute); },
+         dos::kErrPathNotFound},
+        {"set attributes", [] { return dos::DosSetAttributes("Q:\\X.TXT", 0); },
+         dos::kErrPathNotFound},
+        {"delete", [] { return dos::DosDelete("Q:\\X.TXT"); }, dos::kErrPathNotFound},
+        // The run time's access() knows only "no such file" and "denied".
+        {"access", [] { return dos::DosAccess("Q:\\X.TXT", dos::kAccessExists); },
+         dos::kErrFileNotFound},
+        {"make directory", [] { return dos::DosMakeDir("Q:\\D"); }, dos::kErrPathNotFound},
+        {"remove directory", [] { return dos::DosRemoveDir("Q:\\D"); }, dos::kErrPathNotFound},
+        {"change directory", [] { return dos::DosChangeDir("Q:\\"); }, dos::kErrPathNotFound},
+        {"rename", [] { return dos::DosRename("Q:\\A", "Q:\\B"); }, dos::kErrPathNotFound},
+        {"not a letter", [] { return dos::DosOpen("1:\\X.TXT", dos::kOpenRead); },
+         dos::kErrPathNotFound},
+        // The calls that take a drive number.
+        {"current directory", [] { return dos::DosGetCurrentDir(17, buffer, sizeof buffer); },
+         dos::kErrInvalidDrive},
+        {"free space", [] { return dos::DosGetDiskFree(17, &space); }, dos::kErrInvalidDrive},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), -1) << c.name;
+        EXPECT_EQ(dos::DosLastError(), c.error) << c.name;
+    }
+    EXPECT_EQ(dos::DosDriveAllocation(17), 0xFFu);
+}
+
+// A FIFO or a socket in a drive directory is no file to DOS: it is not
+// found, and creating a file of its name fails at once instead of opening
+// it (a write to a FIFO nobody reads would wait for ever).
+TEST_F(DosFilesTest, FifosAndSocketsAreNoFilesAndNeverBlock) {
+    ASSERT_EQ(mkfifo((root + "/PIPE.TXT").c_str(), 0666), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = root + "/SOCK.TXT";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    alarm(20);  // a call that blocks ends the test binary instead of hanging it
+    for (const char* name : {"C:\\PIPE.TXT", "C:\\SOCK.TXT", "c:\\pipe.txt"}) {
+        EXPECT_EQ(dos::DosOpen(name, dos::kOpenRead), -1) << name;
+        EXPECT_EQ(dos::DosLastError(), dos::kErrFileNotFound) << name;
+        EXPECT_EQ(dos::DosOpen(name, dos::kOpenWrite), -1) << name;
+        EXPECT_EQ(dos::DosCreate(name, 0), -1) << name;
+        EXPECT_EQ(dos::DosLastError(), dos::kErrAccessDenied) << name;
+        EXPECT_EQ(dos::DosCreateNew(name, 0), -1) << name;
+        EXPECT_EQ(dos::DosLastError(), dos::kErrFileExists) << name;
+        EXPECT_EQ(dos::FileOpen(name, "w"), nullptr) << name;
+        EXPECT_EQ(dos::FileOpen(name, "a"), nullptr) << name;
+        unsigned attribute = 0;
+        EXPECT_EQ(dos::DosGetAttributes(name, &attribute), -1) << name;
+        EXPECT_EQ(dos::DosDelete(name), -1) << name;
+    }
+    dos::FindData area{};
+    EXPECT_EQ(dos::DosFindFirst("C:\\*.*", 0, &area), -1);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrNoMoreFiles);
+    alarm(0);
+    close(listener);
+    struct stat st {};
+    EXPECT_EQ(lstat((root + "/PIPE.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
+    EXPECT_TRUE(machine::Journal().empty()) << machine::JournalText();
 }
 
 TEST_F(DosFilesTest, ReadOnlyAttribute) {

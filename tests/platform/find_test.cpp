@@ -93,7 +93,7 @@ TEST_F(FindTest, ErrorsAndTheSharedArea) {
     EXPECT_EQ(dos::DosFindFirst("C:\\NONE.*", 0, nullptr), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrNoMoreFiles);
     EXPECT_EQ(dos::DosFindFirst("Q:\\*.*", 0, nullptr), -1);
-    EXPECT_EQ(dos::DosLastError(), dos::kErrInvalidDrive);
+    EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);
 
     ASSERT_EQ(dos::DosFindFirst("C:\\A*.*", 0, nullptr), 0);
     EXPECT_STREQ(dos::DosSharedTransferArea()->name, "ABC.TXT");
