@@ -425,7 +425,10 @@ TEST_F(DemoScript, ListsNameEveryDiskAndFile) {
             path = path.substr(slash + 1);
         }
         bool wild = path.find_first_of("*?") != std::string::npos;
-        EXPECT_TRUE(IsDosName(path, true));
+        // A row ending in a backslash names a whole directory of the disk.
+        bool directoryRow = path.empty() && slash != std::string::npos;
+        EXPECT_TRUE(directoryRow || IsDosName(path, true));
+        EXPECT_FALSE(directoryRow && row.number != 0) << "a whole directory is copied as it is";
         if ((row.number & 3) != 0) {
             ASSERT_FALSE(row.text.empty()) << "a renamed file needs its new name";
             if (wild) {
