@@ -106,16 +106,26 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Screen text: every code acts. A variable's value (insideValue): its colour
-// codes and "%%" act, but a %nnn in it is written as it stands, so a value
-// that names itself (or a typed path such as C:\A%005\) cannot recurse.
-// A '%' or '^' that does not begin a code is written as it stands, and the
-// character after it is taken on its own.
-void WriteMarkedUp(const char* text, bool insideValue) {
+// Screen text: every code acts, and so do the codes inside a variable's
+// value, a %nnn in it included, down to kValueDepthMax values deep; a %nnn
+// met deeper than that (a value that names itself, directly or through
+// others) is written as it stands. The values being written are kept on a
+// small stack of resume points, not by calling this again. A '%' or '^' that
+// does not begin a code is written as it stands, and the character after it
+// is taken on its own.
+void WriteMarkedUp(const char* text) {
     TextRun run;
     run.length = 0;
+    const char* resume[kValueDepthMax];
+    int depth = 0;
     const char* p = text;
-    while (*p != '\0') {
+    for (;;) {
+        if (*p == '\0') {
+            if (depth == 0)
+                break;
+            p = resume[--depth];
+            continue;
+        }
         char c = *p;
         if (c == '%') {
             if (p[1] == '%') {
@@ -123,15 +133,16 @@ void WriteMarkedUp(const char* text, bool insideValue) {
                 p += 2;
                 continue;
             }
-            if (!insideValue && IsDigit(p[1]) && IsDigit(p[2]) && IsDigit(p[3])) {
-                FlushRun(&run);
+            if (depth < kValueDepthMax && IsDigit(p[1]) && IsDigit(p[2]) && IsDigit(p[3])) {
                 int index = (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+                p += 4;
                 // A number beyond the table, or a variable without a value,
                 // writes nothing.
                 const char* value = VariableValueAt(index);
-                if (value != nullptr)
-                    WriteMarkedUp(value, true);
-                p += 4;
+                if (value != nullptr && *value != '\0') {
+                    resume[depth++] = p;
+                    p = value;
+                }
                 continue;
             }
             AddToRun(&run, '%');
@@ -263,7 +274,7 @@ void RepeatChar(uint8_t character, int16_t count) {
 void WriteText(const char* text) {
     if (text == nullptr)
         return;
-    WriteMarkedUp(text, false);
+    WriteMarkedUp(text);
 }
 
 void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style) {

@@ -34,6 +34,8 @@ enum ColorSlotIndex : int {
 constexpr int kNumberedColorCount = 10;  // ^0 to ^9; the script fills 1 to 9
 constexpr int kFrameStyleCount = 6;
 constexpr int kWriteTextRunSize = 120;  // run buffer of WriteText
+// How many values deep a %nnn inside a value is still replaced by WriteText.
+constexpr int kValueDepthMax = 8;
 
 constexpr int kConsoleRows = 25;
 constexpr int kConsoleColumns = 80;
@@ -80,7 +82,8 @@ void WriteChars(const char* chars, int16_t count);
 void RepeatChar(uint8_t character, int16_t count);
 // Writes NUL-terminated marked-up text at the cursor (null writes nothing):
 // "%%" and "^^" are the characters, %nnn the value of variable nnn, ^0 the
-// screen's colours, ^1 to ^9 the numbered colours. Never fails on any text.
+// screen's colours, ^1 to ^9 the numbered colours. The codes inside a value
+// act too, a %nnn down to kValueDepthMax values deep. Never fails on any text.
 void WriteText(const char* text);
 // The frame with the four given corner cells in style 0 to 5 (any other
 // style number draws style 0); the cursor ends after the bottom-right corner.

@@ -25,7 +25,7 @@ struct InfReader {
     bool pushback;     // the next InfGetChar delivers current again
     bool inComment;
     bool atLineStart;  // the last character read was a line feed
-    int16_t line;      // 1-based, counts comment lines too
+    int32_t line;      // 1-based, counts comment lines too; holds any file's count
 };
 
 // The highest disk number seen in a list row prefix; 1 after InfOpen.

@@ -90,10 +90,11 @@ int16_t DisplayLength(const char* line) {
         } else if (p[0] == '^' && p[1] == '^') {
             ++length;
             p += 2;
-        } else if (p[0] == '^') {
-            // A colour code takes no column; a '^' that ends the line neither.
-            p += p[1] != 0 ? 2 : 1;
+        } else if (p[0] == '^' && IsDigit(p[1])) {
+            p += 2;  // a colour code takes no column
         } else {
+            // Any other '^' is written as it stands and the character after it
+            // is taken on its own, as WriteText does.
             ++length;
             ++p;
         }

@@ -70,7 +70,7 @@ TEST_F(WriteTextTest, Codes) {
     SetValue(0, "A:\\");
     SetValue(5, "C:\\CV\\");
     SetValue(9, "50%%");
-    SetValue(10, "x%005y");  // a reference inside a value stays as written
+    SetValue(10, "x%005y");  // a reference inside a value acts
     SetValue(11, "me%011");  // a value that names itself
     SetValue(12, "^^top^");
     SetValue(13, "C:\\A%005\\");  // a typed path
@@ -89,10 +89,11 @@ TEST_F(WriteTextTest, Codes) {
         {"variable beyond the table", "<%500>", "<>"},
         {"largest number", "<%999>", "<>"},
         {"percent pair in a value acts", "%009", "50%"},
-        {"reference in a value is written as it stands", "%010", "x%005y"},
-        {"value naming itself", "%011", "me%011"},
+        {"reference in a value acts", "%010", "xC:\\CV\\y"},
+        // Eight values deep the reference is written as it stands.
+        {"value naming itself", "%011", "memememememememe%011"},
         {"caret codes in a value act", "%012", "^top^"},
-        {"typed path with a percent", "%013", "C:\\A%005\\"},
+        {"typed path with a percent", "%013", "C:\\AC:\\CV\\\\"},
         {"percent and two digits", "%12x", "%12x"},
         {"percent and one digit at the end", "a%1", "a%1"},
         {"percent and a letter", "%x", "%x"},
@@ -218,6 +219,34 @@ TEST_F(WriteTextTest, ColourCodesInsideAValueAct) {
     EXPECT_EQ(CellAt(0, 2).attribute, 0x4F);
     // The value's colour stays in force after it, as any code does.
     EXPECT_EQ(CellAt(0, 3).attribute, 0x4F);
+}
+
+TEST_F(WriteTextTest, ReferencesInsideValuesActToABoundedDepth) {
+    // Two values that name each other: eight values are written, then the
+    // reference met in the eighth stands as written.
+    SetValue(15, "a%016");
+    SetValue(16, "b%015");
+    // A chain of eight values, 17 to 24, each naming the next.
+    for (int i = 17; i < 24; ++i) {
+        std::string text = std::to_string(i - 16) + "%0" + std::to_string(i + 1);
+        SetValue(i, text.c_str());
+    }
+    SetValue(24, "8^1end");
+    NumberedColors[1] = {15, 4};
+    // The same chain reached through one more value: its last reference is
+    // the ninth and stays as written.
+    SetValue(25, "0%017");
+    const TextCase cases[] = {
+        {"mutual", "<%015>", "<abababab%015>"},
+        {"eight deep is written whole", "<%017>", "<12345678end>"},
+        {"nine deep", "<%025>", "<01234567%024>"},
+    };
+    for (const TextCase& c : cases) {
+        FillScreen('.', 0x07);
+        SetCursor(0, 0);
+        WriteText(c.text);
+        EXPECT_EQ(Written(), c.shown) << c.name;
+    }
 }
 
 TEST_F(WriteTextTest, LongRunsAreWrittenInPieces) {

@@ -71,6 +71,11 @@ TEST(InfDispatch, ScriptErrors) {
         // The comment lines count.
         {"comment_lines_counted", "[macro]\n;one\n;two\nDEFAULTDEST \"a\"\n", 10,
          "Error in .INF, [macro], line 4."},
+        // The line count is not 16 bits wide: no negative or wrapped line.
+        {"line_beyond_32767", std::string(40000, '\n') + "[macro\n", 10,
+         "Error in .INF, [macro], line 40002."},
+        {"line_beyond_65535", std::string(70000, '\n') + "[macro\n", 10,
+         "Error in .INF, [macro], line 70002."},
     };
     for (const auto& c : cases) {
         auto outcome = Load(c.name, c.script);

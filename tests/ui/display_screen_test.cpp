@@ -53,6 +53,13 @@ TEST(ScreenDisplay, CentringCountsTheVariableValueAndSkipsColourCodes) {
     EXPECT_EQ(run.rows[1], Spaces(37) + "ab^c%") << Dump(run.rows);
 }
 
+TEST(ScreenDisplay, CentringCountsACaretThatBeginsNoCodeAsWritten) {
+    // "^Qab^" is written as five characters: the line starts at (80 - 5) / 2.
+    Outcome run = ShowHeader("centrecaret", "{center on}^Qab^\n^ x\n");
+    EXPECT_EQ(run.rows[0], Spaces(37) + "^Qab^") << Dump(run.rows);
+    EXPECT_EQ(run.rows[1], Spaces(38) + "^ x") << Dump(run.rows);
+}
+
 TEST(ScreenDisplay, TextLinesAndBoxesArePlacedFromTheirPositions) {
     Outcome run =
         ShowHeader("placement",
@@ -254,8 +261,22 @@ struct LengthCase {
 
 TEST(ScreenDisplay, DisplayLengthOfStoredLines) {
     const LengthCase cases[] = {
-        {"", 0},        {"abc", 3},  {"50%%", 3}, {"^^x", 2}, {"^2ab^0", 2}, {"%005", 9},
-        {"<%005>", 11}, {"%001", 6}, {"%003", 0}, {"ab^", 2}, {"%12x", 4},   {"^Zq", 1},
+        {"", 0},
+        {"abc", 3},
+        {"50%%", 3},
+        {"^^x", 2},
+        {"^2ab^0", 2},
+        {"%005", 9},
+        {"<%005>", 11},
+        {"%001", 6},
+        {"%003", 0},
+        {"%12x", 4},
+        // A '^' that begins no code is written, and so counted, with what
+        // follows it taken on its own.
+        {"ab^", 3},
+        {"^Zq", 3},
+        {"^%005", 10},
+        {"^ ^^", 3},
     };
     std::string results;
     Outcome run = RunScript("displaylength", Script{}, "", [&] {
