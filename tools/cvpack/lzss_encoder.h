@@ -2,11 +2,13 @@
 // hash-chain match finder and one step of lazy matching. Header-only, so
 // that the tool, the tests and the benchmark share this one encoder.
 //
-// The encoder models the decoder's window exactly: 4,096 positions used as
-// a ring, positions 0 to 4,077 holding spaces and 4,078 to 4,095 zeros at
-// the start, the first byte written at 4,078. References cover 3 to 18
-// bytes at a distance of 1 to 4,095 bytes back, so a run of spaces at the
-// start of a file is served by the initial window.
+// The encoder models the decoder's window: 4,096 positions used as a ring,
+// positions 0 to 4,077 holding spaces at the start, the first byte written
+// at 4,078. Positions 4,078 to 4,095 hold nothing a stream may rely on until
+// the stream has written them (expanders fill them differently), so no
+// reference ever reads them before that. References cover 3 to 18 bytes at
+// a distance of 1 to 4,095 bytes back, so a run of spaces at the start of a
+// file is served by the initial window.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +33,9 @@ class LzssEncoder {
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
         // history = the initial window in the order the ring is overwritten
-        // (18 zeros at 0xFEE..0xFFF, then 4,078 spaces at 0..0xFED), then the
-        // data: history index x lives at ring position (0xFEE + x) & 0xFFF.
+        // (the 18 unwritten positions 0xFEE..0xFFF, then 4,078 spaces at
+        // 0..0xFED), then the data: history index x lives at ring position
+        // (0xFEE + x) & 0xFFF.
         history_.assign(kEncWindow, 0);
         for (unsigned i = kEncMaxMatch; i < kEncWindow; ++i) {
             history_[i] = 0x20;
@@ -45,7 +48,10 @@ class LzssEncoder {
         out_.reserve(size + size / 8 + 16);
         itemsInGroup_ = 8;
 
-        for (size_t x = 0; x < kEncWindow; ++x) {
+        // The unwritten positions are never match sources: only the spaces
+        // of the start window are. A match starting in the spaces runs on
+        // into the data, never back into the unwritten positions.
+        for (size_t x = kEncMaxMatch; x < kEncWindow; ++x) {
             Insert(x);
         }
         size_t c = kEncWindow;
