@@ -223,10 +223,11 @@ int LzssDecode(DecodeRun* run) {
     return 1;
 }
 
-int32_t DecodeToFile(int input, int output, uint32_t skip) {
+int32_t DecodeToFile(int input, int output, uint32_t skip, uint64_t limit) {
     DecodeRun run;
     StartRun(&run, kDecodeToFile, input, skip);
     run.output = output;
+    run.limit = limit;
     if (!AllocateBuffers(&run)) {
         return kDecodeNoMemory;
     }

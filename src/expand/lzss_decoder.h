@@ -75,8 +75,9 @@ struct DecodeRun {
 uint32_t DecodeOutputPartSize(uint32_t workSize);
 
 // Decodes from input (positioned at the compressed data) to the output
-// handle, dropping the first skip bytes produced.
-int32_t DecodeToFile(int input, int output, uint32_t skip);
+// handle, dropping the first skip bytes produced. With a limit, the run
+// stops once it has produced that many bytes (skipped ones included).
+int32_t DecodeToFile(int input, int output, uint32_t skip, uint64_t limit = kDecodeNoLimit);
 // Decodes into dest, which holds size bytes: stores output bytes skip to
 // skip + size - 1 and stops when they are complete.
 int32_t DecodeToMemory(int input, uint8_t* dest, int32_t size, uint32_t skip);

@@ -263,6 +263,11 @@ int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int he
         result = kPackedBadMethod;
     } else if (limit != kExpandNoLimit) {
         result = kPackedBadSize;
+    } else if (Header.expandedLength != kPackedNoLength) {
+        // One byte past the stated length already decides the length check:
+        // the run stops there instead of decoding the rest of the stream.
+        result = DecodeToFile(input, output, skip,
+                              static_cast<uint64_t>(skip) + Header.expandedLength + 1);
     } else {
         result = DecodeToFile(input, output, skip);
     }

@@ -95,7 +95,9 @@ int16_t OpenPacked(int input);
 // headerRead set, OpenPacked has been called and the input is at the data.
 // On failure the output's length and position are those at the call:
 // whatever was written past its old end is cut off again (bytes written
-// over inside an output positioned before its end stay overwritten).
+// over inside an output positioned before its end stay overwritten). When
+// the header states a length, the expansion stops as soon as the output
+// passes it (-12) rather than decoding the rest of the stream.
 int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int headerRead);
 // Expands output bytes skip to skip + size - 1 into buffer. size -1: 0.
 int32_t ExpandToMemory(int input, uint8_t* buffer, int32_t size, uint32_t skip, int headerRead);
