@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     }
     std::string keys;
     for (int trip = 0; trip < kHelpTrips; ++trip) keys += "F1 PGDN ESC ENTER\n";
-    machine::SetFrontend(machine::MakeHeadlessFrontend(keys, &error));
-    int code = machine::Run(Entry);
+    auto frontend = machine::MakeHeadlessFrontend(keys, &error);
+    int code = machine::Run(Entry, frontend.get());
     if (code != 0) {
         std::fprintf(stderr, "the run ended with exit code %d\n", code);
         return 1;

@@ -1,9 +1,27 @@
-# Fails when code outside src/platform includes a host header.
+# Fails when code outside src/platform includes a host header, or when the
+# machine in src/platform includes a header from outside it (the machine
+# below never names the program above it), or when code above the machine
+# (the program, the tools) includes one of the machine's internal headers.
 set(allowed "^(cstdint|cstddef|cstring|cstdlib|cstdio|climits|cstdarg|cctype|array|algorithm|utility|type_traits|limits|initializer_list|string_view|new|iterator|span|optional|string|vector|memory|cassert|functional|map|set|unordered_map|sstream|bit|compare|tuple|numeric|charconv|variant|deque|list)$")
-file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h
+  ${SOURCE_DIR}/tools/*.cpp ${SOURCE_DIR}/tools/*.h)
 set(bad "")
 foreach(f ${sources})
   if(f MATCHES "/src/platform/")
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      if(NOT header MATCHES "^platform/[^/]+$")
+        list(APPEND bad "${f}: \"${header}\" (outside src/platform)")
+      endif()
+    endforeach()
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/[^\"]*_internal\\.h\"")
+  foreach(line ${lines})
+    list(APPEND bad "${f}: ${line} (the machine's own)")
+  endforeach()
+  if(f MATCHES "/tools/")
     continue()
   endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
@@ -15,5 +33,5 @@ foreach(f ${sources})
   endforeach()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "host headers outside src/platform:\n${bad}")
+  message(FATAL_ERROR "includes across the machine's boundary:\n${bad}")
 endif()

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/headless_frontend.h"
-#include "platform/machine_internal.h"
 #include "platform/terminal_frontend.h"
 
 #ifndef CVSETUP_EXAMPLES_DIR
@@ -552,12 +551,8 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
             return usage(error);
         }
     }
-    machine::SetFrontend(std::move(frontend));
-    int code = machine::Run(entry);
-    if (machine::Frontend* current = machine::internal::CurrentFrontend()) {
-        current->Close();
-    }
-    machine::SetFrontend(nullptr);
+    int code = machine::Run(entry, frontend.get());
+    frontend.reset();
     if (!options.screenFile.empty() && !WriteWhole(options.screenFile, machine::ScreenText())) {
         std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenFile.c_str());
     }

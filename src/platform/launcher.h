@@ -7,6 +7,17 @@
 
 #include "platform/machine.h"
 
+namespace machine {
+
+// Parses the launcher's "L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES]
+// [,readonly][,empty][,insert=N]". False with a one-line message on error.
+bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* error);
+// "vga", "mono", "cga", "ega", "mcga", "hercules", "none" (and the Hercules
+// variants "hercules-plus", "hercules-incolor").
+bool ParseAdapter(const std::string& text, Adapter* adapter);
+
+}  // namespace machine
+
 namespace launcher {
 
 // The launcher's own usage error.

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "platform/critical_error.h"
 #include "platform/dos_error.h"
@@ -30,10 +29,13 @@ class NoKeysFrontend : public Frontend {
     int PollKey() override { return -1; }
 };
 
+NoKeysFrontend noKeys;
+
 struct MachineState {
-    std::unique_ptr<Frontend> frontend;
+    Frontend* frontend;  // borrowed for the current run; the stand-in otherwise
+    void (*bootHook)();  // run at the end of every successful boot
 };
-MachineState machineState;
+MachineState machineState = {&noKeys, nullptr};
 
 int LetterIndex(char letter) {
     if (letter >= 'a' && letter <= 'z') {
@@ -111,17 +113,25 @@ bool Boot(const Config& config, std::string* error) {
     internal::SetLastError(dos::kErrNone);
     internal::ResetVideo(config.adapter);
     internal::ResetKeyboard();
+    if (machineState.bootHook != nullptr) {
+        machineState.bootHook();
+    }
     return true;
 }
 
-void SetFrontend(std::unique_ptr<Frontend> frontend) {
-    machineState.frontend = std::move(frontend);
+void SetBootHook(void (*hook)()) {
+    machineState.bootHook = hook;
 }
 
-int Run(void (*entry)()) {
-    if (!machineState.frontend) {
-        machineState.frontend = std::make_unique<NoKeysFrontend>();
-    }
+int Run(void (*entry)(), Frontend* frontend) {
+    // A frontend lives no longer than its run: the machine never keeps one.
+    struct Borrow {
+        explicit Borrow(Frontend* lent) { machineState.frontend = lent ? lent : &noKeys; }
+        ~Borrow() {
+            machineState.frontend->Close();
+            machineState.frontend = &noKeys;
+        }
+    } borrow(frontend);
     internal::ResetRunState();
     internal::ResetCriticalErrors();
     int code = 0;
@@ -181,10 +191,7 @@ int DiskCount(char letter) {
 namespace machine::internal {
 
 Frontend* CurrentFrontend() {
-    if (!machineState.frontend) {
-        machineState.frontend = std::make_unique<NoKeysFrontend>();
-    }
-    return machineState.frontend.get();
+    return machineState.frontend;
 }
 
 }  // namespace machine::internal

@@ -48,16 +48,15 @@ struct Config {
     size_t memoryBudget = 262144;
 };
 
-// Parses the launcher's "L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES]
-// [,readonly][,empty][,insert=N]". False with a one-line message on error.
-bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* error);
-// "vga", "mono", "cga", "ega", "mcga", "hercules", "none" (and the Hercules
-// variants "hercules-plus", "hercules-incolor").
-bool ParseAdapter(const std::string& text, Adapter* adapter);
-
 // Builds a fresh machine, replacing any earlier one. False with a one-line
 // message when the configuration cannot be built (a missing directory ...).
+// A machine that boots also runs the boot hook, if one is set.
 bool Boot(const Config& config, std::string* error);
+
+// A routine every successful Boot runs last. The program above the machine
+// sets it to put its own static data back to its load values, so that each
+// machine starts the program afresh; a host cannot forget it. Null: none.
+void SetBootHook(void (*hook)());
 
 // ---- frontends ----
 
@@ -80,10 +79,6 @@ class Frontend {
     virtual void Close() {}
 };
 
-// Installs the frontend for the next Run (the machine owns it). Without
-// one, every key read stops the run as an ended script does.
-void SetFrontend(std::unique_ptr<Frontend> frontend);
-
 // ---- running ----
 
 constexpr int kExitKeysExhausted = 99;
@@ -94,7 +89,12 @@ constexpr int kExitKeysExhausted = 99;
 // break signal at its default and the default critical-error vector; at the
 // end the run-time files are flushed and every handle closed, as at a DOS
 // process's end. The machine stays readable afterwards.
-int Run(void (*entry)());
+//
+// The frontend is borrowed for this run alone and closed (Close) at its end;
+// the caller keeps owning it. Without one (null), and at any time outside a
+// run, the machine answers with a stand-in: no key ever comes, so a key read
+// stops the run as an ended script does, and nothing is drawn.
+int Run(void (*entry)(), Frontend* frontend = nullptr);
 
 // ---- reading the machine back ----
 

@@ -13,8 +13,8 @@ struct ProcessExit {
     int code;
 };
 
-// The frontend of the current run (never null while a run is going on:
-// Run puts a stand-in in place when none was set).
+// The frontend of the current run, or the no-keys stand-in outside a run
+// and in a run given none. Never null.
 Frontend* CurrentFrontend();
 
 // Resets of the video side, called by Boot.

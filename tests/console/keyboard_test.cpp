@@ -28,17 +28,17 @@ void ReadKeysForever() {
     for (;;) keysRead.push_back(ReadKey());
 }
 
-void SetKeys(const std::string& script) {
+// Runs entry with the keys of a key script.
+int RunWithKeys(const std::string& script, void (*entry)()) {
     std::string error;
     auto frontend = machine::MakeHeadlessFrontend(script, &error);
-    ASSERT_NE(frontend, nullptr) << error;
-    machine::SetFrontend(std::move(frontend));
+    EXPECT_NE(frontend, nullptr) << error;
+    return machine::Run(entry, frontend.get());
 }
 
 std::vector<uint16_t> KeysOf(const std::string& script) {
     keysRead.clear();
-    SetKeys(script);
-    EXPECT_EQ(machine::Run(ReadKeysForever), machine::kExitKeysExhausted) << script;
+    EXPECT_EQ(RunWithKeys(script, ReadKeysForever), machine::kExitKeysExhausted) << script;
     return keysRead;
 }
 
@@ -74,8 +74,7 @@ void ReadAfterTypingE0() {
 TEST_F(ConsoleTest, CharacterE0IsAnOrdinaryCharacter) {
     keysRead.clear();
     // The typed text is code page 437: U+03B1 is the character 0xE0.
-    SetKeys("\"\xCE\xB1\"");
-    machine::Run(ReadAfterTypingE0);
+    RunWithKeys("\"\xCE\xB1\"", ReadAfterTypingE0);
     ASSERT_EQ(keysRead.size(), 2u);
     EXPECT_EQ(keysRead[0], 0x00E0);
     EXPECT_EQ(keysRead[1], 0);
@@ -104,9 +103,8 @@ void ReadRejectRead() {
 TEST_F(ConsoleTest, RejectKeyBeepsAndFlushesTypeAhead) {
     keysRead.clear();
     waitingAfterReject = true;
-    SetKeys("ENTER\nahead \"a\" UP \"b\"\nSPACE\n");
     int beepsBefore = machine::BeepCount();
-    machine::Run(ReadRejectRead);
+    RunWithKeys("ENTER\nahead \"a\" UP \"b\"\nSPACE\n", ReadRejectRead);
     EXPECT_EQ(machine::BeepCount(), beepsBefore + 1);
     EXPECT_FALSE(waitingAfterReject);
     // The three keys typed ahead are gone; the next scripted key comes next.
@@ -125,9 +123,8 @@ void ReadDrainRead() {
 TEST_F(ConsoleTest, DrainKeysIsSilent) {
     keysRead.clear();
     waitingAfterReject = true;
-    SetKeys("ENTER\nahead F1 \"x\"\nESC\n");
     int beepsBefore = machine::BeepCount();
-    machine::Run(ReadDrainRead);
+    RunWithKeys("ENTER\nahead F1 \"x\"\nESC\n", ReadDrainRead);
     EXPECT_EQ(machine::BeepCount(), beepsBefore);
     EXPECT_FALSE(waitingAfterReject);
     ASSERT_EQ(keysRead.size(), 2u);
@@ -152,8 +149,7 @@ void BreakKeysWhileIgnored() {
 TEST_F(ConsoleTest, CtrlCNeitherEndsTheRunNorPrints) {
     keysRead.clear();
     const std::string screenBefore = machine::ScreenText();
-    SetKeys("CTRL+C\nahead CTRL+C CTRL+C\nENTER\n");
-    machine::Run(BreakKeysWhileIgnored);
+    RunWithKeys("CTRL+C\nahead CTRL+C CTRL+C\nENTER\n", BreakKeysWhileIgnored);
     ASSERT_EQ(keysRead.size(), 2u);
     EXPECT_EQ(keysRead[0], 0x0003);
     EXPECT_EQ(keysRead[1], KeyEnter);
@@ -216,8 +212,8 @@ TEST(CriticalError, EmptyFloppyFailsAtOnceWithoutPrompt) {
     const std::string screenBefore = machine::ScreenText();
     openResult = 0;
     seenAfterOpen = 0;
-    SetKeys("");  // any prompt waiting for a key would end the run with 99
-    EXPECT_EQ(machine::Run(OpenOnEmptyFloppy), 0);
+    // Any prompt waiting for a key would end the run with 99.
+    EXPECT_EQ(RunWithKeys("", OpenOnEmptyFloppy), 0);
     EXPECT_EQ(openResult, -1);
     EXPECT_EQ(seenAfterOpen, 0xFF);
     EXPECT_GE(machine::CriticalErrorCount(), 1);

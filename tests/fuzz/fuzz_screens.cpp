@@ -79,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     // Help pages browsed, help on help, and out; a list box moved through
     // and chosen from; a path typed, edited and confirmed; then the script ends.
-    machine::SetFrontend(machine::MakeHeadlessFrontend(
+    auto frontend = machine::MakeHeadlessFrontend(
         "END HOME RIGHT F1 LEFT ESC ESC DOWN PGDN END UP PGUP \"r\" ENTER "
         "\"lumen\\\\sub\" HOME DEL END LEFT BKSP ENTER",
-        &error));
-    machine::Run(Entry);
+        &error);
+    machine::Run(Entry, frontend.get());
     return 0;
 }

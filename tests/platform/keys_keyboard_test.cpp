@@ -2,10 +2,12 @@
 // frontend.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/dos_keyboard.h"
 #include "platform/dos_process.h"
+#include "platform/video_bios.h"
 #include "video_keys_fixture.h"
 
 namespace {
@@ -124,6 +126,35 @@ TEST_F(KeyboardTest, RawReadNeverChecksBreak) {
                                     }),
               5);
     EXPECT_EQ(g_read[0], 3);
+}
+
+void WriteOneCell() {
+    bios::VideoSetCursorPosition(0, 0, 0);
+    bios::VideoWriteCharAttr(0, 'x', 0x07, 1);
+    dos::DosExit(0);
+}
+
+// A frontend is lent for one run: it is closed at the run's end, and neither
+// screen writes nor key reads outside a run, nor a new boot, ever reach it
+// again (it may be gone: a fixture's keys live no longer than the fixture).
+TEST_F(KeyboardTest, FrontendOfAFinishedRunIsNeverCalledAgain) {
+    auto lent = std::make_unique<pio_test::FakeFrontend>(&keys);
+    ASSERT_EQ(machine::Run(WriteOneCell, lent.get()), 0);
+    EXPECT_TRUE(keys.closed);
+    EXPECT_GE(keys.screenChanges, 1);
+    const pio_test::FakeKeys after = keys;
+    lent.reset();  // under the address sanitizer any later call is a use after free
+
+    bios::VideoSetCursorPosition(0, 1, 0);
+    bios::VideoWriteCharAttr(0, 'y', 0x07, 1);
+    EXPECT_FALSE(dos::DosInputReady());
+    ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig()));
+    bios::VideoWriteCharAttr(0, 'z', 0x07, 1);
+    EXPECT_EQ(machine::Run(ReadForever), machine::kExitKeysExhausted)
+        << "a run given no frontend has no keys";
+    EXPECT_EQ(keys.screenChanges, after.screenChanges);
+    EXPECT_EQ(keys.waits, after.waits);
+    EXPECT_EQ(keys.polls, after.polls);
 }
 
 }  // namespace

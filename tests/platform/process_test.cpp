@@ -113,7 +113,6 @@ TEST(ProcessTest, RunReturnsTheExitCode) {
     EXPECT_EQ(machine::Run(EndWith300), 300 & 0xFF) << "DOS exit codes are a byte";
     EXPECT_EQ(machine::Run(OpenAndExit), 1);
     EXPECT_EQ(ReadHostFile(c + "/LEFT.TXT"), "unflushed\r\n");
-    machine::SetFrontend(nullptr);
     EXPECT_EQ(machine::Run(WaitForAKey), machine::kExitKeysExhausted)
         << "without a frontend no key ever comes";
 }

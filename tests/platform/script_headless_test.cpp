@@ -58,8 +58,7 @@ int RunScript(const std::string& script, void (*entry)()) {
     std::string error;
     auto frontend = machine::MakeHeadlessFrontend(script, &error);
     EXPECT_TRUE(frontend) << error;
-    machine::SetFrontend(std::move(frontend));
-    return machine::Run(entry);
+    return machine::Run(entry, frontend.get());
 }
 
 class HeadlessTest : public ::testing::Test {

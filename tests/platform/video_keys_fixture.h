@@ -18,7 +18,6 @@
 
 #include "../support/drive_c.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
 
 namespace pio_test {
 
@@ -81,8 +80,8 @@ class FakeFrontend : public machine::Frontend {
 };
 
 inline int RunWithKeys(FakeKeys* keys, void (*entry)()) {
-    machine::SetFrontend(std::make_unique<FakeFrontend>(keys));
-    return machine::Run(entry);
+    FakeFrontend frontend(keys);
+    return machine::Run(entry, &frontend);
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -15,9 +15,9 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "drive_c.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
-#include "drive_c.h"
 #include "machine_screen.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
@@ -85,10 +85,10 @@ inline Outcome RunIn(const machine::Config& config, std::function<std::string()>
         ADD_FAILURE() << "key script: " << error;
         return outcome;
     }
-    machine::SetFrontend(std::move(frontend));
+
     CurrentBody() = std::move(body);
     CurrentResult().clear();
-    outcome.exitCode = machine::Run(Entry);
+    outcome.exitCode = machine::Run(Entry, frontend.get());
     outcome.result = CurrentResult();
     outcome.cursor = machine::Cursor();
     outcome.rows = script_run::SplitRows(machine::ScreenText());

@@ -17,13 +17,13 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "drive_c.h"
 #include "driver/finish_setup.h"
 #include "driver/setup_main.h"
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "drive_c.h"
 #include "machine_screen.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
@@ -152,10 +152,10 @@ inline Outcome Run(const std::string& dir, const std::string& keys, std::functio
         ADD_FAILURE() << "key script: " << error;
         return outcome;
     }
-    machine::SetFrontend(std::move(frontend));
+
     Running().body = std::move(body);
     Running().fullStartUp = options.fullStartUp;
-    outcome.exitCode = machine::Run(Entry);
+    outcome.exitCode = machine::Run(Entry, frontend.get());
     Running() = Current();
     outcome.beeps = machine::BeepCount();
     outcome.cursor = machine::Cursor();

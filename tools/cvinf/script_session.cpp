@@ -181,14 +181,12 @@ SessionResult RunSession(SessionRequest request) {
         }
     }
     result.booted = true;
-    if (request.frontend)
-        machine::SetFrontend(std::move(request.frontend));
 
     Current = &request;
     Outcome = &result;
-    result.exitCode = machine::Run(SessionEntry);
+    result.exitCode = machine::Run(SessionEntry, request.frontend.get());
     // Gives the terminal back before the outcome is printed.
-    machine::SetFrontend(nullptr);
+    request.frontend.reset();
     Current = nullptr;
     Outcome = nullptr;
     if (!result.completed)
