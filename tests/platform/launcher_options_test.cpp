@@ -268,6 +268,7 @@ TEST(LauncherDemo, WithoutDiskFoldersTheDistributionIsDiskOne) {
 
 TEST(LauncherDemo, ReportNamesTheSandboxAndEveryChange) {
     std::string c = pio_test::ScratchDir("demo-report-" + std::to_string(getpid()));
+    std::filesystem::remove_all(c + "/CV");  // left by an earlier repeat of this test
     machine::Config config;
     machine::DriveSpec drive;
     drive.letter = 'C';
