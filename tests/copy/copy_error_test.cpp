@@ -1,0 +1,90 @@
+// The copy error dialog: the screen and DRIVE of each kind, the menu that the
+// kind and the file's vitality select, and what each position does.
+#include "copy/copy_error.h"
+
+#include <cstring>
+#include <string>
+
+#include "copy_fixture.h"
+
+namespace {
+
+using copy_test::DumpedTitle;
+using copy_test::MakeSetup;
+
+struct ErrorCase {
+    const char* name;
+    int16_t kind;
+    bool nonVital;
+    const char* keys;      // after the dump of the dialog
+    const char* title;     // row 1 of the dialog
+    bool nonVitalShown;    // NONVITAL on row 20
+    const char* menuItem;  // the text of the first menu item
+    int expected;          // the returned position, or -1 when setup ends
+};
+
+const ErrorCase kCases[] = {
+    {"read_vital_retry", 0, false, "ENTER", "READERR A: A:\\DIST\\F.TXT", false, "Retry", 0},
+    {"read_vital_quit", 0, false, "DOWN ENTER ENTER", "READERR A: A:\\DIST\\F.TXT", false, "Retry",
+     -1},
+    {"read_nonvital_ignore", 0, true, "DOWN ENTER", "READERR A: A:\\DIST\\F.TXT", true, "Retry", 1},
+    {"read_nonvital_quit", 0, true, "DOWN DOWN ENTER ENTER", "READERR A: A:\\DIST\\F.TXT", true,
+     "Retry", -1},
+    {"write_vital", 1, false, "ENTER", "WRITEERR C: C:\\DEST\\G.TXT", false, "Retry", 0},
+    {"create_nonvital_ignore", 2, true, "DOWN ENTER", "CREATEERR C: C:\\DEST\\G.TXT", true, "Retry",
+     1},
+    {"rename_vital", 3, false, "ENTER", "RENAMEERR C:", false, "Retry", 0},
+    {"createdir_vital_quit", 4, false, "DOWN ENTER ENTER", "CREATEDIRERR C: C:\\DEST\\", false,
+     "Retry", -1},
+    // The read-only and time-stamp menus are the same for every file.
+    {"readonly_give_up", 5, false, "DOWN ENTER", "READONLYERR C: C:\\DEST\\G.TXT", false, "Replace",
+     1},
+    {"readonly_nonvital_retry", 5, true, "ENTER", "READONLYERR C: C:\\DEST\\G.TXT", false,
+     "Replace", 0},
+    {"readonly_quit", 5, false, "DOWN DOWN ENTER ENTER", "READONLYERR C: C:\\DEST\\G.TXT", false,
+     "Replace", -1},
+    {"timestamp_keep", 6, false, "ENTER", "TIMESTAMPERR C: C:\\DEST\\G.TXT", false, "Keep", 0},
+    {"timestamp_replace", 6, false, "DOWN ENTER", "TIMESTAMPERR C: C:\\DEST\\G.TXT", false, "Keep",
+     1},
+    {"timestamp_quit", 6, true, "DOWN DOWN ENTER ENTER", "TIMESTAMPERR C: C:\\DEST\\G.TXT", false,
+     "Keep", -1},
+};
+
+const ErrorCase* Current = nullptr;
+int Result = -100;
+
+void ErrorBody() {
+    std::strcpy(SourcePath, "A:\\DIST\\");
+    std::strcpy(DestPath, "C:\\DEST\\");
+    SetVariable("SPATH", SourcePath);
+    SetVariable("DPATH", DestPath);
+    SetVariable("SFILE", "F.TXT");
+    SetVariable("DFILE", "G.TXT");
+    Result = CopyError(Current->kind, Current->nonVital);
+}
+
+TEST(CopyError, EachKindShowsItsScreenAndMenuAndReadsThePosition) {
+    for (const ErrorCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        copy_test::Setup setup = MakeSetup(std::string("error_") + c.name);
+        Current = &c;
+        Result = -100;
+        copy_test::Outcome outcome =
+            copy_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, ErrorBody);
+        auto rows = script_run::DumpedRows(setup.root, "dialog");
+        EXPECT_EQ(rows[1], c.title);
+        EXPECT_EQ(rows[20] == "NONVITAL", c.nonVitalShown) << rows[20];
+        EXPECT_NE(rows[4].find(c.menuItem), std::string::npos) << script_run::Dump(rows);
+        if (c.expected < 0) {
+            EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
+            EXPECT_EQ(Result, -100);
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+            EXPECT_EQ(Result, c.expected);
+            // The dialog leaves a cleared screen for its caller to redraw.
+            EXPECT_EQ(outcome.rows[1], "");
+        }
+    }
+}
+
+}  // namespace
