@@ -1,0 +1,129 @@
+// The destination directories (see dest_dirs.h).
+#include "copy/dest_dirs.h"
+
+#include <cstring>
+
+#include "copy/copy_error.h"
+#include "copy/disk_prompts.h"
+#include "copy/drives.h"
+#include "copy/path_utils.h"
+#include "driver/setup_paths.h"
+#include "inf/fatal.h"
+#include "inf/symbols.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "X:\" then components, ending in '\'; no "..", no ':' after the drive.
+bool IsFullPath(const char* path) {
+    size_t length = std::strlen(path);
+    if (length < 3 || length >= kPathBufferSize || !IsLetter(path[0]) || path[1] != ':' ||
+        path[2] != '\\' || path[length - 1] != '\\') {
+        return false;
+    }
+    if (std::strchr(path + 2, ':') != nullptr)
+        return false;
+    for (const char* p = path + 2; *p != '\0'; p++) {
+        if (p[0] == '\\' && p[1] == '.' && p[2] == '.' && (p[3] == '\\' || p[3] == '\0'))
+            return false;
+    }
+    return true;
+}
+
+// A copy of a variable's value, kept across dialogs that set it.
+struct SavedVariable {
+    char value[kPathBufferSize];
+    bool present;
+};
+
+void Save(const char* name, SavedVariable* saved) {
+    const char* value = GetVariable(name);
+    saved->present = value != nullptr && BoundedStrCopy(saved->value, value, kPathBufferSize);
+}
+
+void Restore(const char* name, const SavedVariable& saved) {
+    SetVariable(name, saved.present ? saved.value : nullptr);
+}
+
+}  // namespace
+
+int MakeFullPath(const char* path) {
+    if (!IsFullPath(path)) {
+        SetVariable("SECTION", path);
+        FatalError(kMsgBadFullPath, kExitBadFullPath);
+        return 0;
+    }
+    char work[kPathBufferSize];
+    std::strcpy(work, path);
+    // The root of the path's own drive, whatever drive is current.
+    const char root[4] = {work[0], ':', '\\', '\0'};
+    if (dos::DosChangeDir(root) != 0)
+        return 0;
+    for (char* p = work + 3; *p != '\0'; p++) {
+        if (*p != '\\')
+            continue;
+        *p = '\0';
+        bool entered = dos::DosChangeDir(work) == 0;
+        if (!entered && dos::DosMakeDir(work) == 0)
+            entered = dos::DosChangeDir(work) == 0;
+        *p = '\\';
+        if (!entered)
+            return 0;
+    }
+    return 1;
+}
+
+int EnsureDestDir(const char* directory) {
+    // The directory often comes from JoinPath's shared buffer, which the
+    // search below reuses.
+    char target[kPathBufferSize];
+    if (!BoundedStrCopy(target, directory, kPathBufferSize)) {
+        SetVariable("SECTION", directory);
+        FatalError(kMsgBadFullPath, kExitBadFullPath);
+        return 1;
+    }
+    SavedVariable dpath;
+    SavedVariable diskName;
+    Save("DPATH", &dpath);
+    Save("DISKNAME", &diskName);
+    if (SameDriveMode(SourcePath)) {
+        SetVariable("DISKNAME", DestDiskName(1));
+        PromptDestDisk();
+    }
+    SetVariable("DPATH", "");
+    for (;;) {
+        FileFindRecord found;
+        char pattern[kPathBufferSize];
+        bool joined =
+            BoundedStrCopy(pattern, JoinPath(target, "*.*"), kPathBufferSize) && pattern[0] != '\0';
+        if ((joined && FileFindFirst(pattern, 0, &found) == 0) || MakeFullPath(target))
+            break;
+        SetVariable("DPATH", target);
+        CopyError(kCopyErrorCreateDir, false);
+    }
+    Restore("DPATH", dpath);
+    Restore("DISKNAME", diskName);
+    return 1;
+}
+
+int PrepareDestination(const char* path) {
+    int remembered = dos::DosCurrentDrive();
+    int requested = IsLetter(path[0]) ? (path[0] & ~0x20) - 'A' : -1;
+    if (requested >= 0)
+        dos::DosSelectDrive(requested);
+    if (requested < 0 || dos::DosCurrentDrive() != requested) {
+        dos::DosSelectDrive(remembered);
+        FatalError(kMsgUnknownError, kExitNoDestDrive);
+        return 1;
+    }
+    SetVariable("DPATH", path);
+    const char* last = std::strrchr(path, '\\');
+    if (last == nullptr || last - path != 2)
+        EnsureDestDir(path);
+    dos::DosSelectDrive(remembered);
+    return 1;
+}
