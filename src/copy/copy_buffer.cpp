@@ -2,6 +2,7 @@
 #include "copy/copy_buffer.h"
 
 #include "inf/fatal.h"
+#include "platform/dos_files.h"
 #include "platform/dos_memory.h"
 
 void AllocateCopyBuffer(CopyBuffer* buffer) {
@@ -22,4 +23,10 @@ void ReleaseCopyBuffer(CopyBuffer* buffer) {
     if (buffer->data != nullptr)
         dos::FarFree(buffer->data);
     *buffer = kNoCopyBuffer;
+}
+
+bool AtEndOfFile(int handle) {
+    long position = dos::DosTell(handle);
+    long length = dos::DosFileLength(handle);
+    return position < 0 || length < 0 || position >= length;
 }

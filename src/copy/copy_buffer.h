@@ -20,3 +20,7 @@ constexpr CopyBuffer kNoCopyBuffer = {nullptr, 0};
 void AllocateCopyBuffer(CopyBuffer* buffer);
 // Gives the buffer back (nothing when none is held).
 void ReleaseCopyBuffer(CopyBuffer* buffer);
+
+// True when the handle's position is at (or past) the end of its file, or
+// the file cannot be measured.
+bool AtEndOfFile(int handle);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "copy/copy_error.h"
-#include "copy/disk_prompts.h"
 #include "copy/drives.h"
 #include "copy/path_utils.h"
 #include "driver/setup_paths.h"
@@ -90,10 +89,6 @@ int EnsureDestDir(const char* directory) {
     SavedVariable diskName;
     Save("DPATH", &dpath);
     Save("DISKNAME", &diskName);
-    if (SameDriveMode(SourcePath)) {
-        SetVariable("DISKNAME", DestDiskName(1));
-        PromptDestDisk();
-    }
     SetVariable("DPATH", "");
     for (;;) {
         FileFindRecord found;

@@ -12,9 +12,7 @@ int MakeFullPath(const char* path);
 
 // Returns 1 once directory (ending in '\') holds a file or has been made;
 // while it cannot be made the create-directory dialog asks (retry or quit).
-// DPATH and DISKNAME are as before afterwards. With the source and the
-// destination on one removable drive the destination disk is asked for
-// first.
+// DPATH and DISKNAME are as before afterwards.
 int EnsureDestDir(const char* directory);
 
 // Makes the destination directory path (ending in '\') when it is not a

@@ -66,7 +66,7 @@ void ErrorBody() {
 TEST(CopyError, EachKindShowsItsScreenAndMenuAndReadsThePosition) {
     for (const ErrorCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        copy_test::Setup setup = MakeSetup(std::string("error_") + c.name);
+        copy_test::CopyMachine setup = MakeSetup(std::string("error_") + c.name);
         Current = &c;
         Result = -100;
         copy_test::Outcome outcome =

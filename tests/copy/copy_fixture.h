@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ inline Script CopyScript() {
     return script;
 }
 
-struct Setup {
+struct CopyMachine {
     std::string root;  // the test's scratch area; C: is root/c
     machine::Config config;
 
@@ -80,8 +81,8 @@ struct Setup {
 };
 
 // A fresh area for test name with drive C: (fixed) holding the script.
-inline Setup MakeSetup(const std::string& name, const Script& script = CopyScript()) {
-    Setup setup;
+inline CopyMachine MakeSetup(const std::string& name, const Script& script = CopyScript()) {
+    CopyMachine setup;
     std::string c = script_run::ScratchDir("copy-scratch", name);
     setup.root = std::filesystem::path(c).parent_path().string();
     for (const auto& entry : std::filesystem::directory_iterator(setup.root)) {
@@ -148,10 +149,35 @@ inline void Entry() {
     dos::DosExit(0);
 }
 
+// The headless frontend with a hook run inside the machine when the program
+// first waits for a key (a test's change to the disks while a dialog waits).
+class HookFrontend : public machine::Frontend {
+  public:
+    HookFrontend(std::unique_ptr<machine::Frontend> inner, std::function<void()> hook)
+        : inner_(std::move(inner)), hook_(std::move(hook)) {}
+    int WaitKey() override {
+        if (hook_) {
+            auto hook = std::move(hook_);
+            hook_ = nullptr;
+            hook();
+        }
+        return inner_->WaitKey();
+    }
+    int PollKey() override { return inner_->PollKey(); }
+    void Beep() override { inner_->Beep(); }
+    void ScreenChanged() override { inner_->ScreenChanged(); }
+    void Close() override { inner_->Close(); }
+
+  private:
+    std::unique_ptr<machine::Frontend> inner_;
+    std::function<void()> hook_;
+};
+
 // Boots the machine, runs body under keys ("@DIR" stands for the test's
 // area, where "dump @DIR/NAME" writes a screen outside every drive).
-inline Outcome Run(const Setup& setup, const std::string& keys, std::function<void()> body,
-                   std::function<void()> beforeRun = nullptr) {
+// atFirstKey runs when the program first waits for a key.
+inline Outcome Run(const CopyMachine& setup, const std::string& keys, std::function<void()> body,
+                   std::function<void()> atFirstKey = nullptr) {
     Outcome outcome;
     std::string error;
     if (!machine::Boot(setup.config, &error)) {
@@ -164,9 +190,9 @@ inline Outcome Run(const Setup& setup, const std::string& keys, std::function<vo
         ADD_FAILURE() << "key script: " << error;
         return outcome;
     }
+    if (atFirstKey)
+        frontend = std::make_unique<HookFrontend>(std::move(frontend), std::move(atFirstKey));
     machine::SetFrontend(std::move(frontend));
-    if (beforeRun)
-        beforeRun();
     Body() = std::move(body);
     outcome.exitCode = machine::Run(Entry);
     Body() = nullptr;
@@ -176,7 +202,7 @@ inline Outcome Run(const Setup& setup, const std::string& keys, std::function<vo
 }
 
 // The first row of a screen dumped to @DIR/name.
-inline std::string DumpedTitle(const Setup& setup, const std::string& name) {
+inline std::string DumpedTitle(const CopyMachine& setup, const std::string& name) {
     return script_run::DumpedRows(setup.root, name)[1];
 }
 
