@@ -3,6 +3,10 @@
 // once Run has returned the exit code.
 #include "platform/dos_process.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,8 +22,20 @@ struct ProcessState {
     std::vector<std::pair<std::string, std::string>> environment;  // names in upper case
     std::optional<std::string> programPath;
     bool breakIgnored = false;
+    std::string programImage;  // host path; empty: the running executable
+    int imageFd = -1;          // opened at the first read of the image
 };
 ProcessState process;
+
+// The image's host descriptor, opened once per boot.
+int ImageDescriptor() {
+    if (process.imageFd < 0) {
+        const char* path =
+            process.programImage.empty() ? "/proc/self/exe" : process.programImage.c_str();
+        process.imageFd = open(path, O_RDONLY | O_CLOEXEC);
+    }
+    return process.imageFd;
+}
 
 bool SameName(const std::string& a, const char* b) {
     size_t i = 0;
@@ -37,7 +53,10 @@ bool SameName(const std::string& a, const char* b) {
 namespace machine::internal {
 
 void SetupProcess(const Config& config) {
+    if (process.imageFd >= 0)
+        close(process.imageFd);
     process = ProcessState{};
+    process.programImage = config.programImage;
     for (const auto& [name, value] : config.environment) {
         std::string upper = name;
         for (char& c : upper) {
@@ -81,6 +100,22 @@ const char* DosGetEnv(const char* name) {
 
 const char* DosProgramPath() {
     return process.programPath ? process.programPath->c_str() : nullptr;
+}
+
+long DosProgramImageLength() {
+    struct stat info;
+    int fd = ImageDescriptor();
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<long>(info.st_size);
+}
+
+int DosReadProgramImage(long offset, void* buffer, unsigned count) {
+    int fd = ImageDescriptor();
+    if (fd < 0 || offset < 0 || buffer == nullptr)
+        return -1;
+    ssize_t got = pread(fd, buffer, count, static_cast<off_t>(offset));
+    return got < 0 ? -1 : static_cast<int>(got);
 }
 
 void DosExit(int code) {

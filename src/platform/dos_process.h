@@ -14,6 +14,13 @@ const char* DosGetEnv(const char* name);
 // environment ("A:\SETUP.EXE"), or null under a DOS that gives none.
 const char* DosProgramPath();
 
+// The program's own executable image, as a DOS program reads its .EXE
+// through its own path: the image's length in bytes, or -1 when it cannot
+// be read; and up to count bytes from offset into buffer, returning the
+// count read (0 past the end) or -1.
+long DosProgramImageLength();
+int DosReadProgramImage(long offset, void* buffer, unsigned count);
+
 // The run time's spawn of the command interpreter: runs
 // "<program> /c <commandLine>" and waits. Returns the command's exit code,
 // or -1 when the interpreter could not be run (DosLastError tells why:

@@ -46,6 +46,9 @@ struct Config {
     std::vector<std::pair<std::string, std::string>> environment;
     Adapter adapter = Adapter::kVga;
     size_t memoryBudget = 262144;
+    // The host file the program reads as its own executable image
+    // (DosReadProgramImage); empty: the running executable itself.
+    std::string programImage;
 };
 
 // Builds a fresh machine, replacing any earlier one. False with a one-line
