@@ -10,6 +10,7 @@
 #include "copy/path_utils.h"
 #include "copy/timestamp_check.h"
 #include "driver/finish_setup.h"
+#include "driver/help_patch.h"
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
@@ -42,6 +43,7 @@ void ResetProgramData() {
     NetSetupRows = nullptr;
     ResetScreenHistory();
     FinalScreenIndex = kFinalIncomplete;
+    ResetHelpPatch();
 }
 
 namespace {
