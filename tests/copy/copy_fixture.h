@@ -192,9 +192,8 @@ inline Outcome Run(const CopyMachine& setup, const std::string& keys, std::funct
     }
     if (atFirstKey)
         frontend = std::make_unique<HookFrontend>(std::move(frontend), std::move(atFirstKey));
-    machine::SetFrontend(std::move(frontend));
     Body() = std::move(body);
-    outcome.exitCode = machine::Run(Entry);
+    outcome.exitCode = machine::Run(Entry, frontend.get());
     Body() = nullptr;
     outcome.beeps = machine::BeepCount();
     outcome.rows = script_run::SplitRows(machine::ScreenText());
