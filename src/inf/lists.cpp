@@ -121,6 +121,21 @@ void SkipBody() {
         InfUngetChar();
 }
 
+// Counts what flattening the list will visit: one for the row, and for an
+// include row every row the included list visits. False after the script
+// error of a list past the limit.
+bool CountVisits(InfList* list, const InfListRow* row) {
+    int32_t count = list->visits + 1;
+    if (row->include != nullptr)
+        count += row->include->visits;
+    if (count > kListVisitsMax) {
+        InfSyntaxError();
+        return false;
+    }
+    list->visits = count;
+    return true;
+}
+
 long CountRows(const InfList* list, long limit) {
     long count = 0;
     if (list == nullptr)
@@ -163,6 +178,7 @@ InfList* InfParseList() {
         return nullptr;
     }
     list->first = nullptr;
+    list->visits = 0;
     InfListRow* tail = nullptr;
     if (kind != 0) {
         SkipBody();  // only kind 0 has a row layout
@@ -186,6 +202,8 @@ InfList* InfParseList() {
                 read = ReadDataRow(row);
             }
             if (!read)
+                return nullptr;
+            if (!CountVisits(list, row))
                 return nullptr;
         }
     }

@@ -21,10 +21,16 @@ struct InfListRow {
     const char* name;  // upper-case file name, "" in an include row
 };
 
+// The most rows one flattening may visit, include rows and the rows of
+// included lists counted each time they are included. A list past it is a
+// script error, so flattening any list is bounded.
+constexpr int32_t kListVisitsMax = 16000;
+
 // A list is reached through its first row; a list with no rows holds the
 // closing row alone.
 struct InfList {
     InfListRow* first;
+    int32_t visits;  // rows FlattenList visits, at most kListVisitsMax
 };
 
 // Reads the rest of a list header (an optional kind number and ']') and the

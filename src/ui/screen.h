@@ -13,6 +13,10 @@ constexpr int kScreenLineMax = 119;           // stored characters of a line (%N
 constexpr int kScreenVariableNameMax = 79;    // a variable name after '%'
 constexpr int kScreenWordMax = 80;            // keywords and names of commands
 constexpr int kScreenVariableIndexMax = 999;  // %nnn holds three digits
+// The most items one screen may draw, counting the items of the screens it
+// includes each time they are included. A screen past it is a script error,
+// so drawing any screen is bounded.
+constexpr int32_t kScreenDrawnItemsMax = 16000;
 
 // The character of a line item that gives none (code page 437 single line).
 constexpr uint8_t kDefaultLineCharacter = 0xC4;
@@ -73,6 +77,9 @@ struct Screen {
     InfList* list = nullptr;
     Menu* menu = nullptr;
     ScreenItem* items = nullptr;
+    // Items drawn by DrawScreen, includes expanded; at most
+    // kScreenDrawnItemsMax.
+    int32_t drawnItems = 0;
 };
 
 // The one empty line that every empty text line of every screen refers to.

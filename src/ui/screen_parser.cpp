@@ -78,7 +78,24 @@ void RaiseRow(ScreenParse* parse, int row) {
         parse->height = parse->row;
 }
 
+// Counts what drawing the screen will do: one for the item, and for an
+// included screen everything that screen draws. Past the limit the section
+// is a script error.
+void CountDrawnItems(ScreenParse* parse, const Screen* included) {
+    int32_t count = parse->screen->drawnItems + 1;
+    if (included != nullptr)
+        count += included->drawnItems;
+    if (count > kScreenDrawnItemsMax) {
+        InfSyntaxError();
+        count = kScreenDrawnItemsMax;
+    }
+    parse->screen->drawnItems = count;
+}
+
 ScreenItem* AppendItem(ScreenParse* parse, int kind, void* data) {
+    CountDrawnItems(parse, kind == kItemIncludeRelative || kind == kItemIncludeAbsolute
+                               ? static_cast<const Screen*>(data)
+                               : nullptr);
     ScreenItem* item = static_cast<ScreenItem*>(AllocOrDie(sizeof(ScreenItem)));
     item->next = nullptr;
     item->kind = static_cast<int16_t>(kind);

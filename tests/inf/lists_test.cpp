@@ -188,6 +188,41 @@ TEST(InfLists, FlattenHasNoRowLimit) {
     EXPECT_EQ(outcome.result, "600 F0 F299 empty");
 }
 
+// Lists that each include the one before, empty, 400 times: flattening the
+// third would visit 160,400 rows although none of them holds data. The
+// visits are counted while the list is read, and the row that takes them
+// past 16,000 is the script error of its section.
+TEST(InfLists, IncludeVisitsAreBounded) {
+    std::string includes;
+    for (int i = 0; i < 400; i++) includes += "{include list filestocopy}\n";
+    std::string script = "[list sdisks]\n[list filestocopy]\n";
+    for (int i = 0; i < 400; i++) script += "{include list sdisks}\n";
+    script += "[list netsetup]\n" + includes;
+    // Lines: 1 sdisks, 2 filestocopy, 3-402 its rows, 403 netsetup; its
+    // 40th row (line 443) makes 40 x 401 = 16,040 visits.
+    auto outcome = Load("include_visits", script, [] { return std::string("loaded"); });
+    EXPECT_EQ(outcome.exitCode, 10) << inf_test::Dump(outcome);
+    EXPECT_EQ(outcome.rows[22], "Error in .INF, [list netsetup], line 443.");
+}
+
+TEST(InfLists, IncludeVisitsUpToTheLimitFlatten) {
+    // filestocopy: 400 includes of one row, 800 visits. 19 includes of it:
+    // 19 x 801 = 15,219 visits, 7,600 rows, all of them the row of sdisks.
+    std::string script = "[list sdisks]\n1:A\n[list filestocopy]\n";
+    for (int i = 0; i < 400; i++) script += "{include list sdisks}\n";
+    script += "[list netsetup]\n";
+    for (int i = 0; i < 19; i++) script += "{include list filestocopy}\n";
+    auto outcome = Load("include_visits_limit", script, [] {
+        InfListRow** rows = FlattenList(Lists[2]);
+        int count = 0;
+        while (rows[count] != nullptr) count++;
+        dos::NearFree(rows);
+        return std::to_string(count) + " " + std::to_string(Lists[2]->visits);
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << inf_test::Dump(outcome);
+    EXPECT_EQ(outcome.result, "7600 15219");
+}
+
 TEST(InfLists, FlattenWithoutMemoryEndsWithCode20) {
     std::string script = "[list sdisks]\n";
     for (int i = 0; i < 40; i++) script += "1:F" + std::to_string(i) + "\n";

@@ -6,6 +6,7 @@
 
 #include "screen_fixture.h"
 #include "ui/menu.h"
+#include "ui/screen_display.h"
 
 namespace {
 
@@ -346,6 +347,47 @@ TEST(ScreenParser, ErrorReportsTheLineOfTheFault) {
     Outcome run = screen_test::RunText("errorline", text, "", nullptr);
     EXPECT_EQ(run.exitCode, 10);
     EXPECT_EQ(run.rows[22], "Error in .INF, [screen header], line 5.");
+}
+
+// Screens that each include the one before twice: drawing doubles with every
+// screen. What a screen draws is counted while it is read, and the include
+// that takes it past 16,000 items is the script error of its section.
+TEST(ScreenParser, ItemsDrawnThroughIncludesAreBounded) {
+    struct Case {
+        const char* name;
+        int includes;  // of the screen before, in every screen after header
+        int screens;   // screens in the script
+        int exitCode;
+        const char* row22;
+    };
+    // Twice: screen k draws 3 x 2^k - 2 items; screen 13 (nohelp) 24,574.
+    // Three times: screen k draws (5 x 3^k - 3) / 2; screen 8 (helpframe) 16,401.
+    const Case cases[] = {
+        {"twice_13", 2, 13, 0, ""},
+        {"twice_14", 2, 14, 10, "Error in .INF, [screen nohelp], line 28."},
+        {"three_times", 3, 36, 10, "Error in .INF, [screen helpframe], line 18."},
+    };
+    for (const Case& c : cases) {
+        std::string text = "[screen header]\nx\n";
+        for (int i = 1; i < c.screens; ++i) {
+            text += std::string("[screen ") + FixedScreenNames[i] + "]\n";
+            for (int k = 0; k < c.includes; ++k)
+                text += std::string("{include screen ") + FixedScreenNames[i - 1] + "}";
+            text += "\n";
+        }
+        int32_t lastDrawn = -1;
+        Outcome run = screen_test::RunText(c.name, text, "", [&] {
+            lastDrawn = Screens[ScreenCount - 1]->drawnItems;
+            ShowScreen(Screens[ScreenCount - 1]);
+        });
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << screen_test::Dump(run.rows);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.rows[22], c.row22) << c.name;
+        } else {
+            EXPECT_EQ(lastDrawn, 12286) << c.name;
+            EXPECT_EQ(run.rows[0], "x") << c.name;
+        }
+    }
 }
 
 TEST(ScreenParser, ExhaustedHeapEndsWithTheMemoryMessage) {
