@@ -25,10 +25,12 @@ struct ListBox {
     int16_t count;  // items before the first null or empty text
     int16_t column;
     int16_t row;
-    int16_t width;
-    int16_t firstRow;  // first item row, inside the top border
-    int16_t lastRow;   // last item row, inside the bottom border
-    int16_t visible;   // item rows
+    int16_t width;      // past the right edge: up to a right border in column 80
+    bool rightBorder;   // the right border lies on the screen
+    bool bottomBorder;  // the bottom border lies on the screen
+    int16_t firstRow;   // first item row, inside the top border
+    int16_t lastRow;    // last item row, inside the bottom border
+    int16_t visible;    // item rows
     int16_t textWidth;
     int16_t top;     // first item on display
     int16_t cursor;  // highlighted row, 0 = firstRow
@@ -61,10 +63,37 @@ void WriteItemText(const ListBox& box, int16_t item, int16_t screenRow, int16_t 
     SetMenuColors(1);
 }
 
+// A border row from the left corner, up to the right corner or the right
+// edge of the screen.
+void DrawBorderRow(const ListBox& box, int16_t screenRow, uint8_t left, uint8_t right) {
+    const FrameStyle& style = FrameStyles[0];
+    SetCursor(screenRow, box.column);
+    RepeatChar(left, 1);
+    RepeatChar(style.horizontal, static_cast<int16_t>(box.width - 2));
+    if (box.rightBorder)
+        RepeatChar(right, 1);
+}
+
 void DrawFrame(const ListBox& box) {
     SetMenuColors(1);
-    DrawBox(box.column, box.row, box.column + box.width - 1, box.lastRow + 1, 0);
-    if (box.count > box.visible) {
+    if (box.rightBorder && box.bottomBorder) {
+        DrawBox(box.column, box.row, box.column + box.width - 1, box.lastRow + 1, 0);
+    } else {
+        // Only what lies on the screen is drawn: nothing wraps round.
+        const FrameStyle& style = FrameStyles[0];
+        DrawBorderRow(box, box.row, style.topLeft, style.topRight);
+        for (int16_t line = box.firstRow; line <= box.lastRow; ++line) {
+            SetCursor(line, box.column);
+            RepeatChar(style.vertical, 1);
+            if (box.rightBorder) {
+                SetCursor(line, box.column + box.width - 1);
+                RepeatChar(style.vertical, 1);
+            }
+        }
+        if (box.bottomBorder)
+            DrawBorderRow(box, box.lastRow + 1, style.bottomLeft, style.bottomRight);
+    }
+    if (box.count > box.visible && box.bottomBorder) {
         SetCursor(box.lastRow + 1, box.column + 2);
         SetColors(ColorSlots[kSlotListMore].foreground, ColorSlots[kSlotListMore].background, 1);
         // A script without LISTMORE ends here, through the badmacro screen.
@@ -239,25 +268,33 @@ int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t colum
         return 0;
     if (height > box.count + 2)
         height = box.count + 2;
-    // A frame is kept on the display: one that would run past the right or
-    // bottom edge is cut there, as the console would otherwise wrap it round.
-    if (column >= 0 && column < kConsoleColumns && column + width > kConsoleColumns)
-        width = kConsoleColumns - column;
-    if (row >= 0 && row < kConsoleRows && row + height > kConsoleRows)
-        height = kConsoleRows - row;
-    // A box too small for one item row and the highlight bar is as unusable as
-    // none at all.
-    if (width == 0 || width < kListBoxMinWidth || height < kListBoxMinHeight) {
+    if (width == 0) {
         FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
         return 0;
     }
+    // Near the right or bottom edge the box keeps every item row that lies on
+    // the screen; only border rows and columns past it are left out. Past the
+    // right edge the box is taken as if its right border stood in column 80,
+    // so that the item rows end at column 79 and nothing wraps round.
     box.column = column;
     box.row = row;
-    box.width = width;
     box.firstRow = row + 1;
     box.visible = height - 2;
-    box.lastRow = row + box.visible;
+    if (box.firstRow + box.visible > kConsoleRows)
+        box.visible = kConsoleRows - box.firstRow;
+    box.lastRow = box.firstRow + box.visible - 1;
+    box.bottomBorder = box.lastRow + 1 < kConsoleRows;
+    box.rightBorder = column + width - 1 < kConsoleColumns;
+    if (!box.rightBorder)
+        width = kConsoleColumns + 1 - column;
+    box.width = width;
     box.textWidth = width - 5;
+    // An item row needs a cell of text on the screen: a box with none ends
+    // the program as a screen without an input box does.
+    if (row < 0 || column < 0 || box.visible < 1 || box.textWidth < 1) {
+        FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
+        return 0;
+    }
 
     uint8_t savedForeground;
     uint8_t savedBackground;

@@ -5,21 +5,17 @@
 
 #include <cstdint>
 
-// A frame (borders included) smaller than this has no room for an item row
-// and its highlight: such a call ends the program as a screen without an
-// input box does (exit code 40).
-constexpr int kListBoxMinHeight = 3;
-constexpr int kListBoxMinWidth = 6;
 // At most this many characters of an item text are shown.
 constexpr int kListLineMax = 80;
 
 // Runs the list box over texts (ended by the first null or empty string) and
 // returns the chosen position; 0 at once, drawing nothing, for an empty list.
 // column, row, width and height give the frame, borders included; the frame
-// is never taller than the items need and is cut at the display's right and
-// bottom edges (what remains must still hold kListBoxMinWidth columns and
-// kListBoxMinHeight rows). An initialIndex at or past the end
-// opens on the last item. F1 opens help, Ctrl+X leaves setup.
+// is never taller than the items need. Near the right or bottom edge every
+// item row on the screen is kept and the borders past it are left out. Width
+// 0, or no item row with a cell of text on the screen, ends the program with
+// exit code 40. An initialIndex at or past the end opens on the last item.
+// F1 opens help, Ctrl+X leaves setup.
 int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t column, int16_t row,
                    int16_t width, int16_t height);
 

@@ -335,36 +335,67 @@ TEST(ListBox, TooSmallOrMissingBoxEndsWithTheUnknownError) {
     }
 }
 
-TEST(ListBox, AFrameIsCutAtTheRightAndBottomEdges) {
-    // An input box at column 60, row 20, 40 wide and 9 high: the frame ends in
-    // column 79 and row 24 instead of wrapping round to the next row.
+TEST(ListBox, NearTheEdgesEveryItemRowOnTheScreenIsKept) {
+    // An input box at column 60, row 20, 40 wide and 9 high: the item rows 21
+    // to 24 all stay; the bottom border (row 25) and the right border
+    // (column 99) lie past the screen and are left out, and nothing wraps
+    // round to column 0.
     BoxCall box;
     box.texts = Numbered(30);
     box.column = 60;
     box.row = 20;
     box.width = 40;
     box.height = 9;
-    Outcome outcome = RunBox("cut_frame", box, "DOWN DOWN DOWN ENTER");
+    Outcome outcome = RunBox("cut_frame", box, "DOWN DOWN DOWN DOWN ENTER");
     ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
-    EXPECT_EQ(chosen, 3);
-    EXPECT_EQ(CellText(20, 60, 1), "\xDA");  // code page 437 corners
-    EXPECT_EQ(CellText(20, 79, 1), "\xBF");
-    EXPECT_EQ(CellText(24, 60, 1), "\xC0");
-    EXPECT_EQ(CellText(24, 79, 1), "\xD9");
-    EXPECT_EQ(CellText(24, 62, 4), "more");  // three rows of items, the rest below
-    EXPECT_EQ(CellText(23, 63, 6), "Item 3");
+    EXPECT_EQ(chosen, 4);
+    EXPECT_EQ(CellText(20, 60, 1), "\xDA");  // code page 437 corner and border
+    EXPECT_EQ(CellText(20, 61, 19), std::string(19, '\xC4'));
+    for (int row = 21; row <= 24; ++row) EXPECT_EQ(CellText(row, 60, 1), "\xB3") << row;
+    // Four item rows: the fourth Down scrolled by one line, item 4 on row 24.
+    EXPECT_EQ(CellText(21, 63, 6), "Item 1");
+    EXPECT_EQ(CellText(24, 63, 6), "Item 4") << Dump(outcome);
     for (int row = 20; row <= 24; ++row) {
         EXPECT_EQ(outcome.rows[row].substr(0, 60), std::string(60, ' ')) << Dump(outcome);
     }
 }
 
-TEST(ListBox, AFrameCutBelowTheSmallestSizeEndsWithTheUnknownError) {
+TEST(ListBox, ABoxWithOneItemRowOnTheScreenRuns) {
+    struct Case {
+        const char* name;
+        int16_t column;
+        int16_t row;
+        int textRow;
+        int textColumn;
+        const char* shown;
+    };
+    // At row 23 one item row (24) remains; at column 75 the text area is
+    // the one column 78.
+    const Case cases[] = {{"one_row_left", 10, 23, 24, 13, "Ignore"},
+                          {"one_text_column_left", 75, 5, 7, 78, "I"}};
+    for (const Case& c : cases) {
+        BoxCall box;
+        box.texts = {"Retry", "Ignore", "Restart"};
+        box.column = c.column;
+        box.row = c.row;
+        Outcome outcome = RunBox(c.name, box, "DOWN ENTER");
+        ASSERT_EQ(outcome.exitCode, 0) << c.name << "\n" << Dump(outcome);
+        EXPECT_EQ(chosen, 1) << c.name;
+        EXPECT_EQ(CellText(c.textRow, c.textColumn, static_cast<int>(std::string(c.shown).size())),
+                  c.shown)
+            << c.name << "\n"
+            << Dump(outcome);
+        EXPECT_EQ(outcome.rows[c.textRow].substr(0, 10), std::string(10, ' ')) << c.name;
+    }
+}
+
+TEST(ListBox, NoItemRowOnTheScreenEndsWithTheUnknownError) {
     struct Case {
         const char* name;
         int16_t column;
         int16_t row;
     };
-    const Case cases[] = {{"five_columns_left", 75, 5}, {"two_rows_left", 10, 23}};
+    const Case cases[] = {{"no_text_column_left", 76, 5}, {"no_row_left", 10, 24}};
     for (const Case& c : cases) {
         BoxCall box;
         box.texts = {"Retry", "Ignore", "Restart"};
