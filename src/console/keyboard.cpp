@@ -103,3 +103,7 @@ void IgnoreBreak() {
 void DefaultBreak() {
     dos::DosSetBreakIgnored(false);
 }
+
+void ClearCriticalErrorSeen() {
+    CriticalErrorSeen = 0;
+}

@@ -40,6 +40,8 @@ void DrainKeys();
 // Set to 0xFF by the handler on every critical error; only the drive probe
 // clears it.
 extern uint8_t CriticalErrorSeen;
+// The drive probe's clearing of the flag before it searches.
+void ClearCriticalErrorSeen();
 
 // Saves the critical-error vector and installs CriticalErrorHandler.
 void InstallCriticalErrorHandler();

@@ -1,12 +1,20 @@
-// The removable and fixed drive lists (see drives.h).
+// The removable and fixed drive lists and the drive probe (see drives.h).
 #include "copy/drives.h"
 
+#include "console/keyboard.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_files.h"
 
-DriveList RemovableDrives = {0, ""};
-DriveList FixedDrives = {0, ""};
+constexpr DriveList kNoDrives = {0, ""};
+DriveList RemovableDrives = kNoDrives;
+DriveList FixedDrives = kNoDrives;
 
 namespace {
+
+// The probe searches in an area of its own, so it never disturbs a search
+// in the shared area.
+constexpr dos::FindData kProbeAreaInitial{};
+dos::FindData ProbeArea = kProbeAreaInitial;
 
 constexpr unsigned kNoSuchDrive = 0xFF;
 
@@ -49,4 +57,25 @@ void ScanDrives(bool excludeRemote) {
         }
         Add(&FixedDrives, drive);
     }
+}
+
+bool DriveIsRemovable(char letter) {
+    for (int i = 0; i < RemovableDrives.count; i++) {
+        if (RemovableDrives.letters[i] == letter)
+            return true;
+    }
+    return false;
+}
+
+bool DiskReady(char letter) {
+    const char root[] = {letter, ':', '\\', '\0'};
+    ClearCriticalErrorSeen();
+    dos::DosFindFirst(root, 0, &ProbeArea);  // what it finds does not matter
+    return CriticalErrorSeen == 0;
+}
+
+void ResetDrives() {
+    RemovableDrives = kNoDrives;
+    FixedDrives = kNoDrives;
+    ProbeArea = kProbeAreaInitial;
 }

@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
+#include "copy/disk_prompts.h"
 #include "copy/drives.h"
 #include "copy/path_utils.h"
 #include "copy/timestamp_check.h"
@@ -36,6 +37,8 @@ void ResetProgramData() {
     ResetFatalState();
     ResetSymbolTables();
     ResetPathUtils();
+    ResetDrives();
+    ResetDiskPrompts();
     std::strcpy(SourcePath, "A:");
     std::strcpy(DestPath, "B:");
     DiskPathTable = nullptr;
@@ -45,8 +48,6 @@ void ResetProgramData() {
     FinalScreenIndex = kFinalIncomplete;
     ResetHelpPatch();
 }
-
-namespace {
 
 // SourcePath = drive and directory of the program's own path, upper case.
 // A path too long for the buffer counts as none, as under DOS 2.
@@ -98,8 +99,6 @@ void EnterStartDirectory() {
         SourcePath[length + 1] = '\0';
     }
 }
-
-}  // namespace
 
 void SetupMain() {
     ResetProgramData();

@@ -9,3 +9,10 @@ void SetupMain();
 // that run the program's code more than once in one process call it between
 // runs.
 void ResetProgramData();
+
+// Start-up steps that tools running one dialog share with SetupMain:
+// SourcePath := the drive and directory of the program's own path (empty
+// when DOS gives none or it does not fit), and making it the current drive
+// and directory (SourcePath ends in a backslash afterwards).
+void TakeStartDirectory();
+void EnterStartDirectory();

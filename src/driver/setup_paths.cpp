@@ -78,3 +78,23 @@ int BoundedStrCopy(char* destination, const char* source, int size) {
     std::memcpy(destination, source, length + 1);
     return 1;
 }
+
+namespace {
+
+int SetPath(char* buffer, const char* path) {
+    size_t length = std::strlen(path);
+    if (length >= static_cast<size_t>(kPathBufferSize))
+        return 0;
+    std::memmove(buffer, path, length + 1);
+    return 1;
+}
+
+}  // namespace
+
+int SetSourcePath(const char* path) {
+    return SetPath(SourcePath, path);
+}
+
+int SetDestPath(const char* path) {
+    return SetPath(DestPath, path);
+}

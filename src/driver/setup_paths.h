@@ -14,6 +14,11 @@ extern char SourcePath[kPathBufferSize];
 // "B:" at the start; the destination directory.
 extern char DestPath[kPathBufferSize];
 
+// SourcePath := path, or DestPath := path, when it fits the buffer: 1;
+// otherwise the buffer is left as it was: 0.
+int SetSourcePath(const char* path);
+int SetDestPath(const char* path);
+
 // The source path of each disk number 0 to DiskPathLast from the netsetup
 // list, null for a disk without one; an entry past DiskPathLast closes it.
 // Null until BuildDiskPathTable has run.
