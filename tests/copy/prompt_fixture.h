@@ -137,9 +137,8 @@ inline Outcome Run(machine::Config config, const std::string& scratch,
         ADD_FAILURE() << "key script: " << error;
         return outcome;
     }
-    machine::SetFrontend(std::move(frontend));
     Running().body = std::move(body);
-    outcome.exitCode = machine::Run(Entry);
+    outcome.exitCode = machine::Run(Entry, frontend.get());
     Running() = Current();
     outcome.beeps = machine::BeepCount();
     outcome.rows = script_run::SplitRows(machine::ScreenText());
