@@ -24,6 +24,7 @@
 #include "container_writer.h"
 #include "copy/path_utils.h"
 #include "expand/packed_header.h"
+#include "layout.h"
 #include "lzss_encoder.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
@@ -593,10 +594,15 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(kUsage, stdout);
+        std::fputs(cvpack::kLayoutUsage, stdout);
         std::fputs(kHelp, stdout);
+        std::fputs(cvpack::kLayoutHelp, stdout);
         return kExitOk;
     }
     std::string command = args[0];
+    if (command == "layout") {
+        return cvpack::RunLayout(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     if (command != "pack" && command != "expand" && command != "info") {
         return UsageError("unknown command \"" + command + "\"");
     }

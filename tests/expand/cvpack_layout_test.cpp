@@ -1,0 +1,328 @@
+// cvpack layout through its built binary: the demo's disks from its product
+// tree, the packed names and containers the installer looks for, the plan
+// of --dry-run, and every refusal leaving the distribution untouched.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "expand_fixture.h"
+
+namespace expand_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCvpack = std::string(CVSETUP_BINARY_DIR) + "/cvpack";
+const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo";
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string Q(const std::string& text) {
+    return "'" + text + "'";
+}
+
+ToolRun RunCvpack(const std::string& arguments, const std::string& scratch) {
+    std::string outFile = scratch + "/tool.out";
+    std::string errFile = scratch + "/tool.err";
+    std::string command = Q(kCvpack) + " " + arguments + " >" + Q(outFile) + " 2>" + Q(errFile);
+    int status = std::system(command.c_str());
+    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
+    Bytes out = ReadHost(outFile);
+    Bytes err = ReadHost(errFile);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+// Every regular file below root, as "DISK1/SUB/NAME" relative paths.
+std::set<std::string> TreeFiles(const fs::path& root) {
+    std::set<std::string> names;
+    if (!fs::exists(root)) {
+        return names;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            names.insert(fs::relative(entry.path(), root).generic_string());
+        }
+    }
+    return names;
+}
+
+// The container kind of a file, as its first bytes say.
+std::string KindOf(const std::string& path) {
+    Bytes bytes = ReadHost(path);
+    std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(4, bytes.size()));
+    return head == "KWAJ" ? "KWAJ" : head == "SZ \x88" ? "SZ" : "plain";
+}
+
+Bytes Repeated(const std::string& line, size_t size) {
+    std::string text;
+    while (text.size() < size) text += line;
+    text.resize(size);
+    return Text(text);
+}
+
+Bytes Noise(size_t size) {
+    Bytes out(size);
+    uint32_t state = 12345;
+    for (uint8_t& b : out) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    return out;
+}
+
+class CvpackLayout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kCvpack)) << kCvpack << " is not built (build the cvpack target)";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = ScratchDir(std::string("layout.") + info->name());
+    }
+
+    std::string P(const std::string& name) const { return dir + "/" + name; }
+
+    // A script with the lists the installer reads before filestocopy.
+    void WriteScript(const std::string& rows) {
+        WriteHost(P("SETUP.INF"), Text("[list sdisks]\n1:A.TXT,\"Disk 1\"\n2:B.TXT,\"Disk 2\"\n"
+                                       "[list filestocopy]\n" +
+                                       rows));
+    }
+
+    void WriteProduct(const std::map<std::string, Bytes>& files) {
+        for (const auto& [name, bytes] : files) {
+            fs::create_directories(fs::path(P("tree/" + name)).parent_path());
+            WriteHost(P("tree/" + name), bytes);
+        }
+    }
+
+    ToolRun Layout(const std::string& options = "") {
+        return RunCvpack("layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")) +
+                             (options.empty() ? "" : " " + options),
+                         dir);
+    }
+
+    std::string dir;
+};
+
+TEST_F(CvpackLayout, DemoDisksHoldEveryProductFileUnderTheNamesTheInstallerLooksFor) {
+    ToolRun run = RunCvpack("layout " + Q(kDemo + "/SETUP.INF") + " " + Q(kDemo + "/product") +
+                                " " + Q(P("dist")) + " --disk-size 360k",
+                            dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // disk path -> (container, the product file it holds)
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"DISK1/LLUM.EX$", {"SZ", "LLUM.EXE"}},
+        {"DISK1/LSET.EX$", {"SZ", "LSET.EXE"}},
+        {"DISK1/LLUM.HL$", {"SZ", "LLUM.HLP"}},
+        {"DISK1/LUMTUTOR.DL$", {"SZ", "LUMTUTOR.DLL"}},
+        // too small to get smaller: stored plain under its own name
+        {"DISK1/LLUM.INI", {"plain", "LLUM.INI"}},
+        {"DISK1/README.TX$", {"SZ", "README.TXT"}},
+        {"DISK2/LESSONS/LESSON1.DA$", {"SZ", "LESSONS/LESSON1.DAT"}},
+        {"DISK2/LESSONS/LESSON2.DA$", {"SZ", "LESSONS/LESSON2.DAT"}},
+        {"DISK2/LESSONS/LESSON3.DA$", {"SZ", "LESSONS/LESSON3.DAT"}},
+        {"DISK2/LESSONS/LESSON4.DA$", {"SZ", "LESSONS/LESSON4.DAT"}},
+        // PICTURES\*.PIC finds them only under their own names
+        {"DISK2/PICTURES/DESK.PIC", {"SZ", "PICTURES/DESK.PIC"}},
+        {"DISK2/PICTURES/MENUS.PIC", {"SZ", "PICTURES/MENUS.PIC"}},
+        {"DISK2/PICTURES/WINDOW.PIC", {"SZ", "PICTURES/WINDOW.PIC"}},
+        {"DISK2/PICTURES/PHOTO.PIC", {"plain", "PICTURES/PHOTO.PIC"}},
+        {"DISK3/LESSONS/LESSON5.DA$", {"SZ", "LESSONS/LESSON5.DAT"}},
+        {"DISK3/LESSONS/LESSON6.DA$", {"SZ", "LESSONS/LESSON6.DAT"}},
+        {"DISK3/LESSONS/QUIZ.DA$", {"SZ", "LESSONS/QUIZ.DAT"}},
+        {"DISK3/SAMPLES/DIARY.TX$", {"SZ", "SAMPLES/DIARY.TXT"}},
+        {"DISK3/SAMPLES/LETTER.TX$", {"SZ", "SAMPLES/LETTER.TXT"}},
+        {"DISK3/SAMPLES/SHOPPING.TX$", {"SZ", "SAMPLES/SHOPPING.TXT"}},
+        {"DISK3/ORDER.FR$", {"SZ", "ORDER.FRM"}},
+        // a whole-directory row keeps the found name: the header restores TXT
+        {"DISK3/EXTRAS/KEYS.TX$", {"KWAJ", "EXTRAS/KEYS.TXT"}},
+        {"DISK3/EXTRAS/TIPS.TX$", {"KWAJ", "EXTRAS/TIPS.TXT"}},
+    };
+    std::set<std::string> names = {"DISK1/SETUP.INF"};
+    for (const auto& entry : expected) names.insert(entry.first);
+    EXPECT_EQ(TreeFiles(P("dist")), names);
+    // Every file of the product is on a disk.
+    std::set<std::string> product;
+    for (const auto& entry : expected) product.insert(entry.second.second);
+    EXPECT_EQ(TreeFiles(kDemo + "/product"), product);
+
+    EXPECT_EQ(ReadHost(P("dist/DISK1/SETUP.INF")), ReadHost(kDemo + "/SETUP.INF"));
+    for (const auto& [stored, what] : expected) {
+        SCOPED_TRACE(stored);
+        const std::string path = P("dist/" + stored);
+        EXPECT_EQ(KindOf(path), what.first);
+        Bytes original = ReadHost(kDemo + "/product/" + what.second);
+        if (what.first == "plain") {
+            EXPECT_EQ(ReadHost(path), original);
+            continue;
+        }
+        EXPECT_LT(fs::file_size(path), original.size());
+        ToolRun back = RunCvpack("expand " + Q(path) + " " + Q(P("back.bin")), dir);
+        ASSERT_EQ(back.exitCode, 0) << back.err;
+        EXPECT_EQ(ReadHost(P("back.bin")), original);
+    }
+    run = RunCvpack("info " + Q(P("dist/DISK3/EXTRAS/KEYS.TX$")), dir);
+    EXPECT_NE(run.out.find("extension:       \"TXT\""), std::string::npos) << run.out;
+}
+
+TEST_F(CvpackLayout, DryRunPrintsThePlanAndWritesNothing) {
+    WriteScript("1:A.TXT\n1:NOISE.BIN\n2:SUB\\*.TX$,\"*.TXT\",1\n");
+    WriteProduct({{"A.TXT", Repeated("a line of text\r\n", 3000)},
+                  {"NOISE.BIN", Noise(2000)},
+                  {"SUB/ONE.TXT", Repeated("one ", 800)}});
+    ToolRun run = Layout("--dry-run");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(P("dist")));
+    for (const char* line :
+         {"DISK1\n", "SETUP.INF ", "A.TX$ ", "NOISE.BIN ", "DISK2\n", "SUB\\ONE.TX$ "}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+    EXPECT_NE(run.out.find("packed SZ"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("plain             2000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" of 3000"), std::string::npos) << run.out;
+}
+
+TEST_F(CvpackLayout, OptionsChooseTheContainersAndThePlainFiles) {
+    WriteScript("1:A.TXT\n1:B.DAT\n2:SUB\\\n");
+    WriteProduct({{"A.TXT", Repeated("alpha ", 4000)},
+                  {"B.DAT", Repeated("beta ", 4000)},
+                  {"SUB/C.TXT", Repeated("gamma ", 4000)},
+                  {"SUB/N.BIN", Noise(3000)}});
+    struct Case {
+        const char* options;
+        std::map<std::string, std::string> kinds;  // disk path -> container
+    };
+    const Case cases[] = {
+        {"",
+         {{"DISK1/A.TX$", "SZ"},
+          {"DISK1/B.DA$", "SZ"},
+          {"DISK2/SUB/C.TX$", "KWAJ"},
+          {"DISK2/SUB/N.BIN", "plain"}}},
+        {"--kwaj",
+         {{"DISK1/A.TX$", "KWAJ"},
+          {"DISK1/B.DA$", "KWAJ"},
+          {"DISK2/SUB/C.TX$", "KWAJ"},
+          {"DISK2/SUB/N.BIN", "plain"}}},
+        {"--plain '*.TXT'",
+         {{"DISK1/A.TXT", "plain"},
+          {"DISK1/B.DA$", "SZ"},
+          {"DISK2/SUB/C.TXT", "plain"},
+          {"DISK2/SUB/N.BIN", "plain"}}},
+        {"--plain 'SUB\\*.*' --plain B.DAT",
+         {{"DISK1/A.TX$", "SZ"},
+          {"DISK1/B.DAT", "plain"},
+          {"DISK2/SUB/C.TXT", "plain"},
+          {"DISK2/SUB/N.BIN", "plain"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ToolRun run = Layout(c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::set<std::string> names = {"DISK1/SETUP.INF"};
+        for (const auto& [name, kind] : c.kinds) {
+            names.insert(name);
+            EXPECT_EQ(KindOf(P("dist/" + name)), kind) << name;
+        }
+        // A second layout replaces the disks of the first.
+        EXPECT_EQ(TreeFiles(P("dist")), names);
+    }
+}
+
+TEST_F(CvpackLayout, SetupInfIsNeverPacked) {
+    // A script that also lays out a file named SETUP.INF (another product's
+    // script, say) on disk 2: the installer reads scripts plain.
+    WriteScript("2:OTHER\\SETUP.INF\n");
+    WriteProduct({{"OTHER/SETUP.INF", Repeated("[list sdisks]\n", 5000)}});
+    ToolRun run = Layout();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(KindOf(P("dist/DISK1/SETUP.INF")), "plain");
+    EXPECT_EQ(ReadHost(P("dist/DISK2/OTHER/SETUP.INF")), Repeated("[list sdisks]\n", 5000));
+    EXPECT_EQ(TreeFiles(P("dist")),
+              (std::set<std::string>{"DISK1/SETUP.INF", "DISK2/OTHER/SETUP.INF"}));
+}
+
+TEST_F(CvpackLayout, RefusalsNameTheRowAndWriteNothing) {
+    const std::map<std::string, Bytes> product = {{"A.TXT", Repeated("text ", 2000)},
+                                                  {"BIG.BIN", Noise(5000)},
+                                                  {"SUB/X.TXT", Repeated("x", 100)}};
+    struct Case {
+        const char* name;
+        std::string rows;
+        const char* options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing file", "1:A.TXT\n2:B.TXT\n", "",
+         "filestocopy row 2 (2:B.TXT): the product tree has no file B.TXT"},
+        {"missing in a sub-directory", "1:SUB\\Y.TXT\n", "", "row 1 (1:SUB\\Y.TXT)"},
+        {"disk overflows", "1:A.TXT\n2:BIG.BIN\n", "--disk-size 4096",
+         "filestocopy row 2 (2:BIG.BIN): disk 2 is full at BIG.BIN"},
+        {"name not 8.3", "1:LONGERNAME.TXT\n", "", "\"LONGERNAME.TXT\" is not an 8.3 name"},
+        {"directory not 8.3", "1:SUBDIRECTORY\\A.TXT\n", "", "\"SUBDIRECTORY\" is not an 8.3 name"},
+        {"new name not 8.3", "1:A.TXT,\"A.TEXT\",1\n", "",
+         "the new name \"A.TEXT\" is not an 8.3 name"},
+        {"bad wildcard rename", "1:SUB\\*.TX$,\"X.TXT\",1\n", "", "not a wildcard rename"},
+        {"long wildcard rename", "1:SUB\\*.TX$,\"*.LONG\",1\n", "", "not a wildcard rename"},
+        {"wildcard without a match", "1:*.DOC\n", "", "no file of the product tree matches *.DOC"},
+        {"row without a disk", "A.TXT\n", "", "needs a disk number from 1"},
+        {"the script on disk 1", "1:SETUP.INF\n", "", "SETUP.INF on disk 1 is the script itself"},
+        {"script error", "1:A.TXT,\"A\",\n2:B.TXT\n", "", "the installer ends with exit code 10"},
+    };
+    WriteProduct(product);
+    WriteProduct({{"SETUP.INF", Text("x")}});
+    // Disks of an earlier layout stay as they were.
+    fs::create_directories(P("dist/DISK1"));
+    WriteHost(P("dist/DISK1/OLD.TXT"), Text("old"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteScript(c.rows);
+        ToolRun run = Layout(c.options);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+        EXPECT_EQ(TreeFiles(P("dist")), std::set<std::string>{"DISK1/OLD.TXT"});
+        EXPECT_EQ(std::distance(fs::directory_iterator(P("dist")), fs::directory_iterator()), 1)
+            << "no staging directory left behind";
+    }
+}
+
+TEST_F(CvpackLayout, UsageErrors) {
+    WriteScript("1:A.TXT\n");
+    WriteProduct({{"A.TXT", Text("a")}});
+    const std::pair<std::string, const char*> cases[] = {
+        {"layout", "takes SETUP.INF, PRODUCT and DIST"},
+        {"layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")), "takes SETUP.INF, PRODUCT and DIST"},
+        {"layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")) +
+             " --disk-size 2.88m",
+         "--disk-size takes"},
+        {"layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")) + " --plain",
+         "--plain needs a value"},
+        {"layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")) + " --bogus",
+         "unknown option"},
+        {"layout " + Q(P("missing.inf")) + " " + Q(P("tree")) + " " + Q(P("dist")), "not a file"},
+        {"layout " + Q(P("SETUP.INF")) + " " + Q(P("none")) + " " + Q(P("dist")),
+         "not a directory"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments);
+        ToolRun run = RunCvpack(arguments, dir);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(P("dist")));
+    }
+    ToolRun help = RunCvpack("--help", dir);
+    EXPECT_NE(help.out.find("cvpack layout SETUP.INF PRODUCT DIST"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace expand_test

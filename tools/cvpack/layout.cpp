@@ -1,0 +1,881 @@
+// cvpack layout: reads a script's filestocopy list with the installer's own
+// reader (inside a virtual DOS machine), finds every file a row names in the
+// product tree, and writes DIST/DISK1 ... DISKn: each file on the disk its
+// row gives, packed under the name the installer looks for, SETUP.INF plain
+// on disk 1. Everything is planned, packed and checked in memory first; a
+// refusal writes nothing, and the disks are put in place only when all of
+// them are complete.
+#include "layout.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "console/text_output.h"
+#include "container_writer.h"
+#include "copy/path_utils.h"
+#include "driver/setup_main.h"
+#include "inf/lists.h"
+#include "inf/reader.h"
+#include "inf/symbols.h"
+#include "platform/dos_memory.h"
+#include "platform/dos_process.h"
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace cvpack {
+
+const char kLayoutUsage[] =
+    "       cvpack layout SETUP.INF PRODUCT DIST [--disk-size SIZE] [--plain PATTERN]...\n"
+    "                     [--kwaj] [--dry-run]\n";
+
+const char kLayoutHelp[] =
+    "layout   writes the distribution disks DIST/DISK1 ... DISKn for the script\n"
+    "         SETUP.INF from the product tree PRODUCT (the files as installed):\n"
+    "         every file a filestocopy row names goes onto the disk of its row,\n"
+    "         packed under its packed name (LLUM.EXE as LLUM.EX$), or plain\n"
+    "         under its own name when packing does not make it smaller. A\n"
+    "         wildcard row finds the tree's files whose packed or own name it\n"
+    "         matches; a file it can only find under its own name (*.PIC) is\n"
+    "         packed under that name. A file whose packed name the installer\n"
+    "         would keep (a whole-directory row, a wildcard without a rename)\n"
+    "         gets a KWAJ header holding its extension, which the installer\n"
+    "         restores. SETUP.INF is never packed and goes plain onto disk 1.\n"
+    "         Each disk is checked against the disk size (default 1.44m).\n"
+    "         A file the tree lacks, a name that is not 8.3 or a full disk is\n"
+    "         refused, naming the row, and nothing is written.\n"
+    "         --disk-size  360k, 720k, 1.2m, 1.44m (the free space and cluster\n"
+    "                      size of a formatted floppy) or a number of bytes\n"
+    "         --plain      files whose name (or path, with a '\\') matches the\n"
+    "                      DOS wildcard PATTERN are stored plain; repeatable\n"
+    "         --kwaj       KWAJ containers (with the length and the extension)\n"
+    "                      instead of \"SZ \"\n"
+    "         --dry-run    prints the plan (disk, name, plain or packed, bytes)\n"
+    "                      and writes nothing\n";
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+// filestocopy flags that change what is laid out.
+constexpr int kFlagRename = 0x01;
+constexpr int kFlagAppend = 0x02;
+constexpr int kFlagSkip = 0x20;
+constexpr int kFlagFlatDest = 0x40;
+
+struct DiskGeometry {
+    const char* name;
+    long long freeBytes;  // a freshly formatted disk's free space
+    long long cluster;
+    int rootEntries;  // 0: no limit
+};
+
+// The free space DOS reports on a freshly formatted floppy of each size.
+constexpr DiskGeometry kFloppies[] = {
+    {"360k", 362496, 1024, 112},
+    {"720k", 730112, 1024, 112},
+    {"1.2m", 1213952, 512, 224},
+    {"1.44m", 1457664, 512, 224},
+};
+
+struct LayoutOptions {
+    fs::path script;
+    fs::path product;
+    fs::path dist;
+    DiskGeometry disk = kFloppies[3];
+    std::vector<std::string> plain;
+    bool kwaj = false;
+    bool dryRun = false;
+};
+
+struct ScriptRow {
+    int disk = 0;
+    std::string name;
+    std::string text;  // "" when the row has none
+    int number = 0;
+};
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsDosNamePart(const std::string& part, size_t max, bool wildcards) {
+    static const char kForbidden[] = "\"+,/:;<=>[\\]|. ";
+    if (part.size() > max) {
+        return false;
+    }
+    for (unsigned char c : part) {
+        if (c < 0x21 || c > 0x7E || std::strchr(kForbidden, c) != nullptr) {
+            return false;
+        }
+        if (!wildcards && (c == '*' || c == '?')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A DOS 8.3 name; with wildcards, '*' and '?' are allowed in it.
+bool IsDosName(const std::string& name, bool wildcards) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    return !base.empty() && IsDosNamePart(base, 8, wildcards) && IsDosNamePart(ext, 3, wildcards);
+}
+
+// The 11-character form DOS matches names in: base padded to 8, extension
+// to 3, a '*' filling the rest of its part with '?'.
+std::string FcbForm(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string parts[2] = {name.substr(0, dot),
+                            dot == std::string::npos ? "" : name.substr(dot + 1)};
+    std::string out;
+    const size_t widths[2] = {8, 3};
+    for (int i = 0; i < 2; ++i) {
+        std::string field;
+        for (char c : parts[i]) {
+            if (field.size() == widths[i]) {
+                break;
+            }
+            if (c == '*') {
+                field.append(widths[i] - field.size(), '?');
+                break;
+            }
+            field += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        field.resize(widths[i], ' ');
+        out += field;
+    }
+    return out;
+}
+
+// DOS wildcard matching of one name against a pattern ('?' also matches the
+// blank padding, so "A?.TXT" finds A.TXT).
+bool DosMatch(const std::string& pattern, const std::string& name) {
+    std::string p = FcbForm(pattern);
+    std::string n = FcbForm(name);
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '?' && p[i] != n[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string PackedNameOf(const std::string& name) {
+    char packed[kPathBufferSize];
+    if (PackedName(name.c_str(), packed, static_cast<int>(sizeof packed)) == 0) {
+        return std::string();
+    }
+    return packed;
+}
+
+std::string LastComponent(const std::string& path) {
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirectoryPart(const std::string& path) {
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && Upper(text.substr(text.size() - end.size())) == Upper(end);
+}
+
+// The installer restores the extension a container header stores only when
+// the source name ends in '$' and the shorter of source and destination
+// names is the end of the longer one.
+bool RestoresName(const std::string& source, const std::string& dest) {
+    if (source.empty() || source.back() != '$') {
+        return false;
+    }
+    return source.size() <= dest.size() ? EndsWithIgnoringCase(dest, source)
+                                        : EndsWithIgnoringCase(source, dest);
+}
+
+// ---- reading the script with the installer's reader ----
+
+std::vector<ScriptRow>* RowsOut = nullptr;
+bool ReadCompleted = false;
+
+void ReadRowsEntry() {
+    ResetProgramData();
+    InitScreen();
+    LoadSetupInf();
+    if (Lists != nullptr && ListCount > 1) {
+        InfListRow** rows = FlattenList(Lists[1]);
+        for (int i = 0; rows[i] != nullptr; ++i) {
+            ScriptRow row;
+            row.disk = rows[i]->disk;
+            row.name = rows[i]->name;
+            row.text = rows[i]->text != nullptr ? rows[i]->text : "";
+            row.number = rows[i]->number;
+            RowsOut->push_back(row);
+        }
+        dos::NearFree(rows);
+        ReadCompleted = true;
+    }
+    dos::DosExit(0);
+}
+
+// The installer's message on screen line 22 after a fatal end.
+std::string MessageLine() {
+    std::string text = machine::ScreenText();
+    size_t start = 0;
+    for (int row = 0; row < 22 && start != std::string::npos; ++row) {
+        start = text.find('\n', start);
+        if (start != std::string::npos) {
+            ++start;
+        }
+    }
+    if (start == std::string::npos) {
+        return std::string();
+    }
+    std::string line = text.substr(start, text.find('\n', start) - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+struct ScratchDir {
+    fs::path dir;
+    ~ScratchDir() {
+        if (!dir.empty()) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    }
+};
+
+bool MakeTempDir(const fs::path& base, const std::string& prefix, fs::path* made) {
+    std::string pattern = (base / (prefix + "XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        return false;
+    }
+    *made = buffer.data();
+    return true;
+}
+
+bool ReadScriptRows(const fs::path& script, std::vector<ScriptRow>* rows, std::string* error) {
+    ScratchDir scratch;
+    if (!MakeTempDir(fs::temp_directory_path(), "cvpack-layout-", &scratch.dir)) {
+        *error = "cannot make a scratch directory";
+        return false;
+    }
+    std::error_code ec;
+    fs::copy_file(script, scratch.dir / "SETUP.INF", ec);
+    if (ec) {
+        *error = script.string() + ": " + ec.message();
+        return false;
+    }
+    machine::Config config;
+    machine::DriveSpec drive;
+    drive.letter = 'C';
+    drive.disks.push_back(scratch.dir.string());
+    config.drives.push_back(drive);
+    config.startPath = std::string("C:\\SETUP.EXE");
+    config.cwd = "C:\\";
+    if (!machine::Boot(config, error)) {
+        return false;
+    }
+    RowsOut = rows;
+    ReadCompleted = false;
+    int code = machine::Run(ReadRowsEntry);
+    RowsOut = nullptr;
+    if (!ReadCompleted) {
+        std::string message = MessageLine();
+        *error = script.string() + ": the installer ends with exit code " + std::to_string(code) +
+                 (message.empty() ? std::string(" (the script has no filestocopy list)")
+                                  : ": " + message);
+        return false;
+    }
+    return true;
+}
+
+// ---- the product tree ----
+
+// The product tree as the installer's disks would show it: DOS paths in
+// upper case ("LESSONS\LESSON1.DAT") of regular files whose every component
+// is an 8.3 name, and the files of each directory.
+struct ProductTree {
+    std::map<std::string, fs::path> files;
+    std::map<std::string, std::vector<std::string>> directories;  // "LESSONS\" -> names
+};
+
+bool ReadTree(const fs::path& root, const std::string& prefix, int depth, ProductTree* tree,
+              std::string* error) {
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(root, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    if (ec) {
+        *error = root.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string>& names = tree->directories[prefix];
+    for (const fs::directory_entry& entry : entries) {
+        std::string name = Upper(entry.path().filename().string());
+        if (!IsDosName(name, false)) {
+            continue;  // the installer cannot see it
+        }
+        if (entry.is_symlink(ec)) {
+            continue;  // paths come from the names as listed, never through links
+        }
+        if (entry.is_directory(ec)) {
+            if (depth < 16 &&
+                !ReadTree(entry.path(), prefix + name + "\\", depth + 1, tree, error)) {
+                return false;
+            }
+        } else if (entry.is_regular_file(ec)) {
+            if (tree->files.emplace(prefix + name, entry.path()).second) {
+                names.push_back(name);
+            }
+        }
+    }
+    return true;
+}
+
+// ---- the plan ----
+
+struct PlannedFile {
+    int disk = 0;
+    std::string stored;       // DOS path on the disk: "LESSONS\LESSON1.DA$"
+    std::string plainStored;  // where it goes when stored plain
+    std::string source;       // DOS path in the tree
+    fs::path host;            // the tree's file
+    std::string why;          // the row, for messages
+    bool packed = false;
+    bool kwaj = false;
+    bool keepsName = false;  // packed in KWAJ so that the installer restores the name
+    size_t length = 0;
+    std::vector<uint8_t> bytes;  // what goes onto the disk
+};
+
+std::string RowText(size_t index, const ScriptRow& row) {
+    std::string text = "filestocopy row " + std::to_string(index + 1) + " (" +
+                       std::to_string(row.disk) + ":" + row.name;
+    if (!row.text.empty()) {
+        text += ",\"" + row.text + "\"";
+    }
+    if (row.number != 0) {
+        text += "," + std::to_string(row.number);
+    }
+    return text + ")";
+}
+
+bool ReadHost(const fs::path& path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool MatchesAny(const std::vector<std::string>& patterns, const std::string& path) {
+    for (const std::string& pattern : patterns) {
+        if (pattern.find('\\') != std::string::npos) {
+            if (Upper(DirectoryPart(pattern)) == DirectoryPart(path) &&
+                DosMatch(LastComponent(pattern), LastComponent(path))) {
+                return true;
+            }
+        } else if (DosMatch(pattern, LastComponent(path))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Packs one planned file in memory: the container when it is smaller (or
+// when the name depends on its header), else the file itself.
+bool PackPlanned(const LayoutOptions& options, PlannedFile* file, std::string* error) {
+    std::vector<uint8_t> data;
+    if (!ReadHost(file->host, &data)) {
+        *error = file->why + ": cannot read " + file->host.string();
+        return false;
+    }
+    if (data.size() > 0xFFFFFFFEull) {
+        *error = file->why + ": " + file->host.string() + " is too large for a container";
+        return false;
+    }
+    file->length = data.size();
+    bool plain = Upper(LastComponent(file->source)) == "SETUP.INF" ||
+                 MatchesAny(options.plain, file->source);
+    if (!plain) {
+        std::string name = LastComponent(file->source);
+        size_t dot = name.find('.');
+        KwajOptions kwaj;
+        kwaj.length = true;
+        kwaj.extension = dot == std::string::npos || dot + 1 == name.size()
+                             ? std::string(" ")  // restores a name without extension
+                             : name.substr(dot + 1);
+        bool useKwaj = options.kwaj || file->keepsName;
+        std::vector<uint8_t> packed =
+            useKwaj ? PackKwaj(data.data(), data.size(), kwaj) : PackSz(data.data(), data.size());
+        // A file its row finds only under its packed name keeps its name
+        // only through the header, smaller or not.
+        bool mustPack = file->keepsName && file->plainStored == file->stored;
+        if (packed.size() < data.size() || mustPack) {
+            file->packed = true;
+            file->kwaj = useKwaj;
+            file->bytes = std::move(packed);
+            return true;
+        }
+    }
+    file->keepsName = false;
+    file->stored = file->plainStored;
+    file->bytes = std::move(data);
+    return true;
+}
+
+// Adds the file the tree holds at source to the plan, stored as stored.
+// Two rows that lay out the same file onto one disk make one entry; two
+// different files under one stored name are refused.
+bool AddPlanned(std::vector<PlannedFile>* plan, PlannedFile file, std::string* error) {
+    for (const PlannedFile& other : *plan) {
+        if (other.disk == file.disk && other.stored == file.stored) {
+            if (other.source == file.source) {
+                return true;
+            }
+            *error = file.why + ": " + file.source + " would be stored as " + file.stored +
+                     " on disk " + std::to_string(file.disk) + ", which " + other.why +
+                     " already gives to " + other.source;
+            return false;
+        }
+    }
+    plan->push_back(std::move(file));
+    return true;
+}
+
+bool PlanRow(size_t index, const ScriptRow& row, const LayoutOptions& options,
+             const ProductTree& tree, std::vector<PlannedFile>* plan, std::string* error) {
+    std::string why = RowText(index, row);
+    // The number is the row's flags; -1 (no digits) holds every bit.
+    const int flags = row.number;
+    if ((flags & kFlagSkip) != 0) {
+        return true;  // the installer never copies it
+    }
+    if (row.disk < 1) {
+        *error = why + ": a file to copy needs a disk number from 1";
+        return false;
+    }
+    const bool directoryRow = !row.name.empty() && row.name.back() == '\\';
+    const std::string pattern = directoryRow ? row.name + "*.*" : row.name;
+    const std::string sub = DirectoryPart(pattern);
+    const std::string mask = LastComponent(pattern);
+    const bool wild = mask.find_first_of("*?") != std::string::npos;
+    // Every directory component and the name itself must be 8.3.
+    std::string rest = sub;
+    while (!rest.empty()) {
+        size_t slash = rest.find('\\');
+        std::string part = rest.substr(0, slash);
+        rest = rest.substr(slash + 1);
+        if (!IsDosName(part, false)) {
+            *error = why + ": \"" + part + "\" is not an 8.3 name";
+            return false;
+        }
+    }
+    if (!IsDosName(mask, true)) {
+        *error = why + ": \"" + mask + "\" is not an 8.3 name";
+        return false;
+    }
+    auto add = [&](PlannedFile file) {
+        for (const PlannedFile& other : *plan) {
+            if (other.disk == file.disk && other.source == file.source &&
+                other.plainStored == file.plainStored && other.stored == file.stored) {
+                return true;  // laid out by an earlier row already
+            }
+        }
+        if (!PackPlanned(options, &file, error)) {
+            return false;
+        }
+        return AddPlanned(plan, std::move(file), error);
+    };
+    if (!wild) {
+        const bool renames = (flags & (kFlagRename | kFlagAppend)) != 0;
+        if (renames && !row.text.empty() && !IsDosName(LastComponent(row.text), false)) {
+            *error = why + ": the new name \"" + row.text + "\" is not an 8.3 name";
+            return false;
+        }
+        auto found = tree.files.find(pattern);
+        if (found == tree.files.end()) {
+            *error = why + ": the product tree has no file " + pattern;
+            return false;
+        }
+        std::string dest = renames && !row.text.empty() ? row.text : pattern;
+        if ((flags & kFlagFlatDest) != 0) {
+            size_t slash = dest.rfind('\\');
+            if (slash != std::string::npos && slash + 1 < dest.size()) {
+                dest = dest.substr(slash + 1);
+            }
+        }
+        PlannedFile file;
+        file.disk = row.disk;
+        file.source = pattern;
+        file.host = found->second;
+        file.why = why;
+        // The installer tries the packed name first and the plain one next.
+        file.stored = PackedNameOf(pattern);
+        file.plainStored = pattern;
+        if (file.stored.empty()) {
+            *error = why + ": the packed name of " + pattern + " is too long";
+            return false;
+        }
+        file.keepsName = RestoresName(pattern, dest);
+        return add(std::move(file));
+    }
+    // A wildcard rename gives the found names the extension after "*.";
+    // the installer ends on any other form.
+    std::string newExtension;
+    const bool renames = (flags & kFlagRename) != 0;
+    if (renames) {
+        const std::string& text = row.text;
+        if (text.size() < 2 || text[0] != '*' || text[1] != '.' || text.size() - 2 > 3 ||
+            text.find_first_of("?*:.\\", 2) != std::string::npos) {
+            *error = why + ": \"" + text + "\" is not a wildcard rename of the form *.EXT";
+            return false;
+        }
+        newExtension = text.substr(1);
+    }
+    auto listing = tree.directories.find(sub);
+    size_t matched = 0;
+    if (listing != tree.directories.end()) {
+        for (const std::string& name : listing->second) {
+            std::string packed = PackedNameOf(name);
+            std::string storedName;
+            if (!packed.empty() && DosMatch(mask, packed)) {
+                storedName = packed;
+            } else if (DosMatch(mask, name)) {
+                storedName = name;
+            } else {
+                continue;
+            }
+            ++matched;
+            std::string dest = directoryRow ? storedName : sub + storedName;
+            if (renames) {
+                size_t mark = dest.find_last_of(".\\:");
+                if (mark != std::string::npos && dest[mark] == '.') {
+                    dest = dest.substr(0, mark);
+                }
+                dest += newExtension;
+            }
+            PlannedFile file;
+            file.disk = row.disk;
+            file.source = sub + name;
+            file.host = tree.files.at(sub + name);
+            file.why = why;
+            file.stored = sub + storedName;
+            // Stored plain, a file keeps its own name when the row finds it so.
+            file.plainStored = DosMatch(mask, name) ? sub + name : sub + storedName;
+            file.keepsName = storedName != name && RestoresName(sub + storedName, dest);
+            if (!add(std::move(file))) {
+                return false;
+            }
+        }
+    }
+    if (matched == 0) {
+        // The installer would wait for a disk holding a match for ever.
+        *error = why + ": no file of the product tree matches " + pattern;
+        return false;
+    }
+    return true;
+}
+
+// ---- the disks ----
+
+long long RoundUp(long long bytes, long long cluster) {
+    return (bytes + cluster - 1) / cluster * cluster;
+}
+
+// The space the files of one disk take: their clusters, the clusters of
+// each sub-directory's entries (with "." and ".."), and the root's entries
+// against its fixed number.
+struct DiskUse {
+    long long bytes = 0;
+    int rootEntries = 0;
+};
+
+DiskUse MeasureDisk(const std::vector<const PlannedFile*>& files, const DiskGeometry& disk) {
+    DiskUse use;
+    std::map<std::string, int> entries;  // directory ("" the root) -> entries in it
+    std::set<std::string> directories;
+    for (const PlannedFile* file : files) {
+        use.bytes += RoundUp(static_cast<long long>(file->bytes.size()), disk.cluster);
+        std::string path = file->stored;
+        entries[DirectoryPart(path)] += 1;
+        for (size_t slash = path.find('\\'); slash != std::string::npos;
+             slash = path.find('\\', slash + 1)) {
+            std::string dir = path.substr(0, slash + 1);
+            if (directories.insert(dir).second) {
+                entries[DirectoryPart(path.substr(0, slash))] += 1;
+            }
+        }
+    }
+    for (const std::string& dir : directories) {
+        use.bytes += RoundUp((entries[dir] + 2) * 32LL, disk.cluster);
+    }
+    use.rootEntries = entries[""];
+    return use;
+}
+
+bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+fs::path HostPath(const fs::path& diskDir, const std::string& dosPath) {
+    fs::path out = diskDir;
+    size_t start = 0;
+    for (size_t slash = dosPath.find('\\'); slash != std::string::npos;
+         slash = dosPath.find('\\', start)) {
+        out /= dosPath.substr(start, slash - start);
+        start = slash + 1;
+    }
+    return out / dosPath.substr(start);
+}
+
+// Writes every disk into a staging directory inside DIST, then moves each
+// disk into place over an older one of the same number.
+bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<PlannedFile>& plan,
+                const std::vector<uint8_t>& script, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(options.dist, ec);
+    ScratchDir staging;
+    if (ec || !MakeTempDir(options.dist, ".cvpack-layout-", &staging.dir)) {
+        *error = options.dist.string() + ": cannot write here";
+        return false;
+    }
+    for (int disk = 1; disk <= diskCount; ++disk) {
+        fs::path dir = staging.dir / ("DISK" + std::to_string(disk));
+        fs::create_directory(dir, ec);
+        if (ec) {
+            *error = dir.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    fs::path scriptOut = staging.dir / "DISK1" / "SETUP.INF";
+    if (!WriteFileBytes(scriptOut, script)) {
+        *error = scriptOut.string() + ": cannot write";
+        return false;
+    }
+    fs::last_write_time(scriptOut, fs::last_write_time(options.script, ec), ec);
+    for (const PlannedFile& file : plan) {
+        fs::path target = HostPath(staging.dir / ("DISK" + std::to_string(file.disk)), file.stored);
+        fs::create_directories(target.parent_path(), ec);
+        if (ec || !WriteFileBytes(target, file.bytes)) {
+            *error = target.string() + ": cannot write";
+            return false;
+        }
+        // The installer gives each installed file the date of its source.
+        fs::file_time_type when = fs::last_write_time(file.host, ec);
+        if (!ec) {
+            fs::last_write_time(target, when, ec);
+        }
+    }
+    for (int disk = 1; disk <= diskCount; ++disk) {
+        std::string name = "DISK" + std::to_string(disk);
+        fs::path final = options.dist / name;
+        fs::remove_all(final, ec);
+        fs::rename(staging.dir / name, final, ec);
+        if (ec) {
+            *error = final.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseDiskSize(const std::string& text, DiskGeometry* disk) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const DiskGeometry& floppy : kFloppies) {
+        if (lower == floppy.name) {
+            *disk = floppy;
+            return true;
+        }
+    }
+    if (text.empty() || text.size() > 15 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    *disk = DiskGeometry{"bytes", std::stoll(text), 512, 0};
+    return disk->freeBytes > 0;
+}
+
+int LayoutUsageError(const std::string& message) {
+    std::fprintf(stderr, "cvpack: layout: %s (cvpack --help for usage)\n", message.c_str());
+    return kExitUsage;
+}
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "cvpack: layout: %s; nothing written\n", message.c_str());
+    return kExitRefused;
+}
+
+}  // namespace
+
+int RunLayout(const std::vector<std::string>& args) {
+    LayoutOptions options;
+    std::vector<std::string> operands;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--disk-size" || a == "--plain") {
+            if (i + 1 >= args.size()) {
+                return LayoutUsageError(a + " needs a value");
+            }
+            const std::string& value = args[++i];
+            if (a == "--plain") {
+                options.plain.push_back(Upper(value));
+            } else if (!ParseDiskSize(value, &options.disk)) {
+                return LayoutUsageError("--disk-size takes 360k, 720k, 1.2m, 1.44m or bytes");
+            }
+        } else if (a == "--kwaj") {
+            options.kwaj = true;
+        } else if (a == "--dry-run") {
+            options.dryRun = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return LayoutUsageError("unknown option \"" + a + "\"");
+        } else {
+            operands.push_back(a);
+        }
+    }
+    if (operands.size() != 3) {
+        return LayoutUsageError("takes SETUP.INF, PRODUCT and DIST");
+    }
+    options.script = operands[0];
+    options.product = operands[1];
+    options.dist = operands[2];
+    std::error_code ec;
+    if (!fs::is_regular_file(options.script, ec)) {
+        return LayoutUsageError(options.script.string() + ": not a file");
+    }
+    if (!fs::is_directory(options.product, ec)) {
+        return LayoutUsageError(options.product.string() + ": not a directory");
+    }
+
+    std::string error;
+    std::vector<uint8_t> script;
+    if (!ReadHost(options.script, &script)) {
+        return Refuse(options.script.string() + ": cannot read");
+    }
+    std::vector<ScriptRow> rows;
+    if (!ReadScriptRows(options.script, &rows, &error)) {
+        return Refuse(error);
+    }
+    ProductTree tree;
+    if (!ReadTree(options.product, "", 0, &tree, &error)) {
+        return Refuse(error);
+    }
+    std::vector<PlannedFile> plan;
+    int diskCount = 1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!PlanRow(i, rows[i], options, tree, &plan, &error)) {
+            return Refuse(error);
+        }
+        if ((rows[i].number & kFlagSkip) == 0) {
+            diskCount = std::max(diskCount, static_cast<int>(rows[i].disk));
+        }
+    }
+    for (const PlannedFile& file : plan) {
+        if (file.disk == 1 && file.stored == "SETUP.INF") {
+            return Refuse(file.why + ": SETUP.INF on disk 1 is the script itself");
+        }
+    }
+
+    // Check every disk before anything is written; the script on disk 1
+    // counts as one of its files.
+    PlannedFile scriptFile;
+    scriptFile.disk = 1;
+    scriptFile.stored = "SETUP.INF";
+    scriptFile.bytes = script;
+    bool fits = true;
+    std::string overflow;
+    std::vector<DiskUse> uses(static_cast<size_t>(diskCount) + 1);
+    for (int disk = 1; disk <= diskCount; ++disk) {
+        std::vector<const PlannedFile*> files;
+        if (disk == 1) {
+            files.push_back(&scriptFile);
+        }
+        for (const PlannedFile& file : plan) {
+            if (file.disk != disk) {
+                continue;
+            }
+            files.push_back(&file);
+            DiskUse use = MeasureDisk(files, options.disk);
+            bool tooMany =
+                options.disk.rootEntries != 0 && use.rootEntries > options.disk.rootEntries;
+            if (fits && (use.bytes > options.disk.freeBytes || tooMany)) {
+                fits = false;
+                overflow = file.why + ": disk " + std::to_string(disk) + " is full at " +
+                           file.stored + " (" +
+                           (tooMany ? "more than " + std::to_string(options.disk.rootEntries) +
+                                          " root entries"
+                                    : std::to_string(use.bytes) + " bytes needed, " +
+                                          std::to_string(options.disk.freeBytes) + " free") +
+                           ")";
+            }
+        }
+        uses[static_cast<size_t>(disk)] = MeasureDisk(files, options.disk);
+    }
+
+    if (options.dryRun) {
+        for (int disk = 1; disk <= diskCount; ++disk) {
+            std::printf("DISK%d\n", disk);
+            if (disk == 1) {
+                std::printf("  %-22s plain         %8zu  the script\n", "SETUP.INF", script.size());
+            }
+            for (const PlannedFile& file : plan) {
+                if (file.disk != disk) {
+                    continue;
+                }
+                std::string how = !file.packed ? "plain" : file.kwaj ? "packed KWAJ" : "packed SZ";
+                std::printf("  %-22s %-12s  %8zu", file.stored.c_str(), how.c_str(),
+                            file.bytes.size());
+                if (file.packed) {
+                    std::printf(" of %zu", file.length);
+                }
+                std::printf("  %s%s\n", file.source.c_str(),
+                            file.keepsName ? " (its extension restored from the header)" : "");
+            }
+            std::printf("  %lld of %lld bytes used\n", uses[static_cast<size_t>(disk)].bytes,
+                        options.disk.freeBytes);
+        }
+        if (!fits) {
+            return Refuse(overflow);
+        }
+        return kExitOk;
+    }
+    if (!fits) {
+        return Refuse(overflow);
+    }
+    if (!WriteDisks(options, diskCount, plan, script, &error)) {
+        return Refuse(error);
+    }
+    return kExitOk;
+}
+
+}  // namespace cvpack
