@@ -21,6 +21,10 @@
 #ifndef CVSETUP_EXAMPLES_DIR
 #define CVSETUP_EXAMPLES_DIR "examples"
 #endif
+// Where the build lays out the demo's disks (DISK1, DISK2 ...).
+#ifndef CVSETUP_DEMO_DISKS_DIR
+#define CVSETUP_DEMO_DISKS_DIR "build/demo"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -250,6 +254,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                 return false;
             }
             out.demo = true;
+        } else if (name == "--keep") {
+            if (!noValue()) {
+                return false;
+            }
+            out.keep = true;
         } else if (name == "--drive") {
             machine::DriveSpec mapping;
             if (!takeValue() || !machine::ParseDriveSpec(value, &mapping, error)) {
@@ -356,6 +365,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
             return false;
         }
     }
+    if (out.keep && !out.demo) {
+        *error = "--keep belongs to --demo";
+        return false;
+    }
     *options = out;
     return true;
 }
@@ -394,12 +407,14 @@ Options:
         blanks removed)
   --screen-attr FILE
         write the screen's attributes at the end: 25 lines of 80 hex values
-  --demo
-        copy the demo distribution and a demo Lumen installation into a fresh
-        sandbox directory, run the installer there (A: the distribution's
-        disks, C: the machine, PATH=C:\LUMEN, COMSPEC=C:\COMMAND.COM) and
-        print where the sandbox is and what the run changed. Other options
-        may be added; CVSETUP_EXAMPLES names another examples folder.
+  --demo [--keep]
+        lay the demo's distribution disks and a demo Lumen installation out in
+        a fresh sandbox directory, run the whole installation there (A: the
+        three disks, disk 1 in; C: Lumen, DOS and FORMAT; PATH=C:\DOS;C:\LUMEN,
+        COMSPEC=C:\COMMAND.COM) and print where the sandbox is, the exit code
+        and what the run changed. The sandbox is removed at the end unless
+        --keep is given. Other options may be added (--keys runs it headless);
+        CVSETUP_EXAMPLES names another examples folder.
   --help
         this text
 
@@ -434,6 +449,22 @@ bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* 
     fs::path machineDir = fs::path(examplesDir) / "machine";
     if (!IsDirectory(demo.string()) || !IsDirectory(machineDir.string())) {
         *error = "--demo: no demo in " + examplesDir + " (set CVSETUP_EXAMPLES)";
+        return false;
+    }
+    return PrepareDemo(demo.string(), machineDir.string(), options, sandbox, error);
+}
+
+bool PrepareDemo(const std::string& distDir, const std::string& machineDirName, Options* options,
+                 std::string* sandbox, std::string* error) {
+    fs::path demo = distDir;
+    fs::path machineDir = machineDirName;
+    if (!IsDirectory(demo.string())) {
+        *error = "--demo: no demo disks in " + distDir +
+                 " (build them: cmake --build build --target demo_disks)";
+        return false;
+    }
+    if (!IsDirectory(machineDir.string())) {
+        *error = "--demo: no demo machine in " + machineDirName;
         return false;
     }
     const char* tmp = std::getenv("TMPDIR");
@@ -483,7 +514,7 @@ bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* 
         config.drives.push_back(c);
     }
     if (!HasVariable(config, "PATH")) {
-        config.environment.emplace_back("PATH", "C:\\LUMEN");
+        config.environment.emplace_back("PATH", "C:\\DOS;C:\\LUMEN");
     }
     if (!HasVariable(config, "COMSPEC")) {
         config.environment.emplace_back("COMSPEC", "C:\\COMMAND.COM");
@@ -518,8 +549,16 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
     std::string sandbox;
     if (options.demo) {
         const char* examples = std::getenv("CVSETUP_EXAMPLES");
-        if (!PrepareDemo(examples && *examples ? examples : CVSETUP_EXAMPLES_DIR, &options,
-                         &sandbox, &error)) {
+        bool prepared = examples && *examples
+                            ? PrepareDemo(examples, &options, &sandbox, &error)
+                            : PrepareDemo(CVSETUP_DEMO_DISKS_DIR,
+                                          std::string(CVSETUP_EXAMPLES_DIR) + "/machine", &options,
+                                          &sandbox, &error);
+        if (!prepared) {
+            if (!sandbox.empty()) {
+                std::error_code ignored;
+                fs::remove_all(sandbox, ignored);
+            }
             return usage(error);
         }
     }
@@ -561,7 +600,14 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
         std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenAttrFile.c_str());
     }
     if (options.demo) {
-        std::fputs(DemoReport(sandbox, code).c_str(), stdout);
+        std::string report = DemoReport(sandbox, code);
+        if (!options.keep) {
+            std::error_code failure;
+            fs::remove_all(sandbox, failure);
+            report += failure ? "The sandbox could not be removed: " + failure.message() + ".\n"
+                              : "The sandbox has been removed (--keep keeps it).\n";
+        }
+        std::fputs(report.c_str(), stdout);
     }
     return code;
 }

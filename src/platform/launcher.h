@@ -27,6 +27,7 @@ struct Options {
     machine::Config config;
     bool help = false;
     bool demo = false;
+    bool keep = false;  // --demo: the sandbox stays
     bool headless = false;
     std::string keysFile;  // "-" for standard input
     std::string screenFile;
@@ -48,6 +49,10 @@ std::string HelpText(const char* program);
 // message.
 bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* sandbox,
                  std::string* error);
+// The same from a distribution folder (its DISK1, DISK2 ... folders, else
+// the folder itself as one disk) and a machine folder.
+bool PrepareDemo(const std::string& distDir, const std::string& machineDir, Options* options,
+                 std::string* sandbox, std::string* error);
 
 // What --demo prints at the end: where the sandbox is, the run's exit code
 // and the machine's journal of the changes it made to the host.

@@ -132,6 +132,8 @@ TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
         {{"--env", "NOVALUE"}, "--env takes NAME=VALUE, not \"NOVALUE\""},
         {{"--keys", ""}, "--keys needs a file name (- for standard input)"},
         {{"--demo=yes"}, "--demo takes no value"},
+        {{"--keep"}, "--keep belongs to --demo"},
+        {{"--demo", "--keep=yes"}, "--keep takes no value"},
     };
     for (const Case& c : cases) {
         launcher::Options options;
@@ -188,9 +190,10 @@ TEST(LauncherBinary, BadKeyScriptIsAUsageError) {
 TEST(LauncherBinary, HelpDocumentsEveryOption) {
     pio_test::ProcessResult result = pio_test::RunProgram({pio_test::LauncherPath(), "--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* word : {"--drive", "--floppies", "--start", "--cwd", "--env", "--adapter",
-                             "--memory", "--keys", "--screen", "--screen-attr", "--demo", "--help",
-                             "ahead", "insert", "eject", "dump", "CTRL+A", "99", "F11"}) {
+    for (const char* word :
+         {"--drive", "--floppies", "--start",       "--cwd",  "--env",  "--adapter", "--memory",
+          "--keys",  "--screen",   "--screen-attr", "--demo", "--keep", "--help",    "ahead",
+          "insert",  "eject",      "dump",          "CTRL+A", "99",     "F11"}) {
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     }
 }
@@ -295,8 +298,8 @@ TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
     pio_test::WriteFile(examples + "/keys.txt", "CTRL+X CTRL+X\n");
     setenv("CVSETUP_EXAMPLES", examples.c_str(), 1);
     setenv("TMPDIR", examples.c_str(), 1);
-    pio_test::ProcessResult result =
-        pio_test::RunProgram({pio_test::PatternPath(), "--demo", "--keys", examples + "/keys.txt"});
+    pio_test::ProcessResult result = pio_test::RunProgram(
+        {pio_test::PatternPath(), "--demo", "--keep", "--keys", examples + "/keys.txt"});
     unsetenv("CVSETUP_EXAMPLES");
     unsetenv("TMPDIR");
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -311,3 +314,26 @@ TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
 }
 
 }  // namespace
+
+TEST(LauncherDemo, TheSandboxIsRemovedAtTheEndUnlessKept) {
+    std::string examples = pio_test::ScratchDir("demo-removed-" + std::to_string(getpid()));
+    std::filesystem::create_directories(examples + "/demo");
+    std::filesystem::create_directories(examples + "/machine");
+    pio_test::WriteFile(examples + "/demo/SETUP.INF", "x");
+    pio_test::WriteFile(examples + "/keys.txt", "CTRL+X CTRL+X\n");
+    setenv("CVSETUP_EXAMPLES", examples.c_str(), 1);
+    setenv("TMPDIR", examples.c_str(), 1);
+    pio_test::ProcessResult result =
+        pio_test::RunProgram({pio_test::PatternPath(), "--demo", "--keys", examples + "/keys.txt"});
+    unsetenv("CVSETUP_EXAMPLES");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("exit code 0.\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The sandbox has been removed (--keep keeps it).\n"),
+              std::string::npos)
+        << result.out;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        EXPECT_NE(entry.path().filename().string().rfind("cvsetup-demo-", 0), 0u)
+            << entry.path() << " left behind";
+    }
+}
