@@ -4,8 +4,10 @@
 // FinalScreenIndex.
 #include "driver/finish_setup.h"
 
+#include "config/ini_editor.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "driver/install_flow.h"
 #include "driver/video_mode.h"
 #include "inf/symbols.h"
 #include "platform/dos_process.h"
@@ -39,8 +41,10 @@ Screen* ClosingScreen() {
 }  // namespace
 
 int BlankLumenStartLines() {
-    // The INI line editor is not part of the program yet: the edit succeeds
-    // without touching LUM.INI.
+    constexpr int16_t kNonVital = 8;
+    if (EditIniFile(LumenDir(), "LUM.INI", BlankKeyLine, &IniKeyPairs[0], kNonVital) == -1)
+        return -1;
+    EditIniFile(LumenDir(), "LUM.INI", BlankKeyLine, &IniKeyPairs[1], kNonVital);
     return 0;
 }
 
@@ -48,6 +52,10 @@ void FinishSetup() {
     // Ctrl+X inside a help frame arrives here with HelpActive still raised;
     // the closing screen must be recorded so that its own help works.
     HelpActive = false;
+    // Leaving setup from a dialog of the LUM.INI edit: the edit's files are
+    // put in order and the run ends on incsetup, never back on lumen.
+    if (AbandonIniEdit() != 0)
+        FinalScreenIndex = kFinalIncomplete;
     while (true) {
         ShowScreen(ClosingScreen());
         bool reshow = false;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "config/ini_editor.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
@@ -12,6 +13,7 @@
 #include "copy/timestamp_check.h"
 #include "driver/finish_setup.h"
 #include "driver/help_patch.h"
+#include "driver/install_flow.h"
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
@@ -47,6 +49,8 @@ void ResetProgramData() {
     ResetScreenHistory();
     FinalScreenIndex = kFinalIncomplete;
     ResetHelpPatch();
+    ResetIniEditor();
+    ResetInstallFlow();
 }
 
 // SourcePath = drive and directory of the program's own path, upper case.

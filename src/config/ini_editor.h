@@ -1,0 +1,67 @@
+// The INI line editor: rewrites a text file line by line through a
+// temporary file in its directory, with a callback that rewrites, drops or
+// appends lines, then puts the temporary file in the file's place. Every
+// failure goes to the copy error dialog. Owns the state of the edit in
+// progress, so that leaving setup from one of its dialogs never loses the
+// file.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/setup_paths.h"  // kPathBufferSize
+#include "platform/dos_stdio.h"
+
+constexpr int kIniLineSize = 200;         // a chunk of at most 199 characters
+constexpr int kIniKeyLineCopySize = 256;  // BlankKeyLine's upper-case copy
+constexpr char kIniTempName[] = "CVSETUP.TMP";
+
+// Called once per chunk read, with atEnd 0; may rewrite line in place (an
+// emptied line is not written), sets done once it made its change, and may
+// raise atEnd to drop the rest of the input. When done is still 0 after the
+// last chunk, it is called once more with atEnd 1: what it leaves in line
+// is written as the last line.
+using LineEditCallback = void (*)(char* line, const void* context, int* done, int* atEnd);
+
+// A key searched for (upper case) and the whole line that replaces a line
+// holding it.
+struct IniKeyPair {
+    const char* key;
+    const char* replacement;
+};
+// 0: "LOAD=" / "LOAD=\n", 1: "RUN=" / "RUN=\n".
+extern const IniKeyPair IniKeyPairs[2];
+
+// Rewrites directory (ending in '\') + name through directory +
+// "CVSETUP.TMP". Only bit 3 (8, non-vital) of flags is used, passed on to
+// the copy error dialog. 0 when the file was replaced, -1 when the user gave
+// the edit up (the file is then as it was, or, when it was already deleted,
+// replaced by the finished copy). A missing file is edited as an empty one.
+int EditIniFile(const char* directory, const char* name, LineEditCallback callback,
+                const void* context, int16_t flags);
+
+// The callback of the LUM.INI edit; context is an IniKeyPair. A line that
+// is not a comment (first character other than a space or a tab not ';')
+// and holds the key in any letter case becomes the replacement line; at the
+// end, when no line held it, the replacement line is appended.
+void BlankKeyLine(char* line, const void* context, int* done, int* atEnd);
+
+// When an edit is in progress (setup is being left from one of its
+// dialogs): closes its files, puts the finished copy in place of a file
+// already deleted or deletes it, restores DPATH and SPATH, and returns 1.
+// Otherwise returns 0.
+int AbandonIniEdit();
+
+// The state of the edit in progress.
+struct IniEditState {
+    bool active;
+    bool targetGone;       // the target was deleted
+    bool clearedReadOnly;  // the edit cleared the target's read-only attribute
+    dos::DosFile* target;
+    dos::DosFile* temp;
+    char targetPath[kPathBufferSize];
+    char tempPath[kPathBufferSize];
+    char savedDpath[kPathBufferSize];
+    char savedSpath[kPathBufferSize];
+};
+constexpr IniEditState kIniEditInitial{};
+void ResetIniEditor();

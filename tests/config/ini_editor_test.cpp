@@ -1,0 +1,321 @@
+// The INI line editor on LUM.INI in D:\LUMEN: the LOAD= and RUN= edits line
+// by line, and every failure row with its dialog, retry and giving up.
+#include "config/ini_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../support/flow_machine.h"
+#include "driver/finish_setup.h"
+#include "driver/install_flow.h"
+#include "inf/symbols.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+using flow_test::Exists;
+using flow_test::FlowMachine;
+using flow_test::ReadFile;
+
+// Drive D: on root/d holding LUMEN\LUM.INI with the given bytes (none when
+// null).
+FlowMachine IniMachine(const std::string& name, const char* lumIni, bool writeProtected = false) {
+    FlowMachine setup = flow_test::MakeMachine("ini_" + name);
+    setup.AddDrive('D', "d").readOnly = writeProtected;
+    std::filesystem::create_directories(setup.Dir("d/LUMEN"));
+    if (lumIni != nullptr)
+        flow_test::WriteFile(setup.Dir("d/LUMEN/LUM.INI"), lumIni);
+    return setup;
+}
+
+std::string LumIni(const FlowMachine& setup) {
+    return ReadFile(setup.Dir("d/LUMEN/LUM.INI"));
+}
+
+bool TempLeft(const FlowMachine& setup) {
+    return Exists(setup.Dir("d/LUMEN/CVSETUP.TMP"));
+}
+
+int Result = -100;
+int KeyIndex = 0;
+
+void EditBody() {
+    Result = EditIniFile("D:\\LUMEN\\", "LUM.INI", BlankKeyLine, &IniKeyPairs[KeyIndex], 8);
+}
+
+struct LineCase {
+    const char* name;
+    std::string before;
+    int key;  // 0 LOAD=, 1 RUN=
+    std::string after;
+};
+
+TEST(IniEditor, LinesOfTheLoadAndRunEdits) {
+    const std::string x199(199, 'x');
+    const LineCase cases[] = {
+        {"load_line", "[boot]\r\nload=clock.exe\r\nshell=desk.exe\r\n", 0,
+         "[boot]\r\nLOAD=\r\nshell=desk.exe\r\n"},
+        {"any_letter_case", "LoAd=a b c\r\n", 0, "LOAD=\r\n"},
+        {"comment_kept", "  ;load=x\r\n\t;LOAD=y\r\nload=z\r\n", 0,
+         "  ;load=x\r\n\t;LOAD=y\r\nLOAD=\r\n"},
+        {"key_inside_a_line", "preload=x\r\nrun=a ;load=b\r\n", 0, "LOAD=\r\nLOAD=\r\n"},
+        {"no_key_appends", "a=1\r\nb=2\r\n", 0, "a=1\r\nb=2\r\nLOAD=\r\n"},
+        {"two_matches", "load=1\r\nx=2\r\nload=3\r\n", 0, "LOAD=\r\nx=2\r\nLOAD=\r\n"},
+        {"run_line", "load=a\r\nrun=b.exe\r\n", 1, "load=a\r\nRUN=\r\n"},
+        {"empty_file", "", 1, "RUN=\r\n"},
+        {"lone_line_feeds", "a=1\nload=2\n", 0, "a=1\r\nLOAD=\r\n"},
+        {"ctrl_z_ends_the_input", "a=1\r\n\x1Aload=x\r\n", 0, "a=1\r\nLOAD=\r\n"},
+        // Chunks of 199 characters: a line of 250 is two chunks, copied as
+        // they come; a chunk holding the key becomes the replacement line.
+        {"long_line", std::string(250, 'y') + "\r\nload=1\r\n", 0,
+         std::string(250, 'y') + "\r\nLOAD=\r\n"},
+        {"key_in_the_second_chunk", x199 + "load=1\r\n", 0, x199 + "LOAD=\r\n"},
+        {"key_in_the_first_chunk", "load=" + std::string(250, 'z') + "\r\n", 0,
+         "LOAD=\r\n" + std::string(56, 'z') + "\r\n"},
+        // The last line without a line end keeps its value: the appended line
+        // starts on a line of its own.
+        {"no_final_line_end", "a=1\r\nb=2", 0, "a=1\r\nb=2\r\nLOAD=\r\n"},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowMachine setup = IniMachine(c.name, c.before.c_str());
+        Result = -100;
+        KeyIndex = c.key;
+        auto outcome = flow_test::Run(setup, "", EditBody);
+        EXPECT_EQ(outcome.exitCode, 0) << flow_test::Dump(outcome);
+        EXPECT_EQ(Result, 0);
+        EXPECT_EQ(LumIni(setup), c.after);
+        EXPECT_FALSE(TempLeft(setup));
+    }
+}
+
+TEST(IniEditor, VariablesAfterTheEdit) {
+    FlowMachine setup = IniMachine("variables", "load=a\r\n");
+    std::string seen;
+    auto outcome = flow_test::Run(setup, "", [&seen] {
+        SetVariable("DPATH", "C:\\DEST\\");
+        SetVariable("SPATH", "A:\\");
+        KeyIndex = 0;
+        EditBody();
+        seen = std::string(GetVariable("DPATH")) + " " + GetVariable("SPATH") + " " +
+               GetVariable("SFILE") + " " + GetVariable("DFILE");
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(seen, "C:\\DEST\\ A:\\ LUM.INI CVSETUP.TMP");
+}
+
+TEST(IniEditor, AnEarlierTemporaryFileIsReplaced) {
+    FlowMachine setup = IniMachine("earlier_temp", "load=a\r\n");
+    flow_test::WriteFile(setup.Dir("d/LUMEN/CVSETUP.TMP"),
+                         "old contents of the temporary file\r\n");
+    KeyIndex = 0;
+    flow_test::Run(setup, "", EditBody);
+    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(LumIni(setup), "LOAD=\r\n");
+    EXPECT_FALSE(TempLeft(setup));
+}
+
+TEST(IniEditor, AMissingFileGetsBothLines) {
+    FlowMachine setup = IniMachine("missing", nullptr);
+    auto outcome = flow_test::Run(setup, "", [] {
+        SetLumenDir("D:\\LUMEN\\");
+        Result = BlankLumenStartLines();
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(LumIni(setup), "LOAD=\r\nRUN=\r\n");
+}
+
+TEST(IniEditor, AReadOnlyFileIsReplacedAndStaysReadOnly) {
+    FlowMachine setup = IniMachine("read_only", "load=a\r\nrun=b\r\n");
+    flow_test::MakeHostReadOnly(setup.Dir("d/LUMEN/LUM.INI"));
+    auto outcome = flow_test::Run(setup, "", [] {
+        SetLumenDir("D:\\LUMEN\\");
+        Result = BlankLumenStartLines();
+    });
+    EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
+    EXPECT_EQ(LumIni(setup), "LOAD=\r\nRUN=\r\n");
+    EXPECT_TRUE(flow_test::HostReadOnly(setup.Dir("d/LUMEN/LUM.INI")));
+}
+
+// The read-only attribute is set again only when the edit cleared it: a
+// first delete that fails for another reason leaves the new file writable.
+TEST(IniEditor, AWritableFileStaysWritable) {
+    FlowMachine setup = IniMachine("stays_writable", "load=a\r\n");
+    KeyIndex = 0;
+    auto outcome = flow_test::Run(setup, "", [] {
+        machine::InjectFault(machine::Fault::kDelete, 'D', 1, false, dos::kErrGeneralFailure);
+        EditBody();
+    });
+    EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
+    EXPECT_EQ(LumIni(setup), "LOAD=\r\n");
+    EXPECT_FALSE(flow_test::HostReadOnly(setup.Dir("d/LUMEN/LUM.INI")));
+}
+
+struct FailureCase {
+    const char* name;
+    machine::Fault fault;
+    int nth;
+    bool fromThenOn;
+    const char* keys;      // after the dump of the first dialog
+    const char* title;     // that dialog's title row
+    int result;            // -1 given up, 0 edited, 2 setup left (exit code)
+    const char* lumIni;    // LUM.INI afterwards (null: missing)
+    const char* tempLeft;  // CVSETUP.TMP afterwards (null: missing)
+    int alsoNth = 0;       // a second call that fails as well
+};
+
+const char kBefore[] = "[boot]\r\nload=clock.exe\r\n";
+const char kAfter[] = "[boot]\r\nLOAD=\r\n";
+
+TEST(IniEditor, FailureRows) {
+    // A file longer than the run time's read buffer, so that a second read
+    // fails in the middle of the copy.
+    const FailureCase cases[] = {
+        {"open_retry", machine::Fault::kOpen, 1, false, "ENTER", "READERR A: D:\\LUMEN\\LUM.INI", 0,
+         kAfter, nullptr},
+        {"open_give_up", machine::Fault::kOpen, 1, true, "DOWN ENTER",
+         "READERR A: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
+        {"create_retry", machine::Fault::kCreate, 1, false, "ENTER",
+         "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
+        {"create_give_up", machine::Fault::kCreate, 1, true, "DOWN ENTER",
+         "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        {"write_retry", machine::Fault::kWrite, 1, false, "ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
+        {"write_give_up", machine::Fault::kWrite, 1, true, "DOWN ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        // A read error is not the end of the input: the target would
+        // otherwise be replaced by the lines read before it.
+        {"read_retry", machine::Fault::kRead, 1, false, "ENTER", "READERR A: D:\\LUMEN\\LUM.INI", 0,
+         kAfter, nullptr},
+        {"read_give_up", machine::Fault::kRead, 1, true, "DOWN ENTER",
+         "READERR A: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
+        // The first failed delete is silent; the second is the write error.
+        {"delete_retry", machine::Fault::kDelete, 1, false, "ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr, 2},
+        // (The injected fault fails the delete of the copy too.)
+        {"delete_give_up", machine::Fault::kDelete, 1, true, "DOWN ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, kAfter},
+        {"rename_retry", machine::Fault::kRename, 1, false, "ENTER",
+         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
+        // Giving up after the target is gone keeps the finished copy.
+        {"rename_give_up", machine::Fault::kRename, 1, true, "DOWN ENTER",
+         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, nullptr, kAfter},
+        // Leaving setup from a dialog of the edit: incsetup, then exit 2.
+        {"open_quit", machine::Fault::kOpen, 1, true, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "READERR A: D:\\LUMEN\\LUM.INI", 2, kBefore, nullptr},
+        {"write_ctrl_x", machine::Fault::kWrite, 1, true, "CTRL+X dump @DIR/end ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
+        {"rename_quit", machine::Fault::kRename, 1, false, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", 2, kAfter, nullptr},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowMachine setup = IniMachine(c.name, kBefore);
+        static const FailureCase* current;
+        current = &c;
+        Result = -100;
+        auto outcome = flow_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, [] {
+            SetLumenDir("D:\\LUMEN\\");
+            FinalScreenIndex = kFinalLumen;
+            machine::InjectFault(current->fault, 'D', current->nth, current->fromThenOn);
+            if (current->alsoNth != 0)
+                machine::InjectFault(current->fault, 'D', current->alsoNth);
+            KeyIndex = 0;
+            EditBody();
+        });
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), c.title);
+        if (c.result == 2) {
+            EXPECT_EQ(outcome.exitCode, 2) << flow_test::Dump(outcome);
+            EXPECT_EQ(flow_test::DumpedTitle(setup, "end"), "INCSETUP");
+            EXPECT_EQ(Result, -100);
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << flow_test::Dump(outcome);
+            EXPECT_EQ(Result, c.result);
+        }
+        const std::string ini = setup.Dir("d/LUMEN/LUM.INI");
+        const std::string temp = setup.Dir("d/LUMEN/CVSETUP.TMP");
+        EXPECT_EQ(Exists(ini), c.lumIni != nullptr);
+        if (c.lumIni != nullptr) {
+            EXPECT_EQ(ReadFile(ini), c.lumIni);
+        }
+        EXPECT_EQ(Exists(temp), c.tempLeft != nullptr);
+        if (c.tempLeft != nullptr) {
+            EXPECT_EQ(ReadFile(temp), c.tempLeft);
+        }
+    }
+}
+
+// A read error in the middle of a long file: giving up leaves the whole file.
+TEST(IniEditor, AReadErrorInTheMiddleLeavesTheWholeFile) {
+    std::string big;
+    for (int i = 0; i < 2000; i++) big += "line" + std::to_string(i) + "=value\r\n";
+    big += "load=last\r\n";
+    FlowMachine setup = IniMachine("read_middle", big.c_str());
+    KeyIndex = 0;
+    auto outcome = flow_test::Run(setup, "dump @DIR/dialog DOWN ENTER", [] {
+        machine::InjectFault(machine::Fault::kRead, 'D', 2, true);
+        EditBody();
+    });
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR A: D:\\LUMEN\\LUM.INI");
+    EXPECT_EQ(Result, -1) << flow_test::Dump(outcome);
+    EXPECT_EQ(LumIni(setup), big);
+    EXPECT_FALSE(TempLeft(setup));
+}
+
+// The closing screen: Enter on lumen edits both lines and ends with 1; with
+// an unwritable LUM.INI it shows incsetup, and Enter ends with 2.
+TEST(IniEditor, EnterOnTheLumenScreen) {
+    {
+        FlowMachine setup = IniMachine("lumen_enter", "load=a\r\nrun=b\r\nx=1\r\n");
+        auto outcome = flow_test::Run(setup, "ENTER", [] {
+            SetLumenDir("D:\\LUMEN\\");
+            FinalScreenIndex = kFinalLumen;
+            FinishSetup();
+        });
+        EXPECT_EQ(outcome.exitCode, 1) << flow_test::Dump(outcome);
+        EXPECT_EQ(LumIni(setup), "LOAD=\r\nRUN=\r\nx=1\r\n");
+    }
+    {
+        FlowMachine setup = IniMachine("lumen_unwritable", "load=a\r\n", true);
+        auto outcome =
+            flow_test::Run(setup, "ENTER dump @DIR/dialog DOWN ENTER dump @DIR/after ENTER", [] {
+                SetLumenDir("D:\\LUMEN\\");
+                FinalScreenIndex = kFinalLumen;
+                FinishSetup();
+            });
+        EXPECT_EQ(outcome.exitCode, 2) << flow_test::Dump(outcome);
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP");
+        EXPECT_EQ(script_run::DumpedRows(setup.root, "dialog")[20], "NONVITAL");
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "after"), "INCSETUP");
+        EXPECT_EQ(LumIni(setup), "load=a\r\n");
+    }
+}
+
+TEST(IniEditor, BlankKeyLineOnItsOwn) {
+    const struct {
+        const char* line;
+        int atEnd;
+        const char* after;
+        int done;
+        int atEndAfter;
+    } cases[] = {
+        {"load=x\n", 0, "LOAD=\n", 1, 0},          {"x=1\n", 0, "x=1\n", 0, 0},
+        {" \t;load=x\n", 0, " \t;load=x\n", 0, 0}, {"a;load=x\n", 0, "LOAD=\n", 1, 0},
+        {"anything\n", 1, "LOAD=\n", 1, 0},        {"", 0, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        char line[kIniLineSize];
+        std::strcpy(line, c.line);
+        int done = 0;
+        int atEnd = c.atEnd;
+        BlankKeyLine(line, &IniKeyPairs[0], &done, &atEnd);
+        EXPECT_STREQ(line, c.after) << c.line;
+        EXPECT_EQ(done, c.done) << c.line;
+        EXPECT_EQ(atEnd, c.atEndAfter) << c.line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// A machine for tests of the installation flow, the closing screen and the
+// INI editor: drive C: holding SETUP.INF (a script with every screen and
+// menu the flow and the copy dialogs use, each screen with a first line
+// naming it and the variables it shows, and an input box), further drives
+// as the test adds them, and the test's body run after the start-up steps
+// the flow relies on, under a key script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "copy/drives.h"
+#include "copy/timestamp_check.h"
+#include "driver/setup_paths.h"
+#include "platform/headless_frontend.h"
+#include "platform/machine.h"
+#include "script_run.h"
+
+namespace flow_test {
+
+using script_run::Script;
+
+inline std::string Dialog(const std::string& title, const std::string& menu = "") {
+    return "{at 0 1}" + title + "\n{at 0 3}{input 10 60 6}\n" +
+           (menu.empty() ? std::string() : "{include menu " + menu + "}\n");
+}
+
+// Every screen the flow, the closing sequence and the copy dialogs show.
+inline Script FlowScript() {
+    Script script;
+    script.variables = {
+        {"DEFAULTDEST", "C:\\LEARN"},
+        {"LISTMORE", "more"},
+        {"LUMVER_EXE", "LUMVER.EXE"},
+        {"LUM_COM", "LUM.COM"},
+        {"LUM_INI", "LUM.INI"},
+        {"DESKMGR_INI", "DESKMGR.INI"},
+        {"CORESYS_INI", "CORESYS.INI"},
+        {"CORESYS", "CORESYS"},
+        {"LUMHELP_EXE", "LUMHELP.EXE"},
+        {"LUMHELP_HLP", "LUMHELP.HLP"},
+        {"DESKMGR_HLP", "DESKMGR.HLP"},
+        {"JOTPAD_EXE", "JOTPAD.EXE"},
+        {"LUMFILE_EXE", "LUMFILE.EXE"},
+        {"SETPANEL_EXE", "SETPANEL.EXE"},
+        {"RUNEDIT_EXE", "RUNEDIT.EXE"},
+        {"LLUMHELP_EXE", "LLUMHELP.EXE"},
+        {"MissingFile", ""},
+        {"EXITANDHELP", "x"},
+    };
+    script.screens["readerr"] = Dialog("READERR %DRIVE %SPATH%SFILE");
+    script.screens["writeerr"] = Dialog("WRITEERR %DRIVE %DPATH%DFILE");
+    script.screens["createerr"] = Dialog("CREATEERR %DRIVE %DPATH%DFILE");
+    script.screens["renameerr"] = Dialog("RENAMEERR %DRIVE %DPATH%DFILE");
+    script.screens["createdirerr"] = Dialog("CREATEDIRERR %DRIVE %DPATH");
+    script.screens["readonlyerr"] = Dialog("READONLYERR %DRIVE %DPATH%DFILE");
+    script.screens["timestamperr"] = Dialog("TIMESTAMPERR %DRIVE %DPATH%DFILE");
+    script.screens["nonvital"] = "{clear 0 20 79 20}{at 0 20}NONVITAL\n";
+    script.screens["mcopying"] = "{at 0 1}MCOPYING %NUM %DISKNAME %SPATH%SFILE %DPATH%DFILE\n";
+    script.screens["insdisknopath"] = Dialog("INSDISKNOPATH %DRIVE %DISKNAME %SFILE");
+    script.screens["insdiskpath"] = Dialog("INSDISKPATH %DISKNAME %SFILE");
+    script.screens["insdiskpath2"] = Dialog("INSDISKPATH2 %DISKNAME %SFILE");
+    script.screens["badsdisk"] = Dialog("BADSDISK %DRIVE", "formatorretry");
+    script.screens["wrongdisk"] = Dialog("WRONGDISK %DRIVE %DISKNAME %SFILE", "retry");
+    script.screens["insnewdisk"] = Dialog("INSNEWDISK %DRIVE %DISKNAME");
+    script.screens["badddisk"] = Dialog("BADDDISK %DRIVE", "formatorretry");
+    script.screens["virus"] = Dialog("VIRUS");
+    script.screens["welcome"] = Dialog("WELCOME");
+    script.screens["inlumen"] = Dialog("INLUMEN");
+    script.screens["findlum"] = "{at 0 1}FINDLUM\n";
+    script.screens["lumconfirm"] = Dialog("LUMCONFIRM");
+    script.screens["lumhell"] = Dialog("LUMHELL");
+    script.screens["lumbogus"] = Dialog("LUMBOGUS %MissingFile");
+    script.screens["netwhere"] = Dialog("NETWHERE");
+    script.screens["netless"] = Dialog("NETLESS %MissingFile");
+    script.screens["directory"] = Dialog("DIRECTORY");
+    script.screens["incsetup"] = "{at 0 1}INCSETUP\n";
+    script.screens["outtaspace"] = "{at 0 1}OUTTASPACE\n";
+    script.screens["lumen"] = "{at 0 1}LUMEN\n";
+    script.menus["retry"] = "]\n\"Retry\" *\n\"Exit Setup\"\n";
+    script.menus["retryorignore"] = "]\n\"Retry\" *\n\"Ignore\"\n\"Exit Setup\"\n";
+    script.menus["readonlyerrm"] = "]\n\"Replace\" *\n\"Skip\"\n\"Exit Setup\"\n";
+    script.menus["timestampm"] = "]\n\"Keep\" *\n\"Replace\"\n\"Exit Setup\"\n";
+    script.menus["formatorretry"] = "]\n\"Again\" 1 *\n\"Format\" 0\n";
+    script.prefix =
+        "[list sdisks]\n1:A.TXT,\"Disk One\"\n[list filestocopy]\n[list netsetup]\n"
+        "[list ddisks]\n1:X,\"Target Disk\"\n[list remove]\n";
+    return script;
+}
+
+struct FlowMachine {
+    std::string root;  // the test's scratch area; C: is root/c
+    machine::Config config;
+
+    std::string Dir(const std::string& sub) const { return root + "/" + sub; }
+    std::string C(const std::string& path) const { return root + "/c/" + path; }
+    // Adds drive letter on root/sub (created empty).
+    machine::DriveSpec& AddDrive(char letter, const std::string& sub,
+                                 machine::DriveKind kind = machine::DriveKind::kFixed) {
+        machine::DriveSpec drive;
+        drive.letter = letter;
+        drive.kind = kind;
+        std::filesystem::create_directories(Dir(sub));
+        drive.disks.push_back(Dir(sub));
+        config.drives.push_back(drive);
+        return config.drives.back();
+    }
+};
+
+// A fresh area for test name with drive C: (fixed) holding the script; the
+// program's image is the built cvsetup, whose integrity check passes.
+inline FlowMachine MakeMachine(const std::string& name, const Script& script = FlowScript()) {
+    FlowMachine setup;
+    std::string c = script_run::ScratchDir("flow-scratch", name);
+    setup.root = std::filesystem::path(c).parent_path().string();
+    for (const auto& entry : std::filesystem::directory_iterator(setup.root)) {
+        if (entry.path().filename() != "c")
+            std::filesystem::remove_all(entry.path());
+    }
+    script_run::WriteSetupInf(c, script_run::ScriptText(script, "; flow test script"));
+    setup.config = script_run::DriveC(c);
+    setup.config.programImage = std::string(CVSETUP_BINARY_DIR) + "/cvsetup";
+    return setup;
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+inline bool HostReadOnly(const std::string& path) {
+    auto perms = std::filesystem::status(path).permissions();
+    return (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
+inline void MakeHostReadOnly(const std::string& path) {
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+}
+
+struct Outcome {
+    int exitCode = -1;
+    int beeps = 0;
+    std::vector<std::string> rows;
+};
+
+inline std::function<void()>& Body() {
+    static std::function<void()> body;
+    return body;
+}
+
+// The start-up steps the flow relies on, then the test's body.
+inline void Entry() {
+    SetAllForegrounds(7);
+    SetAllBackgrounds(1);
+    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    InstallCriticalErrorHandler();
+    IgnoreBreak();
+    InitScreen();
+    SetTimeStampCheck(true);
+    ScanDrives(true);
+    LoadSetupInf();
+    if (Body())
+        Body()();
+    dos::DosExit(0);
+}
+
+// Boots the machine and runs body under keys ("@DIR" stands for the test's
+// area, where "dump @DIR/NAME" writes a screen outside every drive).
+inline Outcome Run(const FlowMachine& setup, const std::string& keys, std::function<void()> body) {
+    Outcome outcome;
+    std::string error;
+    if (!machine::Boot(setup.config, &error)) {
+        ADD_FAILURE() << "boot: " << error;
+        return outcome;
+    }
+    ResetProgramData();
+    auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
+    if (frontend == nullptr) {
+        ADD_FAILURE() << "key script: " << error;
+        return outcome;
+    }
+    Body() = std::move(body);
+    outcome.exitCode = machine::Run(Entry, frontend.get());
+    Body() = nullptr;
+    outcome.beeps = machine::BeepCount();
+    outcome.rows = script_run::SplitRows(machine::ScreenText());
+    return outcome;
+}
+
+// Row 1 of a screen dumped to @DIR/name: the dialog's title line.
+inline std::string DumpedTitle(const FlowMachine& setup, const std::string& name) {
+    return script_run::DumpedRows(setup.root, name)[1];
+}
+
+inline std::string Dump(const Outcome& outcome) {
+    return script_run::Dump(outcome.rows);
+}
+
+}  // namespace flow_test
