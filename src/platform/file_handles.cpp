@@ -33,6 +33,7 @@ struct OpenFile {
     char dosPath[kDosPathSize] = {};
     std::string hostPath;
     bool journaledWrite = false;
+    size_t writtenEntry = 0;  // the journal's "written" entry, once journaledWrite
     bool timeSet = false;  // a date set by the program is kept at close
     time_t setTime = 0;
     bool writtenSinceTimeSet = false;
@@ -99,11 +100,21 @@ void ApplyKeptTime(OpenFile& file) {
     }
 }
 
+// What closing a handle does besides closing it: the date the program set
+// is kept, and a written file's journal entry gets the size it ends with.
+void FinishHandle(OpenFile& file) {
+    ApplyKeptTime(file);
+    if (file.journaledWrite) {
+        long long size = host::StatFd(file.fd.Get()).size;
+        JournalSetDetail(file.writtenEntry, std::to_string(size) + " bytes");
+    }
+}
+
 void NoteWrite(OpenFile& file) {
     file.writtenSinceTimeSet = true;
     if (!file.journaledWrite) {
         file.journaledWrite = true;
-        JournalRecord(Change::kWritten, file.dosPath, file.hostPath);
+        file.writtenEntry = JournalRecord(Change::kWritten, file.dosPath, file.hostPath);
     }
 }
 
@@ -194,7 +205,7 @@ int DosErrorFromHost(int hostError, int otherwise) {
 void CloseAllHandles() {
     for (OpenFile& file : handles.files) {
         if (file.open) {
-            ApplyKeptTime(file);
+            FinishHandle(file);
         }
         file = OpenFile{};
     }
@@ -409,7 +420,7 @@ int DosClose(int handle) {
     if (file == nullptr) {
         return Fail(kErrInvalidHandle);
     }
-    ApplyKeptTime(*file);
+    FinishHandle(*file);
     *file = OpenFile{};
     return 0;
 }

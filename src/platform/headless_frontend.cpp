@@ -39,6 +39,10 @@ class HeadlessFrontend : public Frontend {
                 case ItemKind::kEject:
                     Insert(item, 0);
                     break;
+                case ItemKind::kOpenDoor:
+                case ItemKind::kCloseDoor:
+                    Door(item, item.kind == ItemKind::kOpenDoor);
+                    break;
                 case ItemKind::kDump:
                     Dump(item);
                     break;
@@ -72,6 +76,13 @@ class HeadlessFrontend : public Frontend {
         if (!InsertDisk(item.drive, disk)) {
             std::fprintf(stderr, "key script line %d: drive %c: cannot take disk %d\n", item.line,
                          item.drive, disk);
+        }
+    }
+
+    static void Door(const Item& item, bool open) {
+        if (!SetDoorOpen(item.drive, open)) {
+            std::fprintf(stderr, "key script line %d: drive %c: has no door\n", item.line,
+                         item.drive);
         }
     }
 

@@ -40,9 +40,16 @@ const char* ChangeWord(machine::Change change) {
 
 namespace machine::internal {
 
-void JournalRecord(Change change, const std::string& dosPath, const std::string& hostPath,
-                   const std::string& detail) {
+size_t JournalRecord(Change change, const std::string& dosPath, const std::string& hostPath,
+                     const std::string& detail) {
     journalState.entries.push_back(JournalEntry{change, dosPath, hostPath, detail});
+    return journalState.entries.size() - 1;
+}
+
+void JournalSetDetail(size_t place, const std::string& detail) {
+    if (place < journalState.entries.size()) {
+        journalState.entries[place].detail = detail;
+    }
 }
 
 void ResetJournal() {

@@ -3,14 +3,19 @@
 // formatted, in order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/machine.h"
 
 namespace machine::internal {
 
-void JournalRecord(Change change, const std::string& dosPath, const std::string& hostPath,
-                   const std::string& detail = std::string());
+// Adds an entry; returns its place, for JournalSetDetail.
+size_t JournalRecord(Change change, const std::string& dosPath, const std::string& hostPath,
+                     const std::string& detail = std::string());
+// Sets the detail of the entry at place (a written file's size once it is
+// closed); nothing when there is no such entry.
+void JournalSetDetail(size_t place, const std::string& detail);
 void ResetJournal();
 
 }  // namespace machine::internal

@@ -168,6 +168,11 @@ bool ParseLine(LineReader& reader, std::vector<Item>* items) {
             if (!reader.Drive("eject", &item.drive)) {
                 return false;
             }
+        } else if (word == "OPEN" || word == "CLOSE") {
+            item.kind = word == "OPEN" ? ItemKind::kOpenDoor : ItemKind::kCloseDoor;
+            if (!reader.Drive(word == "OPEN" ? "open" : "close", &item.drive)) {
+                return false;
+            }
         } else if (word == "DUMP") {
             item.kind = ItemKind::kDump;
             if (!reader.More()) {

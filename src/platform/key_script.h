@@ -4,7 +4,8 @@
 //   keys     ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN
 //            INS DEL F1 ... F10 CTRL+A ... CTRL+Z
 //   text     "typed text" with \" and \\ inside (any other \ stays itself)
-//   events   insert L: N    eject L:    dump FILE    ahead KEY...
+//   events   insert L: N    eject L:    open L:    close L:    dump FILE
+//            ahead KEY...
 //   comment  # to the end of the line
 #pragma once
 
@@ -14,13 +15,13 @@
 
 namespace key_script {
 
-enum class ItemKind { kKey, kInsert, kEject, kDump, kAhead };
+enum class ItemKind { kKey, kInsert, kEject, kOpenDoor, kCloseDoor, kDump, kAhead };
 
 struct Item {
     ItemKind kind = ItemKind::kKey;
     int line = 0;                // where it was written, from 1
     uint16_t key = 0;            // kKey
-    char drive = 0;              // kInsert, kEject: 'A' to 'Z'
+    char drive = 0;              // kInsert, kEject, kOpenDoor, kCloseDoor: 'A' to 'Z'
     int disk = 0;                // kInsert: from 1
     std::string file;            // kDump
     std::vector<uint16_t> keys;  // kAhead

@@ -1,7 +1,9 @@
 // The cvsetup command line and the run it starts.
 #include "platform/launcher.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -60,9 +62,19 @@ bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* er
     bool kindGiven = false;
     bool empty = false;
     long long insert = -1;
-    std::stringstream parts(text.substr(3));
-    std::string part;
-    while (std::getline(parts, part, ',')) {
+    // Every part between commas counts: an empty one (",,", or a comma at
+    // either end) is refused, not skipped.
+    std::vector<std::string> parts;
+    std::string rest = text.substr(3);
+    for (size_t start = 0;;) {
+        size_t comma = rest.find(',', start);
+        parts.push_back(rest.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    for (const std::string& part : parts) {
         long long number = 0;
         if (part == "removable" || part == "fixed" || part == "remote") {
             out.kind = part == "removable" ? DriveKind::kRemovable
@@ -84,7 +96,7 @@ bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* er
             }
             insert = number;
         } else if (part.empty()) {
-            return fail("empty directory name");
+            return fail("an empty part between commas");
         } else {
             out.disks.push_back(part);
         }
@@ -145,20 +157,15 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool ReadWhole(const std::string& path, std::string* text) {
-    if (path == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        *text = all.str();
-        return !std::cin.bad();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// Whether path can be written: made if missing, never cut here. False with
+// the host's reason.
+bool CanWrite(const std::string& path, std::string* reason) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    *text = all.str();
+    ::close(fd);
     return true;
 }
 
@@ -212,10 +219,73 @@ int DiskNumber(const std::string& name) {
 
 }  // namespace
 
+bool ReadKeyScript(const std::string& path, std::string* text, std::string* error) {
+    const std::string name = path == "-" ? std::string("standard input") : path;
+    int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *error = "cannot read the key script " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd != STDIN_FILENO) {
+                ::close(fd);
+            }
+        }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        *error = "the key script " + name + " is a directory";
+        return false;
+    }
+    // Read with a bound: /dev/zero or a runaway pipe is refused, not
+    // collected until memory runs out.
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *error = "cannot read the key script " + name + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<size_t>(got) > kMaxKeyScriptBytes) {
+            *error = "the key script " + name + " is larger than 1 MiB";
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    *text = std::move(bytes);
+    return true;
+}
+
+std::string OutcomeLine(const char* program, int code, const std::string& text) {
+    std::string line = std::string(program) + ": exit " + std::to_string(code);
+    if (!text.empty()) {
+        line += ": " + text;
+    }
+    return line + "\n";
+}
+
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
     Options out;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            *error = "unexpected argument \"" + arg + "\" (cvsetup takes options only)";
+            return false;
+        }
+        if (arg == "--") {
+            optionsEnded = true;  // what follows is no option
+            continue;
+        }
         std::string name = arg;
         std::string value;
         bool hasValue = false;
@@ -225,12 +295,15 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
             value = arg.substr(equals + 1);
             hasValue = true;
         }
+        // "--opt value" or "--opt=value". A separate value that begins with
+        // "--" is taken for the next option, not for a value: "--start
+        // --drive ..." lacks its start path ("--start=--x" gives one).
         auto takeValue = [&]() {
             if (hasValue) {
                 return true;
             }
-            if (i + 1 >= argc) {
-                *error = name + " needs a value (see --help)";
+            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
+                *error = name + " needs a value";
                 return false;
             }
             value = argv[++i];
@@ -244,11 +317,26 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
             }
             return true;
         };
+        auto fileValue = [&]() {
+            if (!takeValue()) {
+                return false;
+            }
+            if (value.empty()) {
+                *error = name + " needs a file name";
+                return false;
+            }
+            return true;
+        };
         if (name == "--help" || name == "-h") {
             if (!noValue()) {
                 return false;
             }
             out.help = true;
+        } else if (name == "--version") {
+            if (!noValue()) {
+                return false;
+            }
+            out.version = true;
         } else if (name == "--demo") {
             if (!noValue()) {
                 return false;
@@ -259,18 +347,22 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                 return false;
             }
             out.keep = true;
+        } else if (name == "--quiet") {
+            if (!noValue()) {
+                return false;
+            }
+            out.quiet = true;
         } else if (name == "--drive") {
             machine::DriveSpec mapping;
             if (!takeValue() || !machine::ParseDriveSpec(value, &mapping, error)) {
                 return false;
             }
-            auto& drives = out.config.drives;
-            drives.erase(std::remove_if(drives.begin(), drives.end(),
-                                        [&](const machine::DriveSpec& d) {
-                                            return d.letter == mapping.letter;
-                                        }),
-                         drives.end());
-            drives.push_back(mapping);
+            // A second mapping of a letter is a mistake, never a correction.
+            if (HasDrive(out.config, mapping.letter)) {
+                *error = std::string("--drive ") + mapping.letter + ": is given twice";
+                return false;
+            }
+            out.config.drives.push_back(mapping);
         } else if (name == "--floppies") {
             if (!takeValue()) {
                 return false;
@@ -352,21 +444,31 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
             out.headless = true;
             out.keysFile = value;
         } else if (name == "--screen" || name == "--screen-attr") {
-            if (!takeValue()) {
-                return false;
-            }
-            if (value.empty()) {
-                *error = name + " needs a file name";
+            if (!fileValue()) {
                 return false;
             }
             (name == "--screen" ? out.screenFile : out.screenAttrFile) = value;
+        } else if (name == "--record") {
+            if (!fileValue()) {
+                return false;
+            }
+            out.recordFile = value;
+        } else if (name == "--journal") {
+            if (!fileValue()) {
+                return false;
+            }
+            out.journalFile = value;
         } else {
-            *error = "unknown option \"" + arg + "\" (see --help)";
+            *error = "unknown option \"" + arg + "\"";
             return false;
         }
     }
     if (out.keep && !out.demo) {
         *error = "--keep belongs to --demo";
+        return false;
+    }
+    if (!out.recordFile.empty() && out.headless) {
+        *error = "--record records a terminal run; it does not go with --keys";
         return false;
     }
     *options = out;
@@ -407,6 +509,16 @@ Options:
         blanks removed)
   --screen-attr FILE
         write the screen's attributes at the end: 25 lines of 80 hex values
+  --quiet
+        no outcome line on standard error after a headless run
+  --record FILE
+        a terminal run: write every key the program reads and every disk or
+        door change to FILE as a key script, so that --keys FILE with the
+        same drives plays the session again
+  --journal FILE
+        write what the run changed on the host to FILE, one line each, in
+        order (files created, written with their sizes, cut, deleted,
+        renamed, attributes and dates set, directories made and removed)
   --demo [--keep]
         lay the demo's distribution disks and a demo Lumen installation out in
         a fresh sandbox directory, run the whole installation there (A: the
@@ -417,6 +529,12 @@ Options:
         CVSETUP_EXAMPLES names another examples folder.
   --help
         this text
+  --version
+        the version of cvsetup
+
+An option's value follows it (--cwd C:\CV) or is joined to it with "="
+(--cwd=C:\CV); a value that begins with "--" must be joined. "--" ends the
+options. cvsetup takes no other arguments.
 
 Key scripts (--keys): tokens separated by blanks and line ends; # starts a
 comment that runs to the end of the line.
@@ -425,6 +543,8 @@ comment that runs to the end of the line.
   text    "C:\CV"  typed character by character; \" and \\ inside
   events  insert L: N   disk N into drive L
           eject L:      no disk in drive L
+          open L:       open the door of drive L (not ready; the disk stays)
+          close L:      close it again
           dump FILE     the screen at that moment, in the --screen form
           ahead KEY...  the keys up to the end of the line go into the
                         type-ahead buffer as soon as the key before them has
@@ -437,9 +557,22 @@ In the terminal: F11 puts the next disk into the first removable drive, F12
 opens or closes its door; Shift+F11 and Shift+F12 do the same for a second
 removable drive. The status line under the screen shows what each holds.
 
-Exit codes: the installer's own; 2 for a usage error of the launcher; 99
-when a headless run stopped because the program waited for a key after the
-script had ended (the screen as it stood is written to --screen).
+A headless run ends with one line on standard error naming the outcome
+("cvsetup: exit 8: Information file is not in current directory.") unless
+--quiet; a key script larger than 1 MiB is refused.
+
+Exit codes: the installer's own (1 the installation goes on inside Lumen,
+2 it ended early; 0, 3, 8, 10, 20, 30, 40 and 255 a fatal error), whatever
+it ends with. The launcher's own failures use codes the installer never
+ends with, each with a one-line message on standard error:
+  64  a usage error: an unknown option, a bad value, a key script that
+      cannot be read or parsed
+  66  a machine that cannot be built from the options: a missing directory,
+      two removable mappings for one device, a start path without a drive
+      letter, a --screen, --journal or --record file that cannot be written
+  69  no usable terminal for a terminal run
+  99  a headless run stopped because the program waited for a key after the
+      script had ended (the screen as it stood is written to --screen)
 )";
 }
 
@@ -529,13 +662,16 @@ std::string DemoReport(const std::string& sandbox, int exitCode) {
            (journal.empty() ? "  nothing\n" : journal);
 }
 
-int RunLauncher(int argc, char** argv, void (*entry)()) {
+int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     const char* program = argc > 0 ? argv[0] : "cvsetup";
     const char* shortName = std::strrchr(program, '/');
     shortName = shortName ? shortName + 1 : program;
-    auto usage = [&](const std::string& message) {
+    auto fail = [&](int code, const std::string& message) {
         std::fprintf(stderr, "%s: %s\n", shortName, message.c_str());
-        return kExitUsage;
+        return code;
+    };
+    auto usage = [&](const std::string& message) {
+        return fail(kExitUsage, message + "; try '--help'");
     };
     Options options;
     std::string error;
@@ -545,6 +681,21 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
     if (options.help) {
         std::fputs(HelpText(shortName).c_str(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", shortName, kVersion);
+        return 0;
+    }
+    std::unique_ptr<machine::Frontend> frontend;
+    if (options.headless) {
+        std::string script;
+        if (!ReadKeyScript(options.keysFile, &script, &error)) {
+            return usage(error);
+        }
+        frontend = machine::MakeHeadlessFrontend(script, &error);
+        if (!frontend) {
+            return usage(error);
+        }
     }
     std::string sandbox;
     if (options.demo) {
@@ -559,46 +710,53 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
                 std::error_code ignored;
                 fs::remove_all(sandbox, ignored);
             }
-            return usage(error);
+            return fail(kExitNoMachine, error);
         }
     }
     for (const machine::DriveSpec& drive : options.config.drives) {
         for (const std::string& dir : drive.disks) {
             if (!IsDirectory(dir)) {
-                return usage(std::string("drive ") + drive.letter + ": directory " + dir +
-                             " does not exist");
+                return fail(kExitNoMachine, std::string("drive ") + drive.letter + ": directory " +
+                                                dir + " does not exist");
             }
         }
     }
-    std::unique_ptr<machine::Frontend> frontend;
-    if (options.headless) {
-        std::string script;
-        if (!ReadWhole(options.keysFile, &script)) {
-            return usage("cannot read the key script " + options.keysFile);
-        }
-        frontend = machine::MakeHeadlessFrontend(script, &error);
-        if (!frontend) {
-            return usage(error);
-        }
+    // DOS 3 and later give a program its whole path, drive letter first.
+    const std::optional<std::string>& start = options.config.startPath;
+    if (start && (start->size() < 2 || (*start)[1] != ':' ||
+                  !std::isalpha(static_cast<unsigned char>((*start)[0])))) {
+        return fail(kExitNoMachine,
+                    "--start " + *start + ": the program's path needs its drive letter (A:\\" +
+                        *start + ")");
     }
     if (!machine::Boot(options.config, &error)) {
-        return usage(error);
+        return fail(kExitNoMachine, error);
+    }
+    // Everything written afterwards is checked before the run, so that a
+    // run is not lost to a file that cannot be written.
+    for (const std::string* file : {&options.screenFile, &options.screenAttrFile,
+                                    &options.journalFile, &options.recordFile}) {
+        if (!file->empty() && !CanWrite(*file, &error)) {
+            return fail(kExitNoMachine, "cannot write " + *file + ": " + error);
+        }
     }
     if (!frontend) {
         frontend = machine::MakeTerminalFrontend(options.config, &error);
         if (!frontend) {
-            return usage(error);
+            return fail(kExitNoTerminal, error);
         }
     }
     int code = machine::Run(entry, frontend.get());
     frontend.reset();
-    if (!options.screenFile.empty() && !WriteWhole(options.screenFile, machine::ScreenText())) {
-        std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenFile.c_str());
-    }
-    if (!options.screenAttrFile.empty() &&
-        !WriteWhole(options.screenAttrFile, machine::ScreenAttributes())) {
-        std::fprintf(stderr, "%s: cannot write %s\n", shortName, options.screenAttrFile.c_str());
-    }
+    std::string unwritten;
+    auto write = [&](const std::string& file, const std::string& text) {
+        if (!file.empty() && !WriteWhole(file, text) && unwritten.empty()) {
+            unwritten = file;
+        }
+    };
+    write(options.screenFile, machine::ScreenText());
+    write(options.screenAttrFile, machine::ScreenAttributes());
+    write(options.journalFile, machine::JournalText());
     if (options.demo) {
         std::string report = DemoReport(sandbox, code);
         if (!options.keep) {
@@ -608,6 +766,19 @@ int RunLauncher(int argc, char** argv, void (*entry)()) {
                               : "The sandbox has been removed (--keep keeps it).\n";
         }
         std::fputs(report.c_str(), stdout);
+    }
+    if (!unwritten.empty()) {
+        return fail(kExitNoMachine, "cannot write " + unwritten + " (the program ended with exit " +
+                                        std::to_string(code) + ")");
+    }
+    if (options.headless && !options.quiet) {
+        const char* text = nullptr;
+        if (code == machine::kExitKeysExhausted) {
+            text = "the key script ended while the program waited for a key";
+        } else if (outcome != nullptr) {
+            text = outcome(code);
+        }
+        std::fputs(OutcomeLine(shortName, code, text ? text : "").c_str(), stderr);
     }
     return code;
 }

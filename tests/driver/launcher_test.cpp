@@ -65,6 +65,41 @@ std::string Repeat(const std::string& cell, int count) {
     return text;
 }
 
+// The line a headless run ends with on standard error: the code and what
+// the installer ended on.
+TEST(Launcher, OutcomeLineNamesTheEnd) {
+    const struct {
+        const char* name;
+        const char* script;  // null: no SETUP.INF
+        const char* keys;
+        const char* line;
+    } cases[] = {
+        {"fatal", nullptr, "", "cvsetup: exit 8: Information file is not in current directory.\n"},
+        {"script error", "[macro]\nDEFAULTDEST=\"C:\\LEARN\"\nLISTMORE \"more\"\n", "",
+         "cvsetup: exit 10: Error in .INF, [macro], line 3.\n"},
+        {"closing screen", "", "ENTER\n", "cvsetup: exit 2: closing screen incsetup\n"},
+        {"out of keys", "", "",
+         "cvsetup: exit 99: the key script ended while the program waited for a key\n"},
+    };
+    for (const auto& c : cases) {
+        fs::path dir = Scratch(std::string("outcome_") + c.name);
+        fs::create_directories(dir / "c");
+        if (c.script != nullptr) {
+            Write(dir / "c" / "SETUP.INF", c.script);
+        }
+        Write(dir / "keys.txt", c.keys);
+        std::string command = std::string(CVSETUP_BINARY_DIR) + "/cvsetup --drive 'C:=" +
+                              (dir / "c").string() + "' --start 'C:\\SETUP.EXE' --keys '" +
+                              (dir / "keys.txt").string() + "' 2>'" + (dir / "err.txt").string() +
+                              "'";
+        int status = std::system(command.c_str());
+        std::ifstream in(dir / "err.txt");
+        std::stringstream err;
+        err << in.rdbuf();
+        EXPECT_EQ(err.str(), c.line) << c.name << " (status " << status << ")";
+    }
+}
+
 TEST(Launcher, MissingScript) {
     fs::path dir = Scratch("missing");
     fs::create_directories(dir / "c");

@@ -61,10 +61,29 @@ TEST(JournalTest, RecordsEveryChangeInOrder) {
         EXPECT_EQ(journal[i].hostPath, expected[i].hostPath) << i;
     }
     EXPECT_EQ(journal[7].detail.rfind("C:\\NEW.TXT", 0), 0u);
+    EXPECT_EQ(journal[2].detail, "2 bytes") << "the size the written file ends with";
     EXPECT_EQ(journal[3].detail, "1992-03-04 05:06:14");
     std::string text = machine::JournalText();
     EXPECT_NE(text.find("made directory C:\\CV (host " + c + "/CV)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("renamed C:\\OLD.TXT -> C:\\NEW.TXT"), std::string::npos) << text;
+    EXPECT_NE(text.find("written C:\\CV\\SETUP.SUB: 2 bytes (host "), std::string::npos) << text;
+}
+
+// A file still open when the program ends gets its size at the end of the
+// run, as DOS closes every handle then.
+TEST(JournalTest, AFileLeftOpenGetsItsSizeWhenTheRunEnds) {
+    TempDir temp;
+    std::string c = temp.Dir("c");
+    BootDrives({Fixed('C', c)});
+    machine::Run([] {
+        int h = dos::DosCreate("C:\\LOG.TXT", 0);
+        dos::DosWrite(h, "12345", 5);
+        dos::DosWrite(h, "678", 3);
+    });
+    const std::vector<machine::JournalEntry>& journal = machine::Journal();
+    ASSERT_EQ(journal.size(), 2u) << machine::JournalText();
+    EXPECT_EQ(journal[1].change, machine::Change::kWritten);
+    EXPECT_EQ(journal[1].detail, "8 bytes");
 }
 
 TEST(JournalTest, ExtendingReadOnlyCreationAndRemovingADirectory) {

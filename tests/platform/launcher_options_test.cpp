@@ -1,8 +1,10 @@
-// The launcher's command line: options into a machine configuration, usage
-// errors as one line and exit code 2, and headless runs of the platform's
-// pattern program through the launcher binary.
+// The launcher's command line: options into a machine configuration, its
+// own failures as one line and the exit codes 64, 66 and 69, the outcome
+// line, and headless runs of the platform's pattern program through the
+// launcher binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,9 +125,22 @@ TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
         std::vector<const char*> args;
         const char* message;
     } cases[] = {
-        {{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
-        {{"extra"}, "unknown option \"extra\" (see --help)"},
-        {{"--drive"}, "--drive needs a value (see --help)"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"extra"}, "unexpected argument \"extra\" (cvsetup takes options only)"},
+        {{"--", "--help"}, "unexpected argument \"--help\" (cvsetup takes options only)"},
+        {{"--drive"}, "--drive needs a value"},
+        // A separate value that looks like the next option is not taken.
+        {{"--start", "--drive", "A:=x"}, "--start needs a value"},
+        {{"--keys", "--quiet"}, "--keys needs a value"},
+        {{"--drive", "C:=a", "--drive", "c:=b"}, "--drive C: is given twice"},
+        {{"--drive", "C:=a,"}, "--drive C:=a,: an empty part between commas"},
+        {{"--drive", "C:=a,,fixed"}, "--drive C:=a,,fixed: an empty part between commas"},
+        {{"--version=2"}, "--version takes no value"},
+        {{"--quiet=yes"}, "--quiet takes no value"},
+        {{"--journal", ""}, "--journal needs a file name"},
+        {{"--record=r.txt", "--keys", "k"},
+         "--record records a terminal run; it does not go with --keys"},
         {{"--floppies", "3"}, "--floppies takes 1 or 2, not \"3\""},
         {{"--memory", "-5"}, "--memory takes a number of bytes, not \"-5\""},
         {{"--memory", "0"}, "--memory takes a number of bytes, not \"0\""},
@@ -147,53 +162,93 @@ TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
     EXPECT_EQ(error.rfind("--adapter: unknown adapter \"svga\"", 0), 0u) << error;
 }
 
-TEST(LauncherOptions, LaterDriveOfTheSameLetterWins) {
+TEST(LauncherOptions, ConventionsOfValuesAndTheEndOfOptions) {
     launcher::Options options;
     std::string error;
-    ASSERT_TRUE(Parse({"--drive", "C:=one", "--drive", "c:=two"}, &options, &error)) << error;
-    ASSERT_EQ(options.config.drives.size(), 1u);
-    EXPECT_EQ(options.config.drives[0].disks[0], "two");
+    ASSERT_TRUE(Parse({"--start=--odd", "--journal", "j.txt", "--record=r.txt", "--quiet",
+                       "--version", "--"},
+                      &options, &error))
+        << error;
+    EXPECT_EQ(options.config.startPath, std::optional<std::string>("--odd"));
+    EXPECT_EQ(options.journalFile, "j.txt");
+    EXPECT_EQ(options.recordFile, "r.txt");
+    EXPECT_TRUE(options.quiet);
+    EXPECT_TRUE(options.version);
+    ASSERT_TRUE(Parse({"--keys", "-", "--start", ""}, &options, &error)) << error;
+    EXPECT_EQ(options.keysFile, "-");
+    EXPECT_FALSE(options.config.startPath.has_value());
 }
 
-TEST(LauncherBinary, UsageErrorsExitTwoWithOneLine) {
+// Each of the launcher's own failures: its code, and one line on stderr
+// (a usage error's line ends with the pointer to --help).
+TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
+    std::string dir = pio_test::ScratchDir("launcher-codes-" + std::to_string(getpid()));
+    std::string c = pio_test::ScratchDir("c");
+    std::filesystem::create_directories(dir + "/keysdir");
+    pio_test::WriteFile(dir + "/keys.txt", "ENTER\n");
+    pio_test::WriteFile(dir + "/bad.txt", "ENTER\n\"unclosed\n");
+    pio_test::WriteFile(dir + "/big.txt", std::string(launcher::kMaxKeyScriptBytes + 1, ' '));
     struct Case {
         std::vector<std::string> args;
+        int code;
         const char* start;
     } cases[] = {
-        {{"--frobnicate"}, "cvsetup: unknown option \"--frobnicate\""},
-        {{"--drive", "C:=/nonexistent/pio/dir"}, "cvsetup: drive C: directory /nonexistent"},
-        {{"--drive", "A:=" + pio_test::ScratchDir("c") + ",/nonexistent/disk2"},
+        {{"--frobnicate"}, 64, "cvsetup: unknown option \"--frobnicate\"; try '--help'"},
+        {{"--adapter"}, 64, "cvsetup: --adapter needs a value; try '--help'"},
+        {{"--start", "--drive", "C:=" + c}, 64, "cvsetup: --start needs a value; try '--help'"},
+        {{"--drive", "C:=" + c, "--drive", "C:=" + dir}, 64,
+         "cvsetup: --drive C: is given twice; try '--help'"},
+        {{"--drive", "C:=" + c + ","}, 64, "cvsetup: --drive C:="},
+        {{"--keys", "/nonexistent/keys.txt"}, 64, "cvsetup: cannot read the key script"},
+        {{"--keys", dir + "/keysdir"}, 64, "cvsetup: the key script "},
+        {{"--keys", "/dev/zero"}, 64, "cvsetup: the key script /dev/zero is larger than 1 MiB"},
+        {{"--keys", dir + "/big.txt"}, 64, "cvsetup: the key script "},
+        {{"--drive", "C:=" + c, "--keys", dir + "/bad.txt"}, 64,
+         "cvsetup: key script line 2: text not closed by \"; try '--help'"},
+        {{"--drive", "C:=/nonexistent/pio/dir"}, 66, "cvsetup: drive C: directory /nonexistent"},
+        {{"--drive", "A:=" + c + ",/nonexistent/disk2"}, 66,
          "cvsetup: drive A: directory /nonexistent/disk2"},
-        {{"--keys", "/nonexistent/keys.txt"}, "cvsetup: cannot read the key script"},
-        {{"--adapter"}, "cvsetup: --adapter needs a value"},
+        {{"--drive", "A:=" + c, "--drive", "B:=" + dir}, 66,
+         "cvsetup: with one floppy device, map A: or B: but not both"},
+        {{"--drive", "C:=" + c, "--start", "SETUP.EXE", "--keys", dir + "/keys.txt"}, 66,
+         "cvsetup: --start SETUP.EXE: the program's path needs its drive letter"},
+        {{"--drive", "C:=" + c, "--cwd", "Q:\\", "--keys", dir + "/keys.txt"}, 66,
+         "cvsetup: --cwd Q:\\: no such drive"},
+        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--screen", "/nonexistent/s.txt"}, 66,
+         "cvsetup: cannot write /nonexistent/s.txt"},
+        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--journal", dir + "/keysdir"}, 66,
+         "cvsetup: cannot write "},
+        {{"--drive", "C:=" + c}, 69, "cvsetup: no terminal"},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
+    for (const Case& k : cases) {
+        std::vector<std::string> args = k.args;
         args.insert(args.begin(), pio_test::LauncherPath());
         pio_test::ProcessResult result = pio_test::RunProgram(args);
-        EXPECT_EQ(result.exitCode, 2) << c.start;
-        EXPECT_EQ(result.err.rfind(c.start, 0), 0u) << result.err;
-        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.exitCode, k.code) << k.start;
+        EXPECT_EQ(result.err.rfind(k.start, 0), 0u) << result.err;
+        ASSERT_FALSE(result.err.empty()) << k.start;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        bool usage = k.code == launcher::kExitUsage;
+        EXPECT_EQ(result.err.find("; try '--help'\n") != std::string::npos, usage) << result.err;
     }
 }
 
-TEST(LauncherBinary, BadKeyScriptIsAUsageError) {
-    std::string keys = pio_test::ScratchDir("launcher") + "/bad-" + std::to_string(getpid());
-    pio_test::WriteFile(keys, "ENTER\n\"unclosed\n");
-    pio_test::ProcessResult result = pio_test::RunProgram(
-        {pio_test::LauncherPath(), "--drive", "C:=" + pio_test::ScratchDir("c"), "--keys", keys});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, "cvsetup: key script line 2: text not closed by \"\n");
+TEST(LauncherBinary, VersionPrintsTheVersion) {
+    pio_test::ProcessResult result = pio_test::RunProgram({pio_test::LauncherPath(), "--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string("cvsetup ") + launcher::kVersion + "\n");
+    EXPECT_TRUE(result.err.empty());
 }
 
 TEST(LauncherBinary, HelpDocumentsEveryOption) {
     pio_test::ProcessResult result = pio_test::RunProgram({pio_test::LauncherPath(), "--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* word :
-         {"--drive", "--floppies", "--start",       "--cwd",  "--env",  "--adapter", "--memory",
-          "--keys",  "--screen",   "--screen-attr", "--demo", "--keep", "--help",    "ahead",
-          "insert",  "eject",      "dump",          "CTRL+A", "99",     "F11"}) {
+    for (const char* word : {"--drive", "--floppies", "--start", "--cwd", "--env", "--adapter",
+                             "--memory", "--keys", "--screen", "--screen-attr", "--demo", "--keep", "--help",
+                             "--version", "--quiet", "--record", "--journal", "ahead", "insert",
+                             "eject", "open L:", "close L:", "dump", "CTRL+A", "F11", "64  a usage",
+                             "66  a machine", "69  no usable terminal", "99  a headless run",
+                             "\"--\" ends"}) {
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     }
 }
@@ -205,6 +260,9 @@ TEST(LauncherBinary, HeadlessRunOutOfKeysExits99WithTheScreen) {
         {pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys", dir + "/keys.txt", "--screen",
          dir + "/screen.txt", "--screen-attr", dir + "/attr.txt"});
     EXPECT_EQ(result.exitCode, 99) << result.err;
+    EXPECT_EQ(result.err,
+              "cvplatform-pattern: exit 99: the key script ended while the program waited for a "
+              "key\n");
     std::string screen = pio_test::ReadFile(dir + "/screen.txt");
     EXPECT_NE(screen.find("key #3 0x0078"), std::string::npos) << screen;
     EXPECT_NE(screen.find("0078 4800 3B00"), std::string::npos) << screen;
@@ -220,13 +278,15 @@ TEST(LauncherBinary, ExitCodeIsTheProgramsOwn) {
     pio_test::ProcessResult result = pio_test::RunProgram(
         {pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys", dir + "/keys.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-}
-
-TEST(LauncherBinary, TerminalRunWithoutATerminalIsAUsageError) {
-    pio_test::ProcessResult result = pio_test::RunProgram(
-        {pio_test::PatternPath(), "--drive", "C:=" + pio_test::ScratchDir("c")});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("no terminal"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "cvplatform-pattern: exit 0\n");
+    // --quiet: no outcome line, whatever the end.
+    for (const char* keys : {"CTRL+X CTRL+X\n", "F1\n"}) {
+        pio_test::WriteFile(dir + "/keys.txt", keys);
+        result = pio_test::RunProgram({pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys",
+                                       dir + "/keys.txt", "--quiet"});
+        EXPECT_TRUE(result.err.empty()) << keys << result.err;
+    }
+    EXPECT_EQ(result.exitCode, 99);
 }
 
 TEST(LauncherDemo, SandboxMapsTheDistributionAndTheMachine) {

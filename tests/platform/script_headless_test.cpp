@@ -124,6 +124,23 @@ TEST_F(HeadlessTest, InsertAndEjectHappenBeforeTheNextKey) {
     EXPECT_TRUE(g_drives[2].empty());
 }
 
+TEST_F(HeadlessTest, OpenAndCloseTheDoorKeepTheDisk) {
+    machine::Config config = pio_test::BaseConfig();
+    machine::DriveSpec a;
+    a.letter = 'A';
+    a.kind = machine::DriveKind::kRemovable;
+    a.disks = {pio_test::ScratchDir("headless-door1"), pio_test::ScratchDir("headless-door2")};
+    a.inserted = 2;
+    config.drives.push_back(a);
+    ASSERT_TRUE(pio_test::BootMachine(config));
+    std::string disk2 = machine::DriveHostDirectory('A');
+    EXPECT_EQ(RunScript("open a: ENTER close A: ENTER ESC", ReadUntilEsc), 3);
+    ASSERT_EQ(g_drives.size(), 3u);
+    EXPECT_TRUE(g_drives[0].empty()) << "an open door: no disk to read";
+    EXPECT_EQ(g_drives[1], disk2);
+    EXPECT_EQ(machine::InsertedDiskNumber('A'), 2);
+}
+
 TEST_F(HeadlessTest, BadScriptGivesNoFrontend) {
     std::string error;
     EXPECT_EQ(machine::MakeHeadlessFrontend("ENTER\nWHAT", &error), nullptr);

@@ -71,9 +71,9 @@ TEST(ScriptParse, TextInUtf8BecomesCodePage437) {
 }
 
 TEST(ScriptParse, Events) {
-    std::vector<Item> items =
-        Parse("insert a: 2\neject B:\ndump shot.txt\ndump \"two words.txt\"\n");
-    ASSERT_EQ(items.size(), 4u);
+    std::vector<Item> items = Parse(
+        "insert a: 2\neject B:\ndump shot.txt\ndump \"two words.txt\"\nopen a:\nCLOSE A\n");
+    ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].kind, ItemKind::kInsert);
     EXPECT_EQ(items[0].drive, 'A');
     EXPECT_EQ(items[0].disk, 2);
@@ -82,6 +82,10 @@ TEST(ScriptParse, Events) {
     EXPECT_EQ(items[2].kind, ItemKind::kDump);
     EXPECT_EQ(items[2].file, "shot.txt");
     EXPECT_EQ(items[3].file, "two words.txt");
+    EXPECT_EQ(items[4].kind, ItemKind::kOpenDoor);
+    EXPECT_EQ(items[4].drive, 'A');
+    EXPECT_EQ(items[5].kind, ItemKind::kCloseDoor);
+    EXPECT_EQ(items[5].drive, 'A');
 }
 
 TEST(ScriptParse, AheadTakesTheRestOfItsLine) {
@@ -110,6 +114,8 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"insert 1: 2", "key script line 1: \"1:\" is not a drive (A: to Z:)"},
         {"eject", "key script line 1: eject needs a drive (eject A:)"},
         {"dump", "key script line 1: dump needs a file name"},
+        {"open", "key script line 1: open needs a drive (open A:)"},
+        {"close 7:", "key script line 1: \"7:\" is not a drive (A: to Z:)"},
         {"ahead\nENTER", "key script line 1: ahead needs keys on its line"},
         {"ahead ENTER BOGUS", "key script line 1: unknown key \"BOGUS\""},
         {"\"\xe2\x82\xac\"", "key script line 1: text has a character code page 437 lacks"},

@@ -301,7 +301,7 @@ TEST(TerminalPattern, AFatalSignalRestoresTheTerminal) {
     }
 }
 
-TEST(TerminalPattern, ATerminalThatCannotMoveItsCursorIsAUsageError) {
+TEST(TerminalPattern, ATerminalThatCannotMoveItsCursorIsNoUsableTerminal) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed";
     }
@@ -311,7 +311,7 @@ TEST(TerminalPattern, ATerminalThatCannotMoveItsCursorIsAUsageError) {
                           " --drive=C:=/tmp 2>&1; echo \"exit code $?\"; sleep 30";
     tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
     std::string screen;
-    EXPECT_TRUE(tmux.WaitFor("exit code 2", &screen)) << screen;
+    EXPECT_TRUE(tmux.WaitFor("exit code 69", &screen)) << screen;
     EXPECT_NE(screen.find("cannot drive the terminal (TERM=dumb)"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("PATTERN"), std::string::npos) << screen;
 }
