@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kFatalRow = 22;  // where FatalExit writes its message
+constexpr int kFatalRow = 22;      // where FatalExit writes its message
 constexpr int kOutcomeSize = 400;  // a screen row of UTF-8 and more
 
 char OutcomeBuffer[kOutcomeSize];
@@ -34,8 +34,7 @@ const char* SetupOutcomeText(int code) {
         std::snprintf(OutcomeBuffer, sizeof OutcomeBuffer, "%s", line.c_str());
         return OutcomeBuffer[0] != '\0' ? OutcomeBuffer : nullptr;
     }
-    if ((code == 1 || code == 2) && FinalScreenIndex >= 0 &&
-        FinalScreenIndex < kFixedScreenCount) {
+    if ((code == 1 || code == 2) && FinalScreenIndex >= 0 && FinalScreenIndex < kFixedScreenCount) {
         std::snprintf(OutcomeBuffer, sizeof OutcomeBuffer, "closing screen %s",
                       FixedScreenNames[FinalScreenIndex]);
         return OutcomeBuffer;

@@ -34,7 +34,7 @@ struct OpenFile {
     std::string hostPath;
     bool journaledWrite = false;
     size_t writtenEntry = 0;  // the journal's "written" entry, once journaledWrite
-    bool timeSet = false;  // a date set by the program is kept at close
+    bool timeSet = false;     // a date set by the program is kept at close
     time_t setTime = 0;
     bool writtenSinceTimeSet = false;
 };

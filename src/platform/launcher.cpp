@@ -686,6 +686,9 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
         std::printf("%s %s\n", shortName, kVersion);
         return 0;
     }
+    if (!options.recordFile.empty()) {
+        return usage("--record is not built yet");
+    }
     std::unique_ptr<machine::Frontend> frontend;
     if (options.headless) {
         std::string script;
@@ -725,9 +728,9 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     const std::optional<std::string>& start = options.config.startPath;
     if (start && (start->size() < 2 || (*start)[1] != ':' ||
                   !std::isalpha(static_cast<unsigned char>((*start)[0])))) {
-        return fail(kExitNoMachine,
-                    "--start " + *start + ": the program's path needs its drive letter (A:\\" +
-                        *start + ")");
+        return fail(kExitNoMachine, "--start " + *start +
+                                        ": the program's path needs its drive letter (A:\\" +
+                                        *start + ")");
     }
     if (!machine::Boot(options.config, &error)) {
         return fail(kExitNoMachine, error);

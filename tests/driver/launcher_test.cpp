@@ -88,10 +88,10 @@ TEST(Launcher, OutcomeLineNamesTheEnd) {
             Write(dir / "c" / "SETUP.INF", c.script);
         }
         Write(dir / "keys.txt", c.keys);
-        std::string command = std::string(CVSETUP_BINARY_DIR) + "/cvsetup --drive 'C:=" +
-                              (dir / "c").string() + "' --start 'C:\\SETUP.EXE' --keys '" +
-                              (dir / "keys.txt").string() + "' 2>'" + (dir / "err.txt").string() +
-                              "'";
+        std::string command = std::string(CVSETUP_BINARY_DIR) +
+                              "/cvsetup --drive 'C:=" + (dir / "c").string() +
+                              "' --start 'C:\\SETUP.EXE' --keys '" + (dir / "keys.txt").string() +
+                              "' 2>'" + (dir / "err.txt").string() + "'";
         int status = std::system(command.c_str());
         std::ifstream in(dir / "err.txt");
         std::stringstream err;

@@ -165,9 +165,9 @@ TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
 TEST(LauncherOptions, ConventionsOfValuesAndTheEndOfOptions) {
     launcher::Options options;
     std::string error;
-    ASSERT_TRUE(Parse({"--start=--odd", "--journal", "j.txt", "--record=r.txt", "--quiet",
-                       "--version", "--"},
-                      &options, &error))
+    ASSERT_TRUE(Parse(
+        {"--start=--odd", "--journal", "j.txt", "--record=r.txt", "--quiet", "--version", "--"},
+        &options, &error))
         << error;
     EXPECT_EQ(options.config.startPath, std::optional<std::string>("--odd"));
     EXPECT_EQ(options.journalFile, "j.txt");
@@ -196,27 +196,35 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
         {{"--frobnicate"}, 64, "cvsetup: unknown option \"--frobnicate\"; try '--help'"},
         {{"--adapter"}, 64, "cvsetup: --adapter needs a value; try '--help'"},
         {{"--start", "--drive", "C:=" + c}, 64, "cvsetup: --start needs a value; try '--help'"},
-        {{"--drive", "C:=" + c, "--drive", "C:=" + dir}, 64,
+        {{"--drive", "C:=" + c, "--drive", "C:=" + dir},
+         64,
          "cvsetup: --drive C: is given twice; try '--help'"},
         {{"--drive", "C:=" + c + ","}, 64, "cvsetup: --drive C:="},
         {{"--keys", "/nonexistent/keys.txt"}, 64, "cvsetup: cannot read the key script"},
         {{"--keys", dir + "/keysdir"}, 64, "cvsetup: the key script "},
         {{"--keys", "/dev/zero"}, 64, "cvsetup: the key script /dev/zero is larger than 1 MiB"},
         {{"--keys", dir + "/big.txt"}, 64, "cvsetup: the key script "},
-        {{"--drive", "C:=" + c, "--keys", dir + "/bad.txt"}, 64,
+        {{"--drive", "C:=" + c, "--keys", dir + "/bad.txt"},
+         64,
          "cvsetup: key script line 2: text not closed by \"; try '--help'"},
         {{"--drive", "C:=/nonexistent/pio/dir"}, 66, "cvsetup: drive C: directory /nonexistent"},
-        {{"--drive", "A:=" + c + ",/nonexistent/disk2"}, 66,
+        {{"--drive", "A:=" + c + ",/nonexistent/disk2"},
+         66,
          "cvsetup: drive A: directory /nonexistent/disk2"},
-        {{"--drive", "A:=" + c, "--drive", "B:=" + dir}, 66,
+        {{"--drive", "A:=" + c, "--drive", "B:=" + dir},
+         66,
          "cvsetup: with one floppy device, map A: or B: but not both"},
-        {{"--drive", "C:=" + c, "--start", "SETUP.EXE", "--keys", dir + "/keys.txt"}, 66,
+        {{"--drive", "C:=" + c, "--start", "SETUP.EXE", "--keys", dir + "/keys.txt"},
+         66,
          "cvsetup: --start SETUP.EXE: the program's path needs its drive letter"},
-        {{"--drive", "C:=" + c, "--cwd", "Q:\\", "--keys", dir + "/keys.txt"}, 66,
+        {{"--drive", "C:=" + c, "--cwd", "Q:\\", "--keys", dir + "/keys.txt"},
+         66,
          "cvsetup: --cwd Q:\\: no such drive"},
-        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--screen", "/nonexistent/s.txt"}, 66,
+        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--screen", "/nonexistent/s.txt"},
+         66,
          "cvsetup: cannot write /nonexistent/s.txt"},
-        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--journal", dir + "/keysdir"}, 66,
+        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--journal", dir + "/keysdir"},
+         66,
          "cvsetup: cannot write "},
         {{"--drive", "C:=" + c}, 69, "cvsetup: no terminal"},
     };
@@ -243,11 +251,35 @@ TEST(LauncherBinary, VersionPrintsTheVersion) {
 TEST(LauncherBinary, HelpDocumentsEveryOption) {
     pio_test::ProcessResult result = pio_test::RunProgram({pio_test::LauncherPath(), "--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* word : {"--drive", "--floppies", "--start", "--cwd", "--env", "--adapter",
-                             "--memory", "--keys", "--screen", "--screen-attr", "--demo", "--keep", "--help",
-                             "--version", "--quiet", "--record", "--journal", "ahead", "insert",
-                             "eject", "open L:", "close L:", "dump", "CTRL+A", "F11", "64  a usage",
-                             "66  a machine", "69  no usable terminal", "99  a headless run",
+    for (const char* word : {"--drive",
+                             "--floppies",
+                             "--start",
+                             "--cwd",
+                             "--env",
+                             "--adapter",
+                             "--memory",
+                             "--keys",
+                             "--screen",
+                             "--screen-attr",
+                             "--demo",
+                             "--keep",
+                             "--help",
+                             "--version",
+                             "--quiet",
+                             "--record",
+                             "--journal",
+                             "ahead",
+                             "insert",
+                             "eject",
+                             "open L:",
+                             "close L:",
+                             "dump",
+                             "CTRL+A",
+                             "F11",
+                             "64  a usage",
+                             "66  a machine",
+                             "69  no usable terminal",
+                             "99  a headless run",
                              "\"--\" ends"}) {
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     }

@@ -71,8 +71,8 @@ TEST(ScriptParse, TextInUtf8BecomesCodePage437) {
 }
 
 TEST(ScriptParse, Events) {
-    std::vector<Item> items = Parse(
-        "insert a: 2\neject B:\ndump shot.txt\ndump \"two words.txt\"\nopen a:\nCLOSE A\n");
+    std::vector<Item> items =
+        Parse("insert a: 2\neject B:\ndump shot.txt\ndump \"two words.txt\"\nopen a:\nCLOSE A\n");
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].kind, ItemKind::kInsert);
     EXPECT_EQ(items[0].drive, 'A');
