@@ -70,9 +70,15 @@ void RestoreFromSignal(int signal) {
         }
         tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
     }
+    // The signal goes on to what handled it before the terminal was taken
+    // (a tool's clean-up of its scratch files), or ends the process.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        if (kFatalSignals[i] == signal)
+            fallback = g_restore.previous[i];
+    }
     sigaction(signal, &fallback, nullptr);
     raise(signal);
 }

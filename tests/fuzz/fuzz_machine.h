@@ -1,9 +1,7 @@
 // The machine the fuzz targets run on: drive C: on a scratch directory made
-// once per target (removed at exit), booted afresh for each input so that
+// once per target (removed at exit and on stopping signals), booted afresh for each input so that
 // every run forgets the previous one's journal and allocations.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,24 +14,27 @@
 #include "../support/drive_c.h"
 #include "driver/setup_main.h"
 #include "platform/machine.h"
+#include "platform/scratch_dir.h"
 
 namespace fuzz_machine {
 
 // The target's scratch directory under the temporary directory, named
-// from pattern (ending in XXXXXX); made on the first call.
+// from pattern (ending in XXXXXX); made on the first call, removed at exit
+// and when the run is stopped by SIGINT, SIGTERM or SIGHUP.
 inline const std::string& ScratchDir(const char* pattern) {
     static const std::string dir = [pattern] {
-        std::string base = (std::filesystem::temp_directory_path() / pattern).string();
-        if (mkdtemp(base.data()) == nullptr)
+        std::string prefix = pattern;
+        if (prefix.size() >= 6 && prefix.compare(prefix.size() - 6, 6, "XXXXXX") == 0)
+            prefix.resize(prefix.size() - 6);
+        std::string error;
+        std::string made = scratch::MakeDir(prefix.c_str(), &error);
+        if (made.empty())
             std::abort();
-        return base;
+        return made;
     }();
     // Registered once dir is built, so that it runs before dir is destroyed.
     static const bool removeAtExit = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
+        std::atexit([] { scratch::RemoveDir(dir); });
         return true;
     }();
     (void)removeAtExit;

@@ -4,10 +4,14 @@
 // EditPathField and WaitForEnter.
 #include "script_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
+#include <fstream>
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
@@ -20,6 +24,7 @@
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 #include "platform/dos_process.h"
+#include "platform/scratch_dir.h"
 #include "platform/terminal_frontend.h"
 #include "script_report.h"
 #include "ui/entry_field.h"
@@ -134,30 +139,52 @@ std::string MessageLine() {
     return line;
 }
 
-// A scratch directory for drive C: that holds only the script.
-std::filesystem::path MakeScratch(std::string* error) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cvinf-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    if (mkdtemp(name.data()) == nullptr) {
-        *error = "cannot make a scratch directory";
-        return {};
+// Copies the script, or standard input for "-", to path, block by block as
+// it comes.
+bool CopyScript(const std::string& from, const std::filesystem::path& to) {
+    int in = from == "-" ? 0 : open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::ofstream out(to, std::ios::binary);
+    char block[16384];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        out.write(block, got);
+        out.flush();
     }
-    return std::filesystem::path(name.data());
+    if (in != 0)
+        close(in);
+    return ok && static_cast<bool>(out);
 }
+
+// The scratch directory of one session, removed on every way out of it
+// (stopping signals included: see scratch_dir.h).
+class Scratch {
+  public:
+    explicit Scratch(std::string* error) : dir_(scratch::MakeDir("cvinf-", error)) {}
+    ~Scratch() { scratch::RemoveDir(dir_); }
+    const std::string& dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+};
 
 }  // namespace
 
 SessionResult RunSession(SessionRequest request) {
     SessionResult result;
-    std::filesystem::path scratch = MakeScratch(&result.error);
-    if (scratch.empty())
+    Scratch scratch(&result.error);
+    if (scratch.dir().empty())
         return result;
-    std::error_code failure;
-    std::filesystem::copy_file(request.scriptPath, scratch / "SETUP.INF", failure);
-    if (failure) {
+    if (!CopyScript(request.scriptPath, std::filesystem::path(scratch.dir()) / "SETUP.INF")) {
         result.error = "cannot read " + request.scriptPath;
-        std::filesystem::remove_all(scratch, failure);
         return result;
     }
 
@@ -165,20 +192,16 @@ SessionResult RunSession(SessionRequest request) {
     machine::DriveSpec drive;
     drive.letter = 'C';
     drive.kind = machine::DriveKind::kFixed;
-    drive.disks = {scratch.string()};
+    drive.disks = {scratch.dir()};
     config.drives.push_back(drive);
     config.startPath = std::string("C:\\SETUP.EXE");
     config.cwd = "C:\\";
-    if (!machine::Boot(config, &result.error)) {
-        std::filesystem::remove_all(scratch, failure);
+    if (!machine::Boot(config, &result.error))
         return result;
-    }
     if (!request.frontend && request.terminal) {
         request.frontend = machine::MakeTerminalFrontend(config, &result.error);
-        if (!request.frontend) {
-            std::filesystem::remove_all(scratch, failure);
+        if (!request.frontend)
             return result;
-        }
     }
     result.booted = true;
 
@@ -191,7 +214,6 @@ SessionResult RunSession(SessionRequest request) {
     Outcome = nullptr;
     if (!result.completed)
         result.message = MessageLine();
-    std::filesystem::remove_all(scratch, failure);
     return result;
 }
 

@@ -1,0 +1,20 @@
+// Scratch directories of the host tools and fuzz targets: made under the
+// temporary directory, removed when their owner removes them, and removed
+// too when the process is stopped by SIGINT, SIGTERM or SIGHUP (the signal
+// then goes on to what handled it before, or ends the process). A scratch
+// directory holds files only, no sub-directories.
+#pragma once
+
+#include <string>
+
+namespace scratch {
+
+// Makes a new directory named prefix followed by six random characters in
+// the temporary directory and registers it for removal on those signals.
+// Empty, with error set, when it cannot be made or too many are registered.
+std::string MakeDir(const char* prefix, std::string* error);
+
+// Removes the directory's files and the directory, and forgets it.
+void RemoveDir(const std::string& dir);
+
+}  // namespace scratch

@@ -1,0 +1,142 @@
+// Scratch directories of cvinf and of the fuzz targets are removed when the
+// process is stopped by SIGINT, SIGTERM or SIGHUP.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCvinf = std::string(CVSETUP_BINARY_DIR) + "/cvinf";
+
+// An empty temporary directory of the test's own.
+fs::path TempDir(const std::string& name) {
+    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "tools-scratch" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The one entry of dir whose name starts with prefix, once it holds a
+// non-empty SETUP.INF; empty after ten seconds without.
+fs::path WaitForScratch(const fs::path& dir, const std::string& prefix) {
+    for (int i = 0; i < 1000; ++i) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            std::error_code failure;
+            if (name.rfind(prefix, 0) == 0 &&
+                fs::file_size(entry.path() / "SETUP.INF", failure) > 0)
+                return entry.path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return fs::path();
+}
+
+TEST(ScratchOnSignals, CvinfStoppedWhileReadingTheScriptLeavesNothing) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        fs::path temp = TempDir("cvinf-" + std::to_string(signal));
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(input[0], 0);
+            close(input[1]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("TMPDIR", temp.c_str(), 1);
+            execl(kCvinf.c_str(), "cvinf", "check", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        // Part of a script; standard input stays open, so cvinf keeps reading.
+        const char part[] = "[macro]\nDEFAULTDEST = \"C:\\LEARN\\\"\n";
+        ASSERT_EQ(write(input[1], part, sizeof part - 1), static_cast<ssize_t>(sizeof part - 1));
+        fs::path scratch = WaitForScratch(temp, "cvinf-");
+        EXPECT_FALSE(scratch.empty()) << "signal " << signal;
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(input[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal;
+        EXPECT_TRUE(fs::is_empty(temp)) << "signal " << signal << ": " << scratch;
+    }
+}
+
+// A process that registers a scratch directory with a file in it, says its
+// path on fd, and waits; handled says whether a handler of its own was
+// there before (it ends the process with code 7, as a fuzzer's does).
+[[noreturn]] void ScratchChild(int fd, bool handled) {
+    if (handled) {
+        struct sigaction action {};
+        action.sa_handler = [](int) { _exit(7); };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    std::string error;
+    std::string dir = scratch::MakeDir("scratch-test-", &error);
+    std::ofstream(dir + "/SETUP.INF") << "x";
+    std::string line = dir + "\n";
+    if (write(fd, line.data(), line.size()) < 0)
+        _exit(126);
+    for (;;) pause();
+}
+
+TEST(ScratchOnSignals, TheSignalGoesOnToTheHandlerBeforeOrEndsTheProcess) {
+    for (bool handled : {false, true}) {
+        fs::path temp = TempDir(handled ? "handled" : "default");
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(output[0]);
+            setenv("TMPDIR", temp.c_str(), 1);
+            ScratchChild(output[1], handled);
+        }
+        close(output[1]);
+        std::string path;
+        char c;
+        while (read(output[0], &c, 1) == 1 && c != '\n') path += c;
+        close(output[0]);
+        EXPECT_TRUE(fs::exists(fs::path(path) / "SETUP.INF")) << path;
+        kill(child, SIGTERM);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (handled) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        }
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+}
+
+TEST(ScratchOnSignals, RemoveDirRemovesTheFilesAndTheDirectory) {
+    fs::path temp = TempDir("remove");
+    setenv("TMPDIR", temp.c_str(), 1);
+    std::string error;
+    std::string dir = scratch::MakeDir("scratch-test-", &error);
+    unsetenv("TMPDIR");
+    ASSERT_FALSE(dir.empty()) << error;
+    EXPECT_EQ(fs::path(dir).parent_path(), temp);
+    std::ofstream(dir + "/SETUP.INF") << "x";
+    scratch::RemoveDir(dir);
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+}  // namespace
