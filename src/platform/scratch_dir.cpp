@@ -54,11 +54,7 @@ void RemoveWithSystemCalls(const char* path) {
 }
 
 void OnSignal(int signal) {
-    for (Slot& slot : Slots) {
-        if (slot.path[0] != '\0')
-            RemoveWithSystemCalls(slot.path);
-        slot.path[0] = '\0';
-    }
+    RemoveAllFromSignal();
     for (int i = 0; i < kSignalCount; ++i) {
         if (kSignals[i] != signal)
             continue;
@@ -147,6 +143,14 @@ std::string MakeDir(const char* prefix, std::string* error) {
     }
     InstallHandlers();
     return std::string(free->path);
+}
+
+void RemoveAllFromSignal() {
+    for (Slot& slot : Slots) {
+        if (slot.path[0] != '\0')
+            RemoveWithSystemCalls(slot.path);
+        slot.path[0] = '\0';
+    }
 }
 
 void RemoveDir(const std::string& dir) {

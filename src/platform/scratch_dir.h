@@ -17,4 +17,8 @@ std::string MakeDir(const char* prefix, std::string* error);
 // Removes the directory's files and the directory, and forgets it.
 void RemoveDir(const std::string& dir);
 
+// Removes every registered directory; safe inside a signal handler (for a
+// handler of its own that takes a stopping signal first).
+void RemoveAllFromSignal();
+
 }  // namespace scratch

@@ -26,6 +26,7 @@
 #include "platform/colour_map.h"
 #include "platform/cp437.h"
 #include "platform/key_map.h"
+#include "platform/scratch_dir.h"
 #include "platform/video_bios.h"
 
 namespace machine {
@@ -70,15 +71,12 @@ void RestoreFromSignal(int signal) {
         }
         tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
     }
-    // The signal goes on to what handled it before the terminal was taken
-    // (a tool's clean-up of its scratch files), or ends the process.
+    // A tool's scratch files go too (their own handler is not run: the one
+    // ncurses put in place before this one would end the process with 1).
+    scratch::RemoveAllFromSignal();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    for (int i = 0; i < kFatalSignalCount; ++i) {
-        if (kFatalSignals[i] == signal)
-            fallback = g_restore.previous[i];
-    }
     sigaction(signal, &fallback, nullptr);
     raise(signal);
 }
