@@ -14,6 +14,7 @@
 #include "inf/symbols.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
+#include "prompt_try.h"
 #include "screen_render.h"
 #include "script_session.h"
 
@@ -27,6 +28,8 @@ const char kUsage[] =
     "       cvinf show FILE SCREEN [--format text|attr|ansi|html] [--set NAME=VALUE]...\n"
     "       cvinf try FILE SCREEN [--keys SCRIPT] [--screen F] [--screen-attr F]\n"
     "                 [--text TEXT] [--set NAME=VALUE]...\n"
+    "       cvinf try FILE --prompt source --disk N [--file NAME] [--nonvital] [MACHINE]\n"
+    "       cvinf try FILE --prompt dest --dest PATH [MACHINE]\n"
     "\n"
     "check  reads FILE exactly as the installer reads SETUP.INF; prints the\n"
     "       installer's message and exits with its exit code on a script error,\n"
@@ -39,6 +42,12 @@ const char kUsage[] =
     "       for Enter (prints \"enter\"). F1 opens its help. Runs in the terminal,\n"
     "       or headless with --keys (a key script as the launcher reads it; - for\n"
     "       standard input); --screen and --screen-attr write the final screen.\n"
+    "--prompt runs a disk prompt as the file list asks it: source for disk N\n"
+    "       (and --file NAME), with path entry when the source drive is not\n"
+    "       removable; dest for the destination PATH. MACHINE: the launcher's\n"
+    "       options (--drive, --floppies, --start, --cwd, --env, --keys,\n"
+    "       --screen ...; see cvsetup --help). Prints \"ready\", \"ignored\" or\n"
+    "       \"exit N\", then for a source prompt \"source PATH\".\n"
     "--set  gives a variable of the script a value for the preview.\n";
 
 int Usage(const std::string& problem) {
@@ -224,6 +233,8 @@ int main(int argc, char** argv) {
             return Usage("check takes one FILE");
         return RunCheck(argv[2]);
     }
+    if (command == "try" && cvinf::IsPromptTry(argc, argv))
+        return cvinf::RunPromptTry(argc, argv);
     if (command == "show" || command == "try") {
         if (argc < 4)
             return Usage(command + " takes FILE and SCREEN");

@@ -1,0 +1,213 @@
+// cvinf try --prompt on the demo script: headless runs through key scripts,
+// and one in a real terminal under tmux, where F11 puts the next disk into
+// the drive while the prompt waits. The tmux test is skipped where tmux is
+// not installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCvinf = std::string(CVSETUP_BINARY_DIR) + "/cvinf";
+const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF";
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+ToolRun RunCvinf(const std::string& arguments) {
+    ToolRun run;
+    FILE* pipe = popen((Quote(kCvinf) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Put(const fs::path& path, const std::string& bytes = "x") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class PromptTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kCvinf)) << "build the cvinf target first";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(CVSETUP_BINARY_DIR) / "prompt-tool-scratch" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "d1");
+        fs::create_directories(dir / "d2");
+        fs::create_directories(dir / "c");
+    }
+    std::string Keys(const std::string& keys) {
+        Put(dir / "keys", keys);
+        return "--keys " + Quote((dir / "keys").string());
+    }
+    std::string Floppies() const {
+        return "--drive " + Quote("A:=" + (dir / "d1").string() + "," + (dir / "d2").string()) +
+               " --drive " + Quote("C:=" + (dir / "c").string());
+    }
+    fs::path dir;
+};
+
+TEST_F(PromptTool, SourcePromptOutcomes) {
+    Put(dir / "d2" / "LESSON1.DA$");
+    struct Case {
+        const char* name;
+        const char* extra;
+        const char* keys;
+        int exitCode;
+        const char* out;
+    } cases[] = {
+        // The right disk goes in before Continue.
+        {"ready", "", "insert A: 2 ENTER", 0, "ready\nsource A:\\\n"},
+        // Continue on the wrong disk: WRONGDISK offers RETRYORIGNORE; Ignore.
+        {"ignored", "--nonvital", "ENTER DOWN ENTER", 0, "ignored\nsource A:\\\n"},
+        // Exit on INSDISKNOPATH, then Enter on the closing screen.
+        {"exit", "", "DOWN ENTER ENTER", 2, "exit 2\nsource A:\\\n"},
+        // No file: the disk in the drive is ready.
+        {"no_file", "", "ENTER", 0, "ready\nsource A:\\\n"},
+    };
+    for (const auto& k : cases) {
+        std::string file = std::string(k.name) == "no_file" ? "" : "--file LESSON1.DAT ";
+        ToolRun run = RunCvinf("try " + Quote(kDemo) + " --prompt source --disk 2 " + file +
+                               k.extra + " " + Floppies() + " " + Keys(k.keys));
+        EXPECT_EQ(run.exitCode, k.exitCode) << k.name;
+        EXPECT_EQ(run.out, k.out) << k.name;
+    }
+}
+
+TEST_F(PromptTool, HardDiskSourceTakesTheNetsetupPath) {
+    Put(dir / "c" / "DIST" / "DISK1" / "SETUP.EXE");
+    Put(dir / "c" / "DIST" / "DISK2" / "LESSON1.DAT");
+    ToolRun run = RunCvinf(
+        "try " + Quote(kDemo) + " --prompt source --disk 2 --file lesson1.dat --drive " +
+        Quote("C:=" + (dir / "c").string()) + " --start 'C:\\DIST\\DISK1\\SETUP.EXE' " + Keys(""));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "ready\nsource C:\\DIST\\DISK2\\\n");
+}
+
+TEST_F(PromptTool, DestPromptFormatsTheFloppy) {
+    Put(dir / "c" / "COMMAND.COM");
+    Put(dir / "c" / "DOS" / "FORMAT.COM");
+    // INSNEWDISK, then BADDDISK (no disk in A:): its format item.
+    ToolRun run = RunCvinf("try " + Quote(kDemo) + " --prompt dest --dest 'a:\\learn' --drive " +
+                           Quote("A:=" + (dir / "d1").string() + ",empty") + " --drive " +
+                           Quote("C:=" + (dir / "c").string()) +
+                           " --env 'PATH=C:\\DOS' --env 'COMSPEC=C:\\COMMAND.COM' --screen " +
+                           Quote((dir / "screen").string()) + " " +
+                           Keys("ENTER dump " + (dir / "bad").string() + " DOWN ENTER"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "ready\n");
+    // A: was empty: only the blank disk FORMAT put in makes it answer.
+    EXPECT_NE(ReadFile(dir / "bad").find("Disk Not Ready"), std::string::npos);
+}
+
+TEST_F(PromptTool, UsageErrors) {
+    const char* cases[] = {
+        "--prompt source",                      // no disk
+        "--prompt dest",                        // no destination
+        "--prompt source --disk x",             // not a number
+        "--prompt sideways --disk 1",           // no such prompt
+        "--prompt dest --dest relative\\path",  // not drive-rooted
+        "--prompt dest --dest C:\\ --disk 1",   // a source option
+        "--prompt source --disk 1 --bogus",     // unknown machine option
+    };
+    for (const char* args : cases) {
+        ToolRun run = RunCvinf("try " + Quote(kDemo) + " " + args);
+        EXPECT_EQ(run.exitCode, 2) << args;
+        EXPECT_EQ(run.out, "") << args;
+    }
+}
+
+class TmuxSession {
+  public:
+    TmuxSession() : socket_("cvinf-prompt-" + std::to_string(getpid())) {}
+    ~TmuxSession() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
+    std::string Tmux() const { return "tmux -L " + socket_; }
+    bool Start(const std::string& command) {
+        std::string line = "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + Tmux() +
+                           " -f /dev/null new-session -d -x 100 -y 30 " + Quote(command);
+        return std::system(line.c_str()) == 0;
+    }
+    void Keys(const std::string& keys) {
+        std::system((Tmux() + " send-keys -t 0 " + keys).c_str());
+    }
+    std::string Capture() const {
+        std::string text;
+        FILE* pipe = popen((Tmux() + " capture-pane -p -t 0 2> /dev/null").c_str(), "r");
+        if (pipe == nullptr)
+            return text;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        pclose(pipe);
+        return text;
+    }
+    bool WaitFor(const std::string& text) const {
+        for (int i = 0; i < 500; ++i) {
+            if (Capture().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+  private:
+    std::string socket_;
+};
+
+TEST_F(PromptTool, NextDiskKeyWhileThePromptWaitsInTmux) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed";
+    Put(dir / "d2" / "LESSON1.DA$");
+    const fs::path result = dir / "result";
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) +
+                           " --prompt source --disk 2 --file LESSON1.DAT " + Floppies() + " > " +
+                           Quote(result.string()) + "; sleep 60"));
+    // The prompt names the disk; the status line names the drive's disk.
+    ASSERT_TRUE(tmux.WaitFor("Please insert Learning Lumen Disk 2")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("A: disk 1/2")) << tmux.Capture();
+    tmux.Keys("F11");
+    ASSERT_TRUE(tmux.WaitFor("A: disk 2/2")) << tmux.Capture();
+    tmux.Keys("Enter");
+    std::string outcome;
+    for (int i = 0; i < 500 && outcome.find("source") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        outcome = ReadFile(result);
+    }
+    EXPECT_EQ(outcome, "ready\nsource A:\\\n");
+}
+
+}  // namespace
