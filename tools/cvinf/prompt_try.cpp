@@ -261,8 +261,12 @@ int RunPromptTry(int argc, char** argv) {
                                 &error)) {
         return Usage(error);
     }
-    if (options.help || options.demo)
-        return Usage("--help and --demo are the launcher's own");
+    if (options.help || options.version || options.demo || options.keep || options.quiet ||
+        !options.recordFile.empty() || !options.journalFile.empty()) {
+        return Usage(
+            "--help, --version, --demo, --keep, --quiet, --record and --journal "
+            "are the launcher's own");
+    }
 
     // The script's drive: the first letter from Z: down that is not mapped.
     request.scriptDrive = 0;
