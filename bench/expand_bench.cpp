@@ -1,25 +1,27 @@
 // Expansion throughput: a deterministic mixed corpus of 64 MiB (text,
 // binary records, runs, random bytes) packed as "SZ " and as KWAJ, expanded
 // by the installer's decoder through ExpandToFile into a file and through
-// ExpandToMemory into a buffer, and beside it a plain byte-at-a-time
-// decoder of the same coding over the run time's buffered files (one call
-// into the platform per byte in and per byte out), measured in the same
-// run. Prints MB/s of output (1 MB = 2^20 bytes).
+// ExpandToMemory into a buffer, and beside it a textbook byte-at-a-time
+// decoder of the same coding over the host's stdio (getc and putc on FILE*,
+// a 4,096-byte ring), measured in the same run on the same files. Prints
+// MB/s of output (1 MB = 2^20 bytes) and the ratios to the baseline.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../tools/cvpack/container_writer.h"
+#include "expand/lzss_decoder.h"
 #include "expand/packed_header.h"
 #include "platform/dos_files.h"
-#include "platform/dos_stdio.h"
 #include "platform/machine.h"
 
 namespace {
@@ -29,7 +31,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t kFileCount = 8;
 constexpr size_t kFileSize = 8u << 20;  // 8 files of 8 MiB: 64 MiB
 constexpr size_t kSegment = 64u << 10;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 
 void AppendText(Bytes* out, size_t n, std::mt19937* random) {
     static const char* const kWords[] = {
@@ -125,44 +127,46 @@ Bytes ReadHost(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The baseline: the plain published algorithm, one run-time call per byte
-// read and per byte written. The window starts as the installer's does.
-long BaselineDecode(dos::DosFile* in, dos::DosFile* out) {
-    uint8_t window[4096 + 17];
+// The baseline: the textbook decoder of the same coding, one byte at a
+// time with getc and putc over the host's buffered files and a 4,096-byte
+// ring. Its unwritten positions start as 0xA5, not as the installer's
+// zeros: the corpus expands alike in both.
+long BaselineDecode(std::FILE* in, std::FILE* out) {
+    uint8_t window[4096];
     std::fill(window, window + 4078, 0x20);
-    std::fill(window + 4078, window + sizeof window, 0x00);
+    std::fill(window + 4078, window + sizeof window, 0xA5);
     unsigned r = 4078;
     unsigned flags = 0;
     long count = 0;
     for (;;) {
         flags >>= 1;
         if ((flags & 0x100) == 0) {
-            int c = dos::FileGetc(in);
-            if (c < 0) {
+            int c = std::getc(in);
+            if (c == EOF) {
                 break;
             }
             flags = static_cast<unsigned>(c) | 0xFF00;
         }
         if (flags & 1) {
-            int c = dos::FileGetc(in);
-            if (c < 0) {
+            int c = std::getc(in);
+            if (c == EOF) {
                 break;
             }
-            dos::FilePutc(c, out);
+            std::putc(c, out);
             ++count;
             window[r] = static_cast<uint8_t>(c);
             r = (r + 1) & 0xFFF;
         } else {
-            int i = dos::FileGetc(in);
-            int j = dos::FileGetc(in);
-            if (i < 0 || j < 0) {
+            int i = std::getc(in);
+            int j = std::getc(in);
+            if (i == EOF || j == EOF) {
                 break;
             }
             i |= (j & 0xF0) << 4;
             j = (j & 0x0F) + 2;
             for (int k = 0; k <= j; ++k) {
                 int c = window[(i + k) & 0xFFF];
-                dos::FilePutc(c, out);
+                std::putc(c, out);
                 ++count;
                 window[r] = static_cast<uint8_t>(c);
                 r = (r + 1) & 0xFFF;
@@ -175,6 +179,7 @@ long BaselineDecode(dos::DosFile* in, dos::DosFile* out) {
 struct Packed {
     const char* kind;
     std::string dosName[kFileCount];
+    std::string hostName[kFileCount];
     long dataOffset[kFileCount];
     size_t packedBytes = 0;
 };
@@ -184,6 +189,21 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// Wall time, and the processor time of the process (user and system),
+// which a machine busy with other work disturbs less.
+struct Timing {
+    double wall;
+    double cpu;
+};
+
+struct Timer {
+    Clock::time_point wall = Clock::now();
+    std::clock_t cpu = std::clock();
+    Timing Elapsed() const {
+        return {Seconds(wall), static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
+    }
+};
 
 double MBps(size_t bytes, double seconds) {
     return static_cast<double>(bytes) / (1 << 20) / seconds;
@@ -209,8 +229,8 @@ int main() {
         totalBytes += corpus.back().size();
     }
 
-    Packed sz{"SZ", {}, {}};
-    Packed kwaj{"KWAJ", {}, {}};
+    Packed sz{"SZ", {}, {}, {}};
+    Packed kwaj{"KWAJ", {}, {}, {}};
     auto packStart = Clock::now();
     for (size_t f = 0; f < kFileCount; ++f) {
         Bytes coded = cvpack::LzssEncode(corpus[f].data(), corpus[f].size());
@@ -222,8 +242,10 @@ int main() {
         options.extension = "BIN";
         Bytes kwajFile;
         cvpack::KwajContainer(coded, length, options, &kwajFile);
-        sz.dosName[f] = "C:\\CORPUS" + std::to_string(f) + ".SZ";
-        kwaj.dosName[f] = "C:\\CORPUS" + std::to_string(f) + ".KWJ";
+        sz.hostName[f] = "CORPUS" + std::to_string(f) + ".SZ";
+        kwaj.hostName[f] = "CORPUS" + std::to_string(f) + ".KWJ";
+        sz.dosName[f] = "C:\\" + sz.hostName[f];
+        kwaj.dosName[f] = "C:\\" + kwaj.hostName[f];
         sz.dataOffset[f] = static_cast<long>(szFile.size() - coded.size());
         kwaj.dataOffset[f] = static_cast<long>(kwajFile.size() - coded.size());
         sz.packedBytes += szFile.size();
@@ -249,16 +271,25 @@ int main() {
     Bytes memory(kFileSize);
     struct Row {
         std::string name;
-        double best;
-        size_t bytes;
+        Timing best;
     };
     std::vector<Row> rows;
+    // Runs pass kRepeats times and keeps the best wall and processor times.
+    auto measure = [](const std::function<void(int)>& pass) {
+        Timing best{1e30, 1e30};
+        for (int rep = 0; rep < kRepeats; ++rep) {
+            Timer timer;
+            pass(rep);
+            Timing t = timer.Elapsed();
+            best.wall = std::min(best.wall, t.wall);
+            best.cpu = std::min(best.cpu, t.cpu);
+        }
+        return best;
+    };
 
     for (Packed* packed : {&sz, &kwaj}) {
         // ExpandToFile into C:\OUT.BIN.
-        double best = 1e30;
-        for (int rep = 0; rep < kRepeats; ++rep) {
-            auto start = Clock::now();
+        Timing t = measure([&](int rep) {
             for (size_t f = 0; f < kFileCount; ++f) {
                 int in = dos::DosOpen(packed->dosName[f].c_str(), dos::kOpenRead);
                 int out = dos::DosCreate("C:\\OUT.BIN", 0);
@@ -269,17 +300,14 @@ int main() {
                     Fail(std::string(packed->kind) + " ExpandToFile result " + std::to_string(got));
                 }
             }
-            best = std::min(best, Seconds(start));
             if (rep == 0 && ReadHost(dir / "OUT.BIN") != corpus[kFileCount - 1]) {
                 Fail(std::string(packed->kind) + " ExpandToFile output differs");
             }
-        }
-        rows.push_back({std::string("ours, ExpandToFile,   ") + packed->kind, best, totalBytes});
+        });
+        rows.push_back({std::string("ours, ExpandToFile,   ") + packed->kind, t});
 
         // ExpandToMemory into one buffer per file.
-        best = 1e30;
-        for (int rep = 0; rep < kRepeats; ++rep) {
-            auto start = Clock::now();
+        t = measure([&](int rep) {
             for (size_t f = 0; f < kFileCount; ++f) {
                 int in = dos::DosOpen(packed->dosName[f].c_str(), dos::kOpenRead);
                 int32_t got =
@@ -293,46 +321,64 @@ int main() {
                     Fail(std::string(packed->kind) + " ExpandToMemory output differs");
                 }
             }
-            best = std::min(best, Seconds(start));
-        }
-        rows.push_back({std::string("ours, ExpandToMemory, ") + packed->kind, best, totalBytes});
+        });
+        rows.push_back({std::string("ours, ExpandToMemory, ") + packed->kind, t});
 
-        // The baseline over the run time's buffered files.
-        best = 1e30;
-        for (int rep = 0; rep < kRepeats; ++rep) {
-            auto start = Clock::now();
+        // The baseline over the host's buffered files.
+        t = measure([&](int rep) {
             for (size_t f = 0; f < kFileCount; ++f) {
-                dos::DosFile* in = dos::FileOpen(packed->dosName[f].c_str(), "rb");
-                dos::DosFile* out = dos::FileOpen("C:\\BASE.BIN", "wb");
+                std::FILE* in = std::fopen((dir / packed->hostName[f]).string().c_str(), "rb");
+                std::FILE* out = std::fopen((dir / "BASE.BIN").string().c_str(), "wb");
                 if (in == nullptr || out == nullptr) {
                     Fail("baseline cannot open its files");
                 }
-                dos::FileSeek(in, packed->dataOffset[f], dos::kSeekSet);
+                std::fseek(in, packed->dataOffset[f], SEEK_SET);
                 long got = BaselineDecode(in, out);
-                dos::FileClose(in);
-                dos::FileClose(out);
+                std::fclose(in);
+                std::fclose(out);
                 if (got != static_cast<long>(corpus[f].size())) {
                     Fail(std::string(packed->kind) + " baseline produced " + std::to_string(got));
                 }
             }
-            best = std::min(best, Seconds(start));
             if (rep == 0 && ReadHost(dir / "BASE.BIN") != corpus[kFileCount - 1]) {
                 Fail(std::string(packed->kind) + " baseline output differs");
             }
-        }
-        rows.push_back(
-            {std::string("baseline, byte at a time, ") + packed->kind, best, totalBytes});
+        });
+        rows.push_back({std::string("baseline, byte at a time, ") + packed->kind, t});
     }
 
-    std::printf("\n%-36s %10s %10s\n", "decoder", "seconds", "MB/s");
+    // The machine's copy limit for a file run: the corpus written with
+    // DosWrite in pieces of the decoder's largest output part, no decoding.
+    const unsigned piece = DecodeOutputPartSize(kWorkBufferFirstSize);
+    Timing copy = measure([&](int) {
+        for (size_t f = 0; f < kFileCount; ++f) {
+            int out = dos::DosCreate("C:\\OUT.BIN", 0);
+            for (size_t at = 0; at < corpus[f].size(); at += piece) {
+                unsigned n = static_cast<unsigned>(std::min<size_t>(piece, corpus[f].size() - at));
+                dos::DosWrite(out, corpus[f].data() + at, n);
+            }
+            dos::DosClose(out);
+        }
+    });
+
+    std::printf("\n%-36s %10s %10s %10s %10s\n", "decoder", "wall s", "MB/s", "cpu s", "MB/s");
+    auto print = [&](const std::string& name, Timing t) {
+        std::printf("%-36s %10.3f %10.1f %10.3f %10.1f\n", name.c_str(), t.wall,
+                    MBps(totalBytes, t.wall), t.cpu, MBps(totalBytes, t.cpu));
+    };
     for (const Row& row : rows) {
-        std::printf("%-36s %10.3f %10.1f\n", row.name.c_str(), row.best, MBps(row.bytes, row.best));
+        print(row.name, row.best);
     }
+    print("copy limit, DosWrite only", copy);
     for (size_t k = 0; k + 2 < rows.size(); k += 3) {
-        double baseline = MBps(rows[k + 2].bytes, rows[k + 2].best);
-        std::printf("%s: to a file %.2fx the baseline, to memory %.2fx\n", k == 0 ? "SZ" : "KWAJ",
-                    MBps(rows[k].bytes, rows[k].best) / baseline,
-                    MBps(rows[k + 1].bytes, rows[k + 1].best) / baseline);
+        const Timing& file = rows[k].best;
+        const Timing& mem = rows[k + 1].best;
+        const Timing& base = rows[k + 2].best;
+        std::printf(
+            "%-4s ratios to the baseline: ExpandToFile %.2fx (cpu %.2fx), ExpandToMemory %.2fx "
+            "(cpu %.2fx)\n",
+            k == 0 ? "SZ" : "KWAJ", base.wall / file.wall, base.cpu / file.cpu,
+            base.wall / mem.wall, base.cpu / mem.cpu);
     }
     std::printf("peak machine memory: %zu bytes\n", machine::PeakMemory());
     std::filesystem::remove_all(dir);

@@ -1,7 +1,8 @@
 // The LZSS decoding engine: run set-up, buffered input, buffered output with
-// skip and limit, and the decoding loop. Input and output bytes are touched
-// only through NextInputByte, PutOutputByte and the window helpers, each of
-// which keeps to its bounds.
+// skip and limit, and the decoding loop. A flag group is decoded at once
+// where the input and the output part have room for all of it; elsewhere
+// bytes go through NextInputByte and PutOutputByte, which keep to their
+// bounds, refill and flush at the same points as byte by byte.
 #include "expand/lzss_decoder.h"
 
 #include <cstring>
@@ -167,6 +168,89 @@ uint32_t DecodeOutputPartSize(uint32_t workSize) {
     return ((workSize / 512) / 3) * 512;
 }
 
+namespace {
+
+// Room a whole flag group may need: a flag byte and eight references of
+// two bytes in, eight references of 18 bytes out.
+constexpr unsigned kGroupInput = 1 + 8 * 2;
+constexpr unsigned kGroupOutput = 8 * kLzssMaxMatch;
+
+// Copies a reference of length bytes from window position `from` to the
+// output at out (which has room for kLzssMaxMatch bytes) and to the window
+// at r. A reference that neither wraps the ring nor overlaps what it
+// produces is one move each way; one that overlaps repeats the distance's
+// last bytes; one that wraps goes a byte at a time, each byte entering the
+// window before the next is read.
+inline void CopyReference(uint8_t* window, unsigned from, unsigned length, unsigned r,
+                          uint8_t* out) {
+    if (from + length > kLzssWindowSize || r + length > kLzssWindowSize) {
+        for (unsigned k = 0; k < length; ++k) {
+            uint8_t value = window[(from + k) & kLzssWindowMask];
+            out[k] = value;
+            window[(r + k) & kLzssWindowMask] = value;
+        }
+        return;
+    }
+    unsigned distance = (r - from) & kLzssWindowMask;
+    if (distance == 0 || distance >= length) {
+        // The window holds kLzssMaxMatch - 1 bytes past its ring, so reading a
+        // whole maximal reference stays inside it.
+        std::memcpy(out, window + from, kLzssMaxMatch);
+    } else if (distance == 1) {
+        std::memset(out, window[from], kLzssMaxMatch);  // a run of one byte
+    } else {
+        // The bytes before r, then what this reference has produced.
+        for (unsigned k = 0; k < distance; ++k) {
+            out[k] = window[from + k];
+        }
+        for (unsigned k = distance; k < length; ++k) {
+            out[k] = out[k - distance];
+        }
+    }
+    std::memcpy(window + r, out, length);
+}
+
+// Decodes one whole flag group from input at in into the output at out,
+// which the caller has checked have kGroupInput and kGroupOutput bytes of
+// room. Advances both and the window position.
+inline void DecodeGroup(uint8_t* window, unsigned* windowPos, uint8_t** in, uint8_t** out) {
+    const uint8_t* ip = *in;
+    uint8_t* op = *out;
+    unsigned r = *windowPos;
+    unsigned flags = *ip++;
+    if (flags == 0xFF && r + 8 <= kLzssWindowSize) {
+        // Eight literals.
+        std::memcpy(op, ip, 8);
+        std::memcpy(window + r, ip, 8);
+        *in += 9;
+        *out = op + 8;
+        *windowPos = (r + 8) & kLzssWindowMask;
+        return;
+    }
+    for (unsigned item = 0; item < 8; ++item, flags >>= 1) {
+        if (flags & 1) {
+            uint8_t literal = *ip++;
+            *op++ = literal;
+            window[r] = literal;
+            r = (r + 1) & kLzssWindowMask;
+            continue;
+        }
+        unsigned x = ip[0];
+        unsigned y = ip[1];
+        ip += 2;
+        unsigned position = x | ((y & 0xF0) << 4);
+        unsigned length = (y & 0x0F) + kLzssThreshold + 1;
+        CopyReference(window, position, length, r, op);
+        op += length;
+        r = (r + length) & kLzssWindowMask;
+    }
+    *in += ip - *in;
+    *out = op;
+    *windowPos = r;
+}
+
+}  // namespace
+
 int LzssDecode(DecodeRun* run) {
     std::memset(run->window, kLzssFillByte, kLzssStartPosition);
     std::memset(run->window + kLzssStartPosition, kLzssTailFillByte,
@@ -176,6 +260,26 @@ int LzssDecode(DecodeRun* run) {
     // as x | 0xFF00 and shifted right once per item, lowest bit first.
     unsigned flags = 0;
     for (;;) {
+        // At the start of a flag group with room for all of it in the input
+        // and in the output part, the group is decoded at once: no refill,
+        // no flush and so no stop can fall inside it.
+        if ((flags & 0x200) == 0 && run->inEnd - run->inPos >= kGroupInput &&
+            run->outEnd - run->outPos >= kGroupOutput) {
+            uint8_t* window = run->window;
+            uint8_t* in = run->inPos;
+            const uint8_t* inEnd = run->inEnd;
+            uint8_t* out = run->outPos;
+            uint8_t* outEnd = run->outEnd;
+            unsigned r = run->windowPos;
+            do {
+                DecodeGroup(window, &r, &in, &out);
+            } while (inEnd - in >= kGroupInput && outEnd - out >= kGroupOutput);
+            run->inPos = in;
+            run->outPos = out;
+            run->windowPos = r;
+            flags = 0;
+            continue;
+        }
         int x = NextInputByte(run);
         if (x < 0) {
             break;
@@ -205,6 +309,14 @@ int LzssDecode(DecodeRun* run) {
         // position, its low nibble the length less 3.
         unsigned position = static_cast<unsigned>(x) | ((static_cast<unsigned>(y) & 0xF0) << 4);
         unsigned length = (static_cast<unsigned>(y) & 0x0F) + kLzssThreshold + 1;
+        if (run->outEnd - run->outPos >= kLzssMaxMatch) {
+            // Room for the whole reference: no flush, no stop inside it.
+            CopyReference(run->window, position & kLzssWindowMask, length, run->windowPos,
+                          run->outPos);
+            run->outPos += length;
+            run->windowPos = (run->windowPos + length) & kLzssWindowMask;
+            continue;
+        }
         // Each byte enters the window before the next is read, so a
         // reference may overlap the bytes it produces.
         for (unsigned k = 0; k < length; ++k) {

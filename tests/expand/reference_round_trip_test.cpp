@@ -138,3 +138,91 @@ TEST(ReferenceExpander, StartWindowSpacesStayUsable) {
 
 }  // namespace
 }  // namespace expand_test
+
+namespace expand_test {
+namespace {
+
+// The installer's decoder and the reference expander agree on any bytes
+// (the installer starts its unwritten positions as zeros): through a file
+// and through memory, with a skip, and with the smallest work buffer, whose
+// 512-byte output part and 1,024-byte input part end inside many groups and
+// references.
+class DecoderAgrees : public ExpandMachine, public ::testing::WithParamInterface<size_t> {
+  protected:
+    void SetUp() override {
+        MachineOptions options;
+        options.memoryBudget = GetParam();
+        BootWith(options);
+    }
+};
+
+Bytes Stream(size_t n, uint32_t seed) {
+    // Random groups with a bias towards all-literal and all-reference flag
+    // bytes and towards references a short distance back, so that both fast
+    // cases and the overlapping and wrapping references all occur.
+    std::mt19937 random(seed);
+    Bytes out;
+    unsigned r = 0xFEE;  // the window position the next byte is written at
+    while (out.size() < n) {
+        uint32_t kind = static_cast<uint32_t>(random() % 4);
+        uint8_t flags = static_cast<uint8_t>(kind == 0 ? 0xFF : kind == 1 ? 0x00 : random());
+        out.push_back(flags);
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (flags & (1u << bit)) {
+                out.push_back(static_cast<uint8_t>(random()));
+                r = (r + 1) & 0xFFF;
+                continue;
+            }
+            uint32_t distance =
+                static_cast<uint32_t>(random() % 2 ? 1 + random() % 20 : random() % 4096);
+            uint32_t length = static_cast<uint32_t>(random() % 16);
+            uint32_t position = (r - distance) & 0xFFF;
+            out.push_back(static_cast<uint8_t>(position));
+            out.push_back(static_cast<uint8_t>(((position >> 4) & 0xF0) | length));
+            r = (r + length + 3) & 0xFFF;
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+TEST_P(DecoderAgrees, WithTheReferenceOnAnyStream) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        Bytes stream = Stream(seed * 3001 + seed % 5, seed);
+        Bytes expected = reference_lzss::Decode(stream.data(), stream.size(), 0x00);
+        Bytes file = Concat(B({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0xD1, 0xFF, 0xFF, 0xFF,
+                               0xFF}),  // no length stated
+                            stream);
+        int in = OpenBytes("IN.PAK", file);
+        int out = CreateOutput("C:\\OUT.BIN");
+        EXPECT_EQ(ExpandToFile(in, out, -1, 0, 0), static_cast<int32_t>(expected.size()));
+        dos::DosClose(out);
+        EXPECT_TRUE(ReadHost(Host("OUT.BIN")) == expected) << "seed " << seed;
+        for (uint32_t skip : {0u, 1u, 777u}) {
+            for (int32_t size : {1, 500, 513, 100000}) {
+                dos::DosSeek(in, 0, dos::kSeekSet);
+                Bytes buffer(static_cast<size_t>(size));
+                int32_t got = ExpandToMemory(in, buffer.data(), size, skip, 0);
+                size_t want = expected.size() > skip
+                                  ? std::min(expected.size() - skip, static_cast<size_t>(size))
+                                  : 0;
+                ASSERT_EQ(got, static_cast<int32_t>(want)) << seed << " " << skip << " " << size;
+                EXPECT_TRUE(got == 0 || std::equal(buffer.begin(), buffer.begin() + got,
+                                                   expected.begin() + static_cast<long>(skip)))
+                    << "seed " << seed << " skip " << skip << " size " << size;
+            }
+        }
+        dos::DosClose(in);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkBuffers, DecoderAgrees,
+                         ::testing::Values(size_t{1} << 20,
+                                           size_t{kLzssWindowAlloc + kWorkBufferLeastSize}),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return info.index == 0 ? std::string("Largest")
+                                                    : std::string("Smallest");
+                         });
+
+}  // namespace
+}  // namespace expand_test
