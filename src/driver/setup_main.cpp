@@ -7,6 +7,7 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
+#include "copy/copy_engine.h"
 #include "copy/disk_prompts.h"
 #include "copy/drives.h"
 #include "copy/path_utils.h"
@@ -41,6 +42,7 @@ void ResetProgramData() {
     ResetPathUtils();
     ResetDrives();
     ResetDiskPrompts();
+    ResetCopyEngine();
     std::strcpy(SourcePath, "A:");
     std::strcpy(DestPath, "B:");
     DiskPathTable = nullptr;

@@ -1,0 +1,569 @@
+// The copy engine (see copy_engine.h).
+#include "copy/copy_engine.h"
+
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "copy/copy_buffer.h"
+#include "copy/copy_error.h"
+#include "copy/disk_prompts.h"
+#include "copy/drives.h"
+#include "copy/path_utils.h"
+#include "copy/timestamp_check.h"
+#include "driver/finish_setup.h"
+#include "driver/setup_paths.h"
+#include "expand/packed_header.h"
+#include "inf/fatal.h"
+#include "inf/symbols.h"
+#include "platform/dos_files.h"
+#include "platform/dos_keyboard.h"
+#include "ui/screen_display.h"
+
+namespace {
+
+struct CopyEngineState {
+    Screen* progress;  // MCOPYING, fetched on the first call
+};
+
+constexpr CopyEngineState kInitialCopyEngineState = {nullptr};
+
+CopyEngineState Engine = kInitialCopyEngineState;
+
+// Everything one call of CopyOneFile works with.
+struct FileCopy {
+    char sourceDirectory[kPathBufferSize];
+    char sourceName[kPathBufferSize];
+    char destinationDirectory[kPathBufferSize];
+    char destinationName[kPathBufferSize];
+    char packedPath[kPathBufferSize];  // "" when the packed name does not fit
+    char plainPath[kPathBufferSize];
+    char openedPath[kPathBufferSize];  // the one of the two that opened
+    char destinationPath[kPathBufferSize];
+    int16_t flags;
+    bool nonVital;
+    bool sameDrive;
+    bool restoreName;
+    CopyBuffer buffer;
+    int input;
+    int output;
+    uint16_t date;  // the source's, given to the destination at the end
+    uint16_t time;
+    uint32_t bytesDone;    // bytes the destination holds
+    uint32_t priorLength;  // what it held before this copy (Append)
+    bool compressed;
+    long dataStart;  // source position after the container header
+    bool firstPass;
+    bool destinationOpened;   // this call has written to the destination
+    bool destinationCreated;  // ... and made it
+    bool destinationDiskIn;   // same-drive mode: the destination disk is in
+};
+
+void ShowProgress() {
+    ShowScreen(Engine.progress);
+}
+
+void Close(int* handle) {
+    if (*handle != -1)
+        dos::DosClose(*handle);
+    *handle = -1;
+}
+
+int Finish(FileCopy* copy) {
+    ReleaseCopyBuffer(&copy->buffer);
+    Close(&copy->input);
+    Close(&copy->output);
+    return 1;
+}
+
+void AskForDestinationDisk(FileCopy* copy) {
+    SetVariable("DISKNAME", DestDiskName(kSameDriveDestDisk));
+    PromptDestDisk();
+    copy->destinationDiskIn = true;
+}
+
+// The file is given up: a destination this call made is deleted again, one
+// it appended to is cut back to its old length, so that nothing half
+// copied stays under the final name.
+int GiveUp(FileCopy* copy) {
+    ReleaseCopyBuffer(&copy->buffer);
+    Close(&copy->input);
+    if (copy->destinationOpened) {
+        if (copy->sameDrive && !copy->destinationDiskIn)
+            AskForDestinationDisk(copy);
+        if (copy->destinationCreated) {
+            Close(&copy->output);
+            dos::DosDelete(copy->destinationPath);
+        } else {
+            if (copy->output == -1)
+                copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+            if (copy->output != -1)
+                dos::DosChangeSize(copy->output, static_cast<long>(copy->priorLength));
+        }
+    }
+    Close(&copy->output);
+    return 1;
+}
+
+// The error dialog; true when the user chose to retry (the progress screen
+// is then shown again before the step is repeated).
+bool Retry(FileCopy* copy, int16_t kind) {
+    if (CopyError(kind, copy->nonVital) != kCopyErrorRetry)
+        return false;
+    ShowProgress();
+    return true;
+}
+
+bool SameName(const char* a, const char* b) {
+    return CompareNames(a, b) == 0;
+}
+
+// The source name ends in '$' and the shorter name is the end of the longer.
+bool RestoreNameCondition(const char* source, const char* destination) {
+    size_t sourceLength = std::strlen(source);
+    size_t destinationLength = std::strlen(destination);
+    if (sourceLength == 0 || source[sourceLength - 1] != '$')
+        return false;
+    if (sourceLength <= destinationLength)
+        return SameName(source, destination + (destinationLength - sourceLength));
+    return SameName(destination, source + (sourceLength - destinationLength));
+}
+
+bool IsExtensionCharacter(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+// The destination name gets the extension the container header stored: it
+// replaces the part after the last '.' of the last component (a '.' is put
+// in when there is none); one beginning with a space cuts the name at that
+// '.'. An extension with characters no 8.3 name holds is not used.
+void RestoreExtension(FileCopy* copy) {
+    const char* stored = PackedStoredExtension();
+    if (stored == nullptr || stored[0] == '\0')
+        return;
+    bool cut = stored[0] == ' ';
+    for (const char* p = stored; !cut && *p != '\0'; p++) {
+        if (!IsExtensionCharacter(*p))
+            return;
+    }
+    char name[kPathBufferSize];
+    std::strcpy(name, copy->destinationName);
+    char* component = name;
+    for (char* p = name; *p != '\0'; p++) {
+        if (*p == '\\' || *p == ':')
+            component = p + 1;
+    }
+    char* dot = std::strrchr(component, '.');
+    if (cut) {
+        if (dot != nullptr)
+            *dot = '\0';
+    } else {
+        if (dot != nullptr)
+            dot[1] = '\0';
+        size_t length = std::strlen(name);
+        if (length + (dot == nullptr ? 1 : 0) + std::strlen(stored) >= sizeof name) {
+            SetVariable("SECTION", copy->destinationName);
+            FatalError(kMsgBadFullPath, kExitBadFullPath);
+            return;
+        }
+        if (dot == nullptr)
+            std::strcat(name, ".");
+        for (char* p = name + std::strlen(name); *stored != '\0'; stored++, p++) {
+            *p = (*stored >= 'a' && *stored <= 'z') ? static_cast<char>(*stored - ('a' - 'A'))
+                                                    : *stored;
+            p[1] = '\0';
+        }
+    }
+    if (JoinDestinationName(copy->destinationPath, copy->destinationDirectory, name)) {
+        std::strcpy(copy->destinationName, name);
+        SetVariable("DFILE", copy->destinationName);
+    }
+}
+
+// Opens the source, packed name first; in a same-drive pass after the first
+// a compressed source has its header read again.
+bool OpenSource(FileCopy* copy) {
+    const char* candidates[2] = {copy->packedPath, copy->plainPath};
+    for (const char* path : candidates) {
+        if (path[0] == '\0')
+            continue;
+        copy->input = dos::DosOpen(path, dos::kOpenRead);
+        if (copy->input != -1) {
+            std::strcpy(copy->openedPath, path);
+            break;
+        }
+    }
+    if (copy->input == -1)
+        return false;
+    if (!copy->firstPass && copy->compressed && OpenPacked(copy->input) < 1) {
+        Close(&copy->input);
+        return false;
+    }
+    return true;
+}
+
+// Opens the destination for reading and writing, made when missing, never
+// cut; with Append positioned at its end.
+bool OpenDestination(FileCopy* copy) {
+    bool created = false;
+    copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+    if (copy->output == -1 && dos::DosAccess(copy->destinationPath, dos::kAccessExists) != 0) {
+        copy->output = dos::DosCreateNew(copy->destinationPath, 0);
+        created = copy->output != -1;
+    }
+    if (copy->output == -1)
+        return false;
+    if ((copy->flags & kCopyAppend) != 0) {
+        long length = dos::DosSeek(copy->output, 0, dos::kSeekEnd);
+        if (length < 0) {
+            Close(&copy->output);
+            if (created)
+                dos::DosDelete(copy->destinationPath);
+            return false;
+        }
+        copy->priorLength = copy->bytesDone = static_cast<uint32_t>(length);
+    }
+    copy->destinationOpened = true;
+    copy->destinationCreated = created;
+    return true;
+}
+
+// A same-drive pass after the first: the destination made in the first pass
+// must be there again, holding at least what was written.
+bool ReopenDestination(FileCopy* copy) {
+    copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+    if (copy->output == -1)
+        return false;
+    long length = dos::DosFileLength(copy->output);
+    if (length < 0 || static_cast<uint32_t>(length) < copy->bytesDone) {
+        Close(&copy->output);
+        return false;
+    }
+    return true;
+}
+
+bool StampIsLater(uint16_t laterDate, uint16_t laterTime, uint16_t date, uint16_t time) {
+    return laterDate > date || (laterDate == date && laterTime > time);
+}
+
+// Reads and drops the keys typed ahead; Ctrl+X among them leaves setup.
+void DrainTypeAhead(FileCopy* copy) {
+    bool exitPressed = false;
+    while (dos::DosInputReady()) {
+        if (ReadKey() == ExitKey)
+            exitPressed = true;
+    }
+    if (exitPressed) {
+        ReleaseCopyBuffer(&copy->buffer);
+        FinishSetup();
+    }
+}
+
+bool CopyArgument(char* out, const char* text) {
+    return text != nullptr && BoundedStrCopy(out, text, kPathBufferSize);
+}
+
+}  // namespace
+
+void ResetCopyEngine() {
+    Engine = kInitialCopyEngineState;
+}
+
+bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory) {
+    char letter = sourceDirectory[0];
+    return letter != '\0' && (letter & ~0x20) == (destinationDirectory[0] & ~0x20) && DriveIsRemovable(letter);
+}
+
+int JoinDestinationName(char* out, const char* destinationDirectory, const char* name) {
+    const char* joined = name;
+    size_t directoryLength = std::strlen(destinationDirectory);
+    if (joined[0] == '\\' && directoryLength > 0 &&
+        destinationDirectory[directoryLength - 1] == '\\') {
+        joined++;
+    }
+    bool bad = std::strchr(joined, ':') != nullptr;
+    for (const char* p = joined; !bad && *p != '\0'; p++) {
+        bool componentStart = p == joined || p[-1] == '\\';
+        if (componentStart && p[0] == '.' && p[1] == '.' && (p[2] == '\\' || p[2] == '\0'))
+            bad = true;
+    }
+    if (bad || directoryLength + std::strlen(joined) >= kPathBufferSize) {
+        SetVariable("SECTION", name);
+        FatalError(kMsgBadFullPath, kExitBadFullPath);
+        out[0] = '\0';
+        return 0;
+    }
+    std::strcpy(out, destinationDirectory);
+    std::strcat(out, joined);
+    return 1;
+}
+
+int DestIsNewer(int source, int destination) {
+    uint16_t sourceDate = 0;
+    uint16_t sourceTime = 0;
+    uint16_t destinationDate = 0;
+    uint16_t destinationTime = 0;
+    if (source == -1 || destination == -1 ||
+        dos::DosGetFileTime(source, &sourceDate, &sourceTime) != 0 ||
+        dos::DosGetFileTime(destination, &destinationDate, &destinationTime) != 0) {
+        return 0;
+    }
+    return StampIsLater(destinationDate, destinationTime, sourceDate, sourceTime) ? 1 : 0;
+}
+
+int CopyOneFile(const char* sourceDirectory, const char* sourceName,
+                const char* destinationDirectory, const char* destinationName, int16_t flags) {
+    if ((flags & kCopySkip) != 0)
+        return 1;
+    if (Engine.progress == nullptr)
+        Engine.progress = static_cast<Screen*>(RequireSymbol("MCOPYING", kSymbolScreen));
+
+    // The arguments are copied: they may live in buffers that the prompts
+    // and joins below reuse.
+    FileCopy copy{};
+    copy.input = -1;
+    copy.output = -1;
+    copy.firstPass = true;
+    copy.flags = flags;
+    copy.nonVital = (flags & kCopyNonVital) != 0;
+    if (!CopyArgument(copy.destinationDirectory, destinationDirectory) ||
+        !CopyArgument(copy.destinationName, destinationName)) {
+        SetVariable("SECTION", destinationName);
+        FatalError(kMsgBadFullPath, kExitBadFullPath);
+        return 1;
+    }
+    if (!JoinDestinationName(copy.destinationPath, copy.destinationDirectory,
+                             copy.destinationName)) {
+        return 1;
+    }
+    // The name as joined: a leading '\' is the one separator.
+    if (copy.destinationName[0] == '\\' &&
+        std::strlen(copy.destinationPath) ==
+            std::strlen(copy.destinationDirectory) + std::strlen(copy.destinationName) - 1) {
+        std::memmove(copy.destinationName, copy.destinationName + 1,
+                     std::strlen(copy.destinationName));
+    }
+    // A source that does not fit fails to open, as DOS would fail it.
+    if (CopyArgument(copy.sourceDirectory, sourceDirectory) &&
+        CopyArgument(copy.sourceName, sourceName)) {
+        BoundedStrCopy(copy.plainPath, JoinPath(copy.sourceDirectory, copy.sourceName),
+                       kPathBufferSize);
+        char packedName[kPathBufferSize];
+        if (PackedName(copy.sourceName, packedName, sizeof packedName)) {
+            BoundedStrCopy(copy.packedPath, JoinPath(copy.sourceDirectory, packedName),
+                           kPathBufferSize);
+        }
+    }
+
+    SetVariable("SPATH", copy.sourceDirectory);
+    SetVariable("DPATH", copy.destinationDirectory);
+    SetVariable("SFILE", copy.sourceName);
+    SetVariable("DFILE", copy.destinationName);
+    copy.restoreName = RestoreNameCondition(copy.sourceName, copy.destinationName);
+    AllocateCopyBuffer(&copy.buffer);
+    if (copy.buffer.data == nullptr)
+        return Finish(&copy);
+    copy.sameDrive = SameDriveMode(copy.sourceDirectory, copy.destinationDirectory);
+    DrainTypeAhead(&copy);
+
+    for (;;) {
+        if (copy.sameDrive) {
+            SetVariable("DISKNAME", SourceDiskName(CurrentSourceDisk()));
+            PromptSourceDisk(false, copy.sourceName, false);
+            copy.destinationDiskIn = false;
+        }
+        if (copy.firstPass || copy.sameDrive) {
+            while (!OpenSource(&copy)) {
+                if (!Retry(&copy, kCopyErrorRead))
+                    return GiveUp(&copy);
+            }
+        }
+        if (!copy.firstPass && copy.sameDrive)
+            ShowProgress();
+        if (copy.firstPass) {
+            SetVariable("DFILE", copy.destinationName);
+            ShowProgress();
+            dos::DosGetFileTime(copy.input, &copy.date, &copy.time);
+            for (;;) {
+                int16_t found = OpenPacked(copy.input);
+                if (found >= 1) {
+                    copy.compressed = true;
+                    break;
+                }
+                if (found == kPackedNotContainer)
+                    break;
+                if (found == kPackedNoMemory) {
+                    FatalNoMemory();
+                    return GiveUp(&copy);
+                }
+                if (!Retry(&copy, kCopyErrorRead))
+                    return GiveUp(&copy);
+                dos::DosSeek(copy.input, 0, dos::kSeekSet);
+                ResetPacked();
+            }
+            if (copy.compressed) {
+                // The decoder takes buffers of its own.
+                if (!copy.sameDrive)
+                    ReleaseCopyBuffer(&copy.buffer);
+                copy.dataStart = dos::DosTell(copy.input);
+                if (copy.restoreName)
+                    RestoreExtension(&copy);
+            }
+        }
+
+        uint32_t chunk = 0;
+        bool atEnd = false;
+        for (bool decoded = false; !decoded;) {
+            decoded = true;
+            if (copy.sameDrive) {
+                long position = copy.compressed
+                                    ? copy.dataStart
+                                    : static_cast<long>(copy.bytesDone - copy.priorLength);
+                while (dos::DosSeek(copy.input, position, dos::kSeekSet) != position) {
+                    if (!Retry(&copy, kCopyErrorRead))
+                        return GiveUp(&copy);
+                }
+            }
+            if (!copy.compressed) {
+                if (!AtEndOfFile(copy.input)) {
+                    int count = 0;
+                    while ((count = dos::DosRead(copy.input, copy.buffer.data, copy.buffer.size)) <=
+                           0) {
+                        if (!Retry(&copy, kCopyErrorRead))
+                            return GiveUp(&copy);
+                    }
+                    chunk = static_cast<uint32_t>(count);
+                }
+            } else if (copy.sameDrive) {
+                int32_t count = ExpandToMemory(copy.input, copy.buffer.data, copy.buffer.size,
+                                               copy.bytesDone - copy.priorLength, 1);
+                if (count == kPackedNoMemory) {
+                    FatalNoMemory();
+                    return GiveUp(&copy);
+                }
+                // Nothing more with the source at its end is an empty last
+                // chunk; nothing otherwise is a failed read.
+                if (count > 0 || (count == 0 && AtEndOfFile(copy.input))) {
+                    chunk = static_cast<uint32_t>(count);
+                } else {
+                    if (!Retry(&copy, kCopyErrorRead))
+                        return GiveUp(&copy);
+                    decoded = false;
+                }
+            }
+        }
+        atEnd = AtEndOfFile(copy.input);
+        // A full buffer may hide more output of the last input bytes: the
+        // last byte is produced again by the next pass, which then tells.
+        if (copy.sameDrive && copy.compressed && chunk == copy.buffer.size && atEnd) {
+            chunk--;
+            atEnd = false;
+        }
+        if (copy.sameDrive) {
+            Close(&copy.input);
+            AskForDestinationDisk(&copy);
+            ShowProgress();
+        }
+
+        if (copy.firstPass) {
+            // Source and destination are one file (a destination typed as
+            // the source directory): it stays as it is.
+            if (!copy.sameDrive && SameName(copy.openedPath, copy.destinationPath))
+                return Finish(&copy);
+            if ((copy.flags & kCopyKeepExisting) != 0 &&
+                dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
+                return Finish(&copy);
+            }
+            if (TimeStampCheckOn && (copy.flags & kCopyAskIfNewer) != 0) {
+                int probe = dos::DosOpen(copy.destinationPath, dos::kOpenRead);
+                if (probe != -1) {
+                    uint16_t date = 0;
+                    uint16_t time = 0;
+                    // The source's stamp was kept: in same-drive mode its disk
+                    // is out by now.
+                    bool newer = dos::DosGetFileTime(probe, &date, &time) == 0 &&
+                                 StampIsLater(date, time, copy.date, copy.time);
+                    dos::DosClose(probe);
+                    if (newer) {
+                        if (CopyError(kCopyErrorTimeStamp, copy.nonVital) == kCopyErrorKeepNewer)
+                            return Finish(&copy);
+                        ShowProgress();
+                    }
+                }
+            }
+            if ((copy.flags & kCopyAppend) == 0) {
+                dos::DosDelete(copy.destinationPath);
+                while (dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
+                    if (!Retry(&copy, kCopyErrorReadOnly))
+                        return Finish(&copy);
+                    unsigned attributes = 0;
+                    if (dos::DosGetAttributes(copy.destinationPath, &attributes) == 0)
+                        dos::DosSetAttributes(
+                            copy.destinationPath,
+                            attributes & ~static_cast<unsigned>(dos::kAttrReadOnly));
+                    dos::DosDelete(copy.destinationPath);
+                }
+            }
+            while (!OpenDestination(&copy)) {
+                if (!Retry(&copy, kCopyErrorCreate))
+                    return GiveUp(&copy);
+            }
+        } else if (copy.sameDrive) {
+            while (!ReopenDestination(&copy)) {
+                if (!Retry(&copy, kCopyErrorCreate))
+                    return GiveUp(&copy);
+            }
+            while (dos::DosSeek(copy.output, static_cast<long>(copy.bytesDone), dos::kSeekSet) !=
+                   static_cast<long>(copy.bytesDone)) {
+                if (!Retry(&copy, kCopyErrorRead))
+                    return GiveUp(&copy);
+            }
+        }
+
+        uint32_t written = 0;
+        if (copy.compressed && !copy.sameDrive) {
+            long outStart = dos::DosTell(copy.output);
+            int32_t count = 0;
+            while ((count = ExpandToFile(copy.input, copy.output, kExpandNoLimit, 0, 1)) < 0) {
+                if (count == kPackedNoMemory) {
+                    FatalNoMemory();
+                    return GiveUp(&copy);
+                }
+                if (!Retry(&copy, kCopyErrorWrite))
+                    return GiveUp(&copy);
+                if (dos::DosSeek(copy.input, copy.dataStart, dos::kSeekSet) != copy.dataStart ||
+                    dos::DosSeek(copy.output, outStart, dos::kSeekSet) != outStart) {
+                    FatalError(kMsgSeekError, kExitSeekError);
+                    return GiveUp(&copy);
+                }
+            }
+            written = static_cast<uint32_t>(count);
+            // The whole container is expanded in this one call.
+            atEnd = true;
+        } else if (chunk > 0) {
+            while (dos::DosWrite(copy.output, copy.buffer.data, chunk) != static_cast<int>(chunk)) {
+                if (!Retry(&copy, kCopyErrorWrite))
+                    return GiveUp(&copy);
+                // What part of the chunk reached the disk is taken back, so
+                // that no byte is written twice.
+                dos::DosChangeSize(copy.output, static_cast<long>(copy.bytesDone));
+                dos::DosSeek(copy.output, static_cast<long>(copy.bytesDone), dos::kSeekSet);
+            }
+            written = chunk;
+        }
+        if (copy.sameDrive && !atEnd)
+            Close(&copy.output);
+        copy.bytesDone += written;
+        copy.firstPass = false;
+        if (atEnd)
+            break;
+    }
+
+    while (dos::DosChangeSize(copy.output, static_cast<long>(copy.bytesDone)) != 0) {
+        if (!Retry(&copy, kCopyErrorWrite))
+            return GiveUp(&copy);
+    }
+    dos::DosSetFileTime(copy.output, copy.date, copy.time);
+    return Finish(&copy);
+}

@@ -1,0 +1,41 @@
+// The copy engine: one file from a source directory to a destination
+// directory, expanded on the way when it is stored packed, with the row
+// flags' rules for an existing destination, every failure put to the user
+// through the copy error dialog, and the same-drive mode in which every
+// buffer-load costs a swap of the source and destination disks. Owns the
+// progress screen it fetches once.
+#pragma once
+
+#include <cstdint>
+
+#include "copy/copy_flags.h"
+
+// The destination disk of the same-drive mode is ddisks disk 1.
+constexpr int kSameDriveDestDisk = 1;
+
+// Copies sourceDirectory + sourceName (found under its packed name first)
+// to destinationDirectory + destinationName under flags (CopyFlagBits).
+// Always 1: every outcome, the user's giving up included, is handled here.
+// A file given up is never left half made: one this call created is deleted
+// again, an appended one is cut back to its old length. A destination name
+// holding a ".." component or a ':', or too long for the 144-byte buffers,
+// ends with "Bad full path '%SECTION'." (exit code 30).
+int CopyOneFile(const char* sourceDirectory, const char* sourceName,
+                const char* destinationDirectory, const char* destinationName, int16_t flags);
+
+// 1 when the destination's DOS date and time are later than the source's
+// (equal stamps are not); 0 also when either cannot be read.
+int DestIsNewer(int source, int destination);
+
+// True when the source directory's drive is the destination's drive and that
+// drive is removable: the disks are then swapped for every buffer-load.
+bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory);
+
+// Joins destinationDirectory and name into out (kPathBufferSize bytes): a
+// leading '\' of name joins as one separator. A name with a ".." component
+// or a ':', or a result too long for the buffer, ends with "Bad full path
+// '%SECTION'." (exit code 30) showing name. 1 when joined.
+int JoinDestinationName(char* out, const char* destinationDirectory, const char* name);
+
+// Forgets the progress screen, as at program load.
+void ResetCopyEngine();
