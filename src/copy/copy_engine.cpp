@@ -50,6 +50,7 @@ struct FileCopy {
     uint16_t time;
     uint32_t bytesDone;    // bytes the destination holds
     uint32_t priorLength;  // what it held before this copy (Append)
+    long sourceLength;     // the source's length in the first pass
     bool compressed;
     long dataStart;  // source position after the container header
     bool firstPass;
@@ -196,7 +197,15 @@ bool OpenSource(FileCopy* copy) {
     }
     if (copy->input == -1)
         return false;
-    if (!copy->firstPass && copy->compressed && OpenPacked(copy->input) < 1) {
+    if (copy->firstPass) {
+        copy->sourceLength = dos::DosFileLength(copy->input);
+        return true;
+    }
+    // Disks are known only by the file: a file of another length under the
+    // name (the copy made so far, when both directories are the same) is
+    // not the source.
+    if (dos::DosFileLength(copy->input) != copy->sourceLength ||
+        (copy->compressed && OpenPacked(copy->input) < 1)) {
         Close(&copy->input);
         return false;
     }
@@ -230,13 +239,15 @@ bool OpenDestination(FileCopy* copy) {
 }
 
 // A same-drive pass after the first: the destination made in the first pass
-// must be there again, holding at least what was written.
+// must be there again, holding what was written; a file of another length
+// under the name is on another disk (the source's, perhaps) and is left
+// alone.
 bool ReopenDestination(FileCopy* copy) {
     copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
     if (copy->output == -1)
         return false;
     long length = dos::DosFileLength(copy->output);
-    if (length < 0 || static_cast<uint32_t>(length) < copy->bytesDone) {
+    if (length < 0 || static_cast<uint32_t>(length) != copy->bytesDone) {
         Close(&copy->output);
         return false;
     }
@@ -272,7 +283,8 @@ void ResetCopyEngine() {
 
 bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory) {
     char letter = sourceDirectory[0];
-    return letter != '\0' && (letter & ~0x20) == (destinationDirectory[0] & ~0x20) && DriveIsRemovable(letter);
+    return letter != '\0' && (letter & ~0x20) == (destinationDirectory[0] & ~0x20) &&
+           DriveIsRemovable(letter);
 }
 
 int JoinDestinationName(char* out, const char* destinationDirectory, const char* name) {

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "copy/copy_engine.h"
 #include "copy/copy_error.h"
+#include "copy/disk_prompts.h"
 #include "copy/drives.h"
 #include "copy/path_utils.h"
 #include "driver/setup_paths.h"
@@ -89,6 +91,12 @@ int EnsureDestDir(const char* directory) {
     SavedVariable diskName;
     Save("DPATH", &dpath);
     Save("DISKNAME", &diskName);
+    // One removable drive for both: the directory goes on the destination
+    // disk.
+    if (SameDriveMode(SourcePath, DestPath)) {
+        SetVariable("DISKNAME", DestDiskName(kSameDriveDestDisk));
+        PromptDestDisk();
+    }
     SetVariable("DPATH", "");
     for (;;) {
         FileFindRecord found;

@@ -12,7 +12,9 @@ int MakeFullPath(const char* path);
 
 // Returns 1 once directory (ending in '\') holds a file or has been made;
 // while it cannot be made the create-directory dialog asks (retry or quit).
-// DPATH and DISKNAME are as before afterwards.
+// DPATH and DISKNAME are as before afterwards. With the source and the
+// destination on one removable drive the destination disk is asked for
+// first.
 int EnsureDestDir(const char* directory);
 
 // Makes the destination directory path (ending in '\') when it is not a

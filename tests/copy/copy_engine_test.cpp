@@ -101,7 +101,7 @@ TEST(CopyOneFile, APlainFileIsCopiedByteForByteWithItsTimeStamp) {
         Copy(setup, "BIG.DAT", "BIG.DAT", 0, "", [] { SetStamp("A:\\BIG.DAT", kOldDate, kNoon); });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_EQ(call.result, 1);
-    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/BIG.DAT")), bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
     // The progress screen shows the file while it is copied.
     EXPECT_EQ(outcome.rows[1], "MCOPYING   A:\\BIG.DAT C:\\DEST\\BIG.DAT");
 }
@@ -128,7 +128,7 @@ TEST(CopyOneFile, APackedFileIsExpandedUnderThePlainName) {
     WriteFile(setup.Dir("disk1/SETUP.EX$"), Sz(bytes));
     auto outcome = Copy(setup, "SETUP.EXE", "SETUP.EXE", 0);
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
-    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/SETUP.EXE")), bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/SETUP.EXE")) == bytes);
 }
 
 TEST(CopyOneFile, TheStoredExtensionRestoresTheName) {
@@ -215,7 +215,7 @@ TEST(CopyOneFile, AReadErrorOnAVitalFileOffersRetryAndQuit) {
     auto rows = script_run::DumpedRows(setup.root, "dialog");
     EXPECT_EQ(rows[1], "READERR A: A:\\CORE.DLL");
     EXPECT_NE(rows[5].find("Exit Setup"), std::string::npos) << script_run::Dump(rows);
-    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/CORE.DLL")), bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/CORE.DLL")) == bytes);
 
     // The second item leaves setup through the closing screen.
     CopyMachine quit = FloppyToDisk("read_vital_quit");
@@ -251,7 +251,7 @@ TEST(CopyOneFile, AFullDiskMidFileIsAWriteErrorAndRetryCompletesTheFile) {
                         [] { dos::DosDelete("C:\\FILLER"); });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
-    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/BIG.DAT")), bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
 }
 
 TEST(CopyOneFile, AFullDiskWhileExpandingIsAWriteErrorAndRetryExpandsAgain) {
@@ -263,7 +263,7 @@ TEST(CopyOneFile, AFullDiskWhileExpandingIsAWriteErrorAndRetryExpandsAgain) {
                         [] { dos::DosDelete("C:\\FILLER"); });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
-    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/BIG.DAT")), bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
 }
 
 TEST(CopyOneFile, AWriteErrorGivenUpDeletesTheFileThisCallMade) {
@@ -417,7 +417,7 @@ TEST(CopyOneFile, ASmallMemoryBudgetHalvesTheBuffer) {
     WriteFile(setup.Dir("disk1/BIG.DAT"), bytes);
     auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0);
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
-    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/BIG.DAT")), bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
 }
 
 }  // namespace

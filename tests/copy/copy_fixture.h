@@ -40,7 +40,7 @@ inline Script CopyScript() {
     script.screens["timestamperr"] = dialog("TIMESTAMPERR %DRIVE %DPATH%DFILE", "");
     script.screens["nonvital"] = "{clear 0 20 79 20}{at 0 20}NONVITAL\n";
     script.screens["mcopying"] = "{at 0 1}MCOPYING %NUM %DISKNAME %SPATH%SFILE %DPATH%DFILE\n";
-    script.screens["insdisknopath"] = dialog("INSDISKNOPATH %DRIVE %DISKNAME %SFILE", "");
+    script.screens["insdisknopath"] = dialog("INSDISKNOPATH %DRIVE %DISKNAME %SFILE %NUM", "");
     script.screens["insdiskpath"] = dialog("INSDISKPATH %DISKNAME %SFILE", "");
     script.screens["insdiskpath2"] = dialog("INSDISKPATH2 %DISKNAME %SFILE", "");
     script.screens["badsdisk"] = dialog("BADSDISK %DRIVE", "formatorretry");

@@ -1,0 +1,248 @@
+// CopyFileList over filestocopy rows: disk order and NUM, the prompts per
+// disk, whole-directory and wildcard rows, renames, flat rows, skipped rows,
+// the fatal forms, and the same-drive copy with its disk swaps.
+#include "copy/file_list.h"
+
+#include <cstring>
+#include <string>
+
+#include "../../tools/cvpack/container_writer.h"
+#include "../../tools/cvpack/lzss_encoder.h"
+#include "copy/copy_flags.h"
+#include "copy_fixture.h"
+#include "inf/lists.h"
+#include "platform/dos_memory.h"
+
+namespace {
+
+using copy_test::CopyMachine;
+using copy_test::DumpedTitle;
+using copy_test::Exists;
+using copy_test::Pattern;
+using copy_test::ReadFile;
+using copy_test::WriteFile;
+
+std::string Sz(const std::string& bytes) {
+    auto coded = cvpack::LzssEncode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    auto out = cvpack::SzContainer(coded, static_cast<uint32_t>(bytes.size()));
+    return std::string(out.begin(), out.end());
+}
+
+copy_test::Script WithRows(const std::string& rows) {
+    copy_test::Script script = copy_test::CopyScript();
+    script.prefix =
+        "[list sdisks]\n1:A.TXT,\"Disk One\"\n2:B.TXT,\"Disk Two\"\n3:C.TXT,\"Disk Three\"\n"
+        "[list filestocopy]\n" +
+        rows + "[list netsetup]\n[list ddisks]\n1:X,\"Target Disk\"\n";
+    return script;
+}
+
+// Source A: (a floppy with disks disk1 to disk3), destination C:\DEST\.
+CopyMachine Floppies(const std::string& name, const std::string& rows, int disks = 1) {
+    CopyMachine setup = copy_test::MakeSetup(name, WithRows(rows));
+    std::vector<std::string> subs;
+    for (int i = 1; i <= disks; ++i) subs.push_back("disk" + std::to_string(i));
+    setup.AddDrive('A', machine::DriveKind::kRemovable, subs);
+    std::filesystem::create_directories(setup.Dir("c/DEST"));
+    return setup;
+}
+
+std::string Dest = "C:\\DEST\\";
+
+void ListBody() {
+    std::strcpy(SourcePath, "A:\\");
+    std::strcpy(DestPath, Dest.c_str());
+    InfListRow** rows = FlattenList(Lists[1]);
+    CopyFileList(rows);
+    dos::NearFree(rows);
+}
+
+copy_test::Outcome RunList(const CopyMachine& setup, const std::string& keys,
+                           const std::string& destination = "C:\\DEST\\") {
+    Dest = destination;
+    return copy_test::Run(setup, keys, ListBody);
+}
+
+TEST(CopyFileList, DisksAreTakenInAscendingOrderAndNumCountsDown) {
+    CopyMachine setup = Floppies("disk_order", "1:A.TXT\n3:C.TXT\n2:B.TXT\n", 3);
+    WriteFile(setup.Dir("disk1/A.TXT"), "a");
+    WriteFile(setup.Dir("disk2/B.TXT"), "b");
+    WriteFile(setup.Dir("disk3/C.TXT"), "c");
+    auto outcome = RunList(setup,
+                           "dump @DIR/second insert A: 2 ENTER "
+                           "dump @DIR/third insert A: 3 ENTER");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "second"), "INSDISKNOPATH A: Disk Two B.TXT 2");
+    EXPECT_EQ(DumpedTitle(setup, "third"), "INSDISKNOPATH A: Disk Three C.TXT 1");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/A.TXT")), "a");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/B.TXT")), "b");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/C.TXT")), "c");
+}
+
+TEST(CopyFileList, ADirectoryRowFillsTheDestinationAndAWildcardRowItsSubDirectory) {
+    CopyMachine setup = Floppies("directory_rows", "1:SUB\\\n1:SUB\\*.TXT\n");
+    WriteFile(setup.Dir("disk1/SUB/A.DAT"), "a");
+    WriteFile(setup.Dir("disk1/SUB/B.DAT"), "b");
+    WriteFile(setup.Dir("disk1/SUB/X.TXT"), "x");
+    auto outcome = RunList(setup, "");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/A.DAT")), "a");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/B.DAT")), "b");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/X.TXT")), "x");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/SUB/X.TXT")), "x");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/SUB/A.DAT")));
+}
+
+TEST(CopyFileList, AWildcardRenameGivesTheNewExtension) {
+    CopyMachine setup = Floppies("wildcard_rename", "1:*.TX$,\"*.TXT\",1\n");
+    WriteFile(setup.Dir("disk1/ONE.TX$"), Sz("first file"));
+    WriteFile(setup.Dir("disk1/TWO.TX$"), Sz("second file"));
+    WriteFile(setup.Dir("disk1/OTHER.DAT"), "not matched");
+    auto outcome = RunList(setup, "");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/ONE.TXT")), "first file");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/TWO.TXT")), "second file");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/OTHER.DAT")));
+}
+
+TEST(CopyFileList, BadWildcardRenames) {
+    const char* const kRows[] = {"1:*.TX$,\"*.LONG\",1\n", "1:*.TX$,\"X.TXT\",1\n", "1:*.TX$,,1\n",
+                                 "1:*.TX$,\"*.T*\",1\n"};
+    for (const char* rows : kRows) {
+        SCOPED_TRACE(rows);
+        CopyMachine setup = Floppies("bad_rename", rows);
+        WriteFile(setup.Dir("disk1/ONE.TX$"), "x");
+        auto outcome = RunList(setup, "");
+        EXPECT_EQ(outcome.exitCode, 8) << copy_test::Dump(outcome);
+        EXPECT_EQ(outcome.rows[22], "Bad Wildcard rename");
+        EXPECT_FALSE(Exists(setup.Dir("c/DEST/ONE.TX$")));
+    }
+}
+
+TEST(CopyFileList, RenamesFlatRowsSubDirectoriesAndSkippedRows) {
+    CopyMachine setup = Floppies("plain_rows",
+                                 "1:A.TXT,\"RENAMED.TXT\",1\n"
+                                 "1:B.TXT,,1\n"  // no quoted text: its own name
+                                 "1:SUB\\C.TXT,,64\n"
+                                 "1:SUB\\D.TXT\n"
+                                 "1:E.TXT,,32\n"
+                                 "1:F.TXT,\"ALL.TXT\",2\n"
+                                 "1:G.TXT,\"ALL.TXT\",2\n");
+    for (const char* name : {"A.TXT", "B.TXT", "SUB/C.TXT", "SUB/D.TXT", "E.TXT", "F.TXT", "G.TXT"})
+        WriteFile(setup.Dir("disk1/") + name, std::string(name).substr(0, 1));
+    auto outcome = RunList(setup, "");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/RENAMED.TXT")), "A");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/A.TXT")));
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/B.TXT")), "B");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/C.TXT")), "S");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/SUB/D.TXT")), "S");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/E.TXT")));
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/ALL.TXT")), "FG");
+}
+
+TEST(CopyFileList, ASkippedRowStillCountsInNum) {
+    CopyMachine setup = Floppies("skip_counts", "1:A.TXT\n1:S.TXT,,32\n2:B.TXT\n", 2);
+    WriteFile(setup.Dir("disk1/A.TXT"), "a");
+    WriteFile(setup.Dir("disk2/B.TXT"), "b");
+    auto outcome = RunList(setup, "dump @DIR/second insert A: 2 ENTER");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "second"), "INSDISKNOPATH A: Disk Two B.TXT 1");
+}
+
+TEST(CopyFileList, NamesThatDoNotFitOrLeaveTheDestinationEndWithBadFullPath) {
+    struct Case {
+        const char* rows;
+        std::string destination;
+        const char* section;
+    };
+    std::string deep = "C:\\";
+    while (deep.size() < 130) deep += "ABCDEFGH\\";
+    const Case kCases[] = {
+        {"1:SUB\\LONGNAME.TXT\n", deep, "SUB\\LONGNAME.TXT"},
+        {"1:A.TXT,\"..\\OUT.TXT\",1\n", "C:\\DEST\\", "..\\OUT.TXT"},
+        {"1:SUB\\..\\..\\X\\*.TXT\n", "C:\\DEST\\", "SUB\\..\\..\\X\\"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rows);
+        CopyMachine setup = Floppies("bad_names", c.rows);
+        WriteFile(setup.Dir("disk1/SUB/LONGNAME.TXT"), "x");
+        WriteFile(setup.Dir("disk1/A.TXT"), "a");
+        WriteFile(setup.Dir("disk1/X/F.TXT"), "f");
+        auto outcome = RunList(setup, "", c.destination);
+        EXPECT_EQ(outcome.exitCode, 30) << copy_test::Dump(outcome);
+        EXPECT_EQ(outcome.rows[22], "Bad full path '" + std::string(c.section) + "'.");
+        EXPECT_FALSE(Exists(setup.Dir("c/OUT.TXT")));
+    }
+}
+
+TEST(CopyFileList, ANonVitalFileOnAWrongDiskCanBeIgnoredAndTheNextRowAsksAgain) {
+    CopyMachine setup = Floppies("ignored_disk", "2:OPT.TXT,,8\n2:B.TXT\n", 2);
+    WriteFile(setup.Dir("disk1/X"), "");
+    WriteFile(setup.Dir("disk2/B.TXT"), "b");
+    // INSDISKNOPATH waits for Enter, then WRONGDISK offers to ignore.
+    auto outcome = RunList(setup, "ENTER DOWN ENTER dump @DIR/again insert A: 2 ENTER");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "again"), "INSDISKNOPATH A: Disk Two B.TXT 1");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/B.TXT")), "b");
+}
+
+TEST(CopyFileList, OneRemovableDriveForBothSwapsTheDisksForEveryBufferLoad) {
+    copy_test::Script script = WithRows("1:BIG.DAT\n");
+    CopyMachine setup = copy_test::MakeSetup("same_drive", script);
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+    std::filesystem::create_directories(setup.Dir("target/LEARN"));
+    const std::string bytes = Pattern(100000, 21);
+    WriteFile(setup.Dir("source/BIG.DAT"), bytes);
+    // Pass 1: the source disk is in (no screen), then the target is asked
+    // for; pass 2: the source again, then the target again.
+    auto outcome = RunList(setup,
+                           "dump @DIR/p1 insert A: 2 ENTER "
+                           "dump @DIR/p2 insert A: 1 ENTER "
+                           "dump @DIR/p3 insert A: 2 ENTER",
+                           "A:\\LEARN\\");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "p1"), "INSNEWDISK A: Target Disk");
+    EXPECT_EQ(DumpedTitle(setup, "p2"), "INSDISKNOPATH A: Disk One BIG.DAT 1");
+    EXPECT_EQ(DumpedTitle(setup, "p3"), "INSNEWDISK A: Target Disk");
+    EXPECT_TRUE(ReadFile(setup.Dir("target/LEARN/BIG.DAT")) == bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("source/BIG.DAT")) == bytes);
+}
+
+TEST(CopyFileList, OneDriveAndOneDirectoryNeverWritesTheSourceDisk) {
+    copy_test::Script script = WithRows("1:BIG.DAT\n");
+    CopyMachine setup = copy_test::MakeSetup("same_drive_same_dir", script);
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+    const std::string bytes = Pattern(100000, 21);
+    WriteFile(setup.Dir("source/BIG.DAT"), bytes);
+    // Pass 2 finds the part copied so far under the source's name: not the
+    // source (a read error until the source disk is in); a source disk left
+    // in for the target is not written either (a create error).
+    auto outcome = RunList(setup,
+                           "insert A: 2 ENTER "
+                           "dump @DIR/read insert A: 1 ENTER "
+                           "ENTER dump @DIR/create insert A: 2 ENTER",
+                           "A:\\");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "read"), "READERR A: A:\\BIG.DAT");
+    EXPECT_EQ(DumpedTitle(setup, "create"), "CREATEERR A: A:\\BIG.DAT");
+    EXPECT_TRUE(ReadFile(setup.Dir("target/BIG.DAT")) == bytes);
+    EXPECT_TRUE(ReadFile(setup.Dir("source/BIG.DAT")) == bytes);
+}
+
+TEST(CopyFileList, OneRemovableDriveForBothExpandsAPackedFileInPasses) {
+    copy_test::Script script = WithRows("1:BIG.DAT\n");
+    CopyMachine setup = copy_test::MakeSetup("same_drive_packed", script);
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+    const std::string bytes = Pattern(70000, 23) + std::string(60000, ' ');
+    WriteFile(setup.Dir("source/BIG.DA$"), Sz(bytes));
+    auto outcome = RunList(setup,
+                           "insert A: 2 ENTER insert A: 1 ENTER insert A: 2 ENTER "
+                           "insert A: 1 ENTER insert A: 2 ENTER insert A: 1 ENTER insert A: 2 "
+                           "ENTER",
+                           "A:\\");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_TRUE(ReadFile(setup.Dir("target/BIG.DAT")) == bytes);
+}
+
+}  // namespace
