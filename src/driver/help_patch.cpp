@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "copy/path_utils.h"
+#include "driver/install_flow.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -188,4 +190,24 @@ int PatchHelpProgram(dos::DosFile* file, const char* moduleName, const char* des
     if (!SeekTo(file, Shifted(Word(resource), Word(shiftWord))))
         return kHelpShortRead;
     return ScanForIdentifier(file);
+}
+
+int CheckHelpProgram() {
+    const char* copyName = FixedValue(kValueLlumhelpExe);
+    char copyPath[kPathBufferSize];
+    CopyCut(copyPath, JoinPath(DestPath, copyName));
+    dos::DosFile* file = copyPath[0] == '\0' ? nullptr : dos::FileOpen(copyPath, "r+b");
+    if (file == nullptr)
+        return 0;
+    texts.subHelpPath[0] = '\0';
+    int result = PatchHelpProgram(file, "MODHELP", "CV Modified Help");
+    if (result == kHelpPatched) {
+        SetSubHelpTexts(copyPath, copyName, "");
+    } else if (result < 0) {
+        const char* own = FixedValue(kValueLumhelpExe);
+        SetSubHelpTexts(own, own, DestPath);
+    }
+    if (dos::FileClose(file) != 0 && result <= 0)
+        result = kHelpShortWrite;
+    return result <= 0 ? 1 : 0;
 }

@@ -3,9 +3,43 @@
 
 #include <cstring>
 
+#include "console/keyboard.h"
+#include "copy/dest_dirs.h"
+#include "copy/drives.h"
+#include "copy/path_utils.h"
+#include "driver/finish_setup.h"
+#include "driver/hand_over.h"
+#include "driver/help_patch.h"
+#include "driver/integrity_check.h"
+#include "inf/lists.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "platform/dos_memory.h"
+#include "platform/dos_stdio.h"
+#include "ui/entry_field.h"
+#include "ui/screen.h"
+#include "ui/screen_display.h"
+
 namespace {
 
 InstallFlowState flow = kInstallFlowInitial;
+
+// The flow's screens, by index in FixedScreenNames.
+constexpr int kScreenVirus = 27;
+constexpr int kScreenWelcome = 28;
+constexpr int kScreenDirectory = 30;
+constexpr int kScreenFindLumen = 33;
+constexpr int kScreenLumenHell = 36;
+constexpr int kScreenLumenBogus = 38;
+constexpr int kScreenLumenConfirm = 39;
+constexpr int kScreenInLumen = 43;
+constexpr int kScreenNetWhere = 45;
+constexpr int kScreenNetLess = 47;
+
+constexpr int16_t kPathQuestionLength = 47;
+constexpr long kVersionOffset = 515;
+constexpr uint64_t kSpaceNeeded = 3ull * 1048576;
+constexpr int kFindNameSize = 13;  // "NAME.EXT" and the terminator
 
 void CopyCut(char* destination, const char* source) {
     size_t length = source == nullptr ? 0 : std::strlen(source);
@@ -14,6 +48,59 @@ void CopyCut(char* destination, const char* source) {
     if (length > 0)
         std::memmove(destination, source, length);
     destination[length] = '\0';
+}
+
+Screen* ScreenAt(int index) {
+    if (Screens == nullptr || index < 0 || index >= ScreenCount)
+        return nullptr;
+    return Screens[index];
+}
+
+// A path question in the shown screen's input box: at most 47 characters,
+// typing replaces the proposal; the confirmed text ends in a backslash.
+void AskPath(Screen* screen, char* buffer) {
+    int16_t column = screen == nullptr ? 0 : screen->inputColumn;
+    int16_t row = screen == nullptr ? 0 : screen->inputRow;
+    int16_t width = screen == nullptr ? 0 : screen->inputWidth;
+    EditPathField(buffer, buffer, kPathBufferSize, kPathQuestionLength, 1, column, row, width);
+}
+
+// One level of the tree search: dir (a 144-byte buffer ending in '\') is
+// extended and put back; each level lists its sub-directories with a find
+// state of its own, so that descending never abandons the parent's listing.
+bool SearchLevel(char* dir, const char* pattern) {
+    const size_t length = std::strlen(dir);
+    if (length + std::strlen(pattern) >= kPathBufferSize)
+        return false;
+    std::strcpy(dir + length, pattern);
+    dos::FindData probe;
+    const bool here = dos::DosFindFirst(dir, 0, &probe) == 0;
+    dir[length] = '\0';
+    if (here) {
+        CopyCut(flow.foundDir, dir);
+        return true;
+    }
+    if (length + 3 >= kPathBufferSize)
+        return false;
+    std::strcpy(dir + length, "*.*");
+    dos::FindData level;
+    int result = dos::DosFindFirst(dir, dos::kAttrDirectory, &level);
+    dir[length] = '\0';
+    for (; result == 0; result = dos::DosFindNext(&level)) {
+        if ((level.attribute & dos::kAttrDirectory) == 0 || level.name[0] == '.')
+            continue;
+        const size_t name = std::strlen(level.name);
+        if (length + name + 1 >= kPathBufferSize)
+            continue;  // too deep for a DOS path
+        std::memcpy(dir + length, level.name, name);
+        dir[length + name] = '\\';
+        dir[length + name + 1] = '\0';
+        const bool found = SearchLevel(dir, pattern);
+        dir[length] = '\0';
+        if (found)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -54,6 +141,65 @@ void TakeFixedValues() {
 
 void ResetInstallFlow() {
     flow = kInstallFlowInitial;
+}
+
+bool PathExists(const char* path) {
+    unsigned attribute = 0;
+    return path != nullptr && path[0] != '\0' && dos::DosGetAttributes(path, &attribute) == 0;
+}
+
+const char* ReadLumenVersion(const char* directory) {
+    flow.major = -1;
+    flow.minor = -1;
+    const char* dir = directory;
+    if (dir == nullptr || dir[0] == '\0')
+        dir = FindOnPath(FixedValue(kValueLumverExe));
+    if (dir == nullptr)
+        return nullptr;
+    char path[kPathBufferSize];
+    CopyCut(path, JoinPath(dir, FixedValue(kValueLumverExe)));
+    dos::DosFile* file = path[0] == '\0' ? nullptr : dos::FileOpen(path, "rb");
+    if (file == nullptr)
+        return nullptr;
+    uint8_t bytes[2] = {0, 0};
+    const bool read = dos::FileSeek(file, kVersionOffset, dos::kSeekSet) == 0 &&
+                      dos::FileRead(bytes, 1, 2, file) == 2;
+    dos::FileClose(file);
+    const int16_t major = static_cast<int8_t>(bytes[0]);
+    const int16_t minor = static_cast<int8_t>(bytes[1]);
+    if (!read || major < 3 || major > 9 || minor < 0 || minor > 99)
+        return nullptr;
+    flow.major = major;
+    flow.minor = minor;
+    return dir;
+}
+
+bool SearchTreeForFile(const char* directory, const char* name) {
+    char pattern[kFindNameSize + 2];
+    const size_t nameLength = name == nullptr ? 0 : std::strlen(name);
+    if (nameLength == 0 || nameLength >= kFindNameSize)
+        return false;
+    std::memcpy(pattern, name, nameLength + 1);
+    if (nameLength <= 6 && std::strchr(pattern, '.') == nullptr && pattern[nameLength - 1] == '*')
+        std::strcpy(pattern + nameLength, ".*");
+    char dir[kPathBufferSize];
+    if (directory == nullptr || std::strlen(directory) >= kPathBufferSize)
+        return false;
+    std::strcpy(dir, directory);
+    return SearchLevel(dir, pattern);
+}
+
+void AskLumenCoreDir(bool first) {
+    Screen* screen = ScreenAt(first ? kScreenNetWhere : kScreenNetLess);
+    ShowScreen(screen);
+    const char* onPath = FindOnPath(FixedValue(kValueLumhelpExe));
+    if (onPath != nullptr) {
+        CopyCut(flow.lumenCoreDir, onPath);
+        StripBackslash(flow.lumenCoreDir);
+    } else {
+        CopyCut(flow.lumenCoreDir, flow.lumenDir);
+    }
+    AskPath(screen, flow.lumenCoreDir);
 }
 
 void AddBackslash(char* path) {
