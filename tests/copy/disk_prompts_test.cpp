@@ -10,6 +10,7 @@
 
 #include "copy/dest_format.h"
 #include "copy/drives.h"
+#include "copy/path_utils.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
 #include "platform/machine.h"
@@ -225,6 +226,26 @@ TEST_F(Prompts, WildcardNamesAreFoundOnTheRightDisk) {
         EXPECT_EQ(seen.result, 1) << pattern;
         EXPECT_EQ(outcome.beeps, 0) << pattern;
     }
+}
+
+TEST_F(Prompts, ChecksLeaveTheSharedSearchAlone) {
+    // The file list walks a wildcard row with FileFindFirst / FileFindNext
+    // while the prompt and the drive probe search for themselves.
+    std::string d1 = Dir(scratch, "d1");
+    for (const char* name : {"A.TX$", "B.TX$", "C.TX$"}) Put(d1, name);
+    machine::Config config = Config({Floppy('A', {d1})}, "A:\\SETUP.EXE");
+    static std::string found;
+    found.clear();
+    prompt_run::Outcome outcome = prompt_run::Run(config, scratch, Script(), "", [] {
+        FileFindRecord record{};
+        for (int r = FileFindFirst("A:\\*.TX$", 0, &record); r == 0; r = FileFindNext(&record)) {
+            found += record.name;
+            found += DiskReady('A') ? "+" : "-";
+            found += PromptSourceDisk(false, "*.TX$", false) == 1 ? " " : "?";
+        }
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(found, "A.TX$+ B.TX$+ C.TX$+ ");
 }
 
 TEST_F(Prompts, HardDiskSourceFollowsTheNetsetupEntry) {

@@ -210,4 +210,33 @@ TEST_F(PromptTool, NextDiskKeyWhileThePromptWaitsInTmux) {
     EXPECT_EQ(outcome, "ready\nsource A:\\\n");
 }
 
+TEST_F(PromptTool, DoorKeyWhileThePromptWaitsInTmux) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed";
+    Put(dir / "d2" / "LESSON1.DA$");
+    const fs::path result = dir / "result";
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) +
+                           " --prompt source --disk 2 --file LESSON1.DAT " + Floppies() + " > " +
+                           Quote(result.string()) + "; sleep 60"));
+    ASSERT_TRUE(tmux.WaitFor("Please insert Learning Lumen Disk 2")) << tmux.Capture();
+    // The right disk goes in, but the door is left open: Continue finds the
+    // drive not ready; with the door closed, Retry finds the file.
+    tmux.Keys("F11");
+    ASSERT_TRUE(tmux.WaitFor("A: disk 2/2")) << tmux.Capture();
+    tmux.Keys("F12");
+    ASSERT_TRUE(tmux.WaitFor("door open")) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("Drive Not Ready")) << tmux.Capture();
+    tmux.Keys("F12");
+    ASSERT_TRUE(tmux.WaitFor("A: disk 2/2")) << tmux.Capture();
+    tmux.Keys("Enter");
+    std::string outcome;
+    for (int i = 0; i < 500 && outcome.find("source") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        outcome = ReadFile(result);
+    }
+    EXPECT_EQ(outcome, "ready\nsource A:\\\n");
+}
+
 }  // namespace
