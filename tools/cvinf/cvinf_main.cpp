@@ -14,6 +14,7 @@
 #include "inf/symbols.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
+#include "copy_list_try.h"
 #include "prompt_try.h"
 #include "screen_render.h"
 #include "script_session.h"
@@ -30,6 +31,7 @@ const char kUsage[] =
     "                 [--text TEXT] [--set NAME=VALUE]...\n"
     "       cvinf try FILE --prompt source --disk N [--file NAME] [--nonvital] [MACHINE]\n"
     "       cvinf try FILE --prompt dest --dest PATH [MACHINE]\n"
+    "       cvinf try FILE --copy-list [--dest PATH] [MACHINE]\n"
     "\n"
     "check  reads FILE exactly as the installer reads SETUP.INF; prints the\n"
     "       installer's message and exits with its exit code on a script error,\n"
@@ -48,6 +50,11 @@ const char kUsage[] =
     "       options (--drive, --floppies, --start, --cwd, --env, --keys,\n"
     "       --screen ...; see cvsetup --help). Prints \"ready\", \"ignored\" or\n"
     "       \"exit N\", then for a source prompt \"source PATH\".\n"
+    "--copy-list copies the script's filestocopy list as the installer does\n"
+    "       after the destination question: PATH (default DEFAULTDEST) checked\n"
+    "       and prepared, then every row with the installer's disk prompts and\n"
+    "       error dialogs, on the MACHINE the options build. Prints \"copied\"\n"
+    "       or \"exit N\".\n"
     "--set  gives a variable of the script a value for the preview.\n";
 
 int Usage(const std::string& problem) {
@@ -233,6 +240,8 @@ int main(int argc, char** argv) {
             return Usage("check takes one FILE");
         return RunCheck(argv[2]);
     }
+    if (command == "try" && cvinf::IsCopyListTry(argc, argv))
+        return cvinf::RunCopyListTry(argc, argv);
     if (command == "try" && cvinf::IsPromptTry(argc, argv))
         return cvinf::RunPromptTry(argc, argv);
     if (command == "show" || command == "try") {
