@@ -19,6 +19,7 @@
 #include "driver/video_mode.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
+#include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_files.h"
 #include "platform/dos_process.h"
@@ -39,6 +40,7 @@ void ResetProgramData() {
     ResetKeyboardState();
     ResetFatalState();
     ResetSymbolTables();
+    ResetInfNotes();
     ResetPathUtils();
     ResetDrives();
     ResetDiskPrompts();

@@ -6,6 +6,7 @@
 #include "inf/fatal.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
+#include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 #include "ui/section_parsers.h"
@@ -56,6 +57,8 @@ void RegisterSection(int kind, const char* name, void* record) {
     }
     int index = *counter;
     if (index >= fixedCount || index >= capacity || CompareNames(fixedNames[index], name) != 0) {
+        NoteOrder(static_cast<int16_t>(kind),
+                  static_cast<int16_t>(index < fixedCount && index < capacity ? index : -1), name);
         InfOrderError();
         return;
     }
@@ -84,6 +87,7 @@ void InfParseSections() {
         if (c != '[')
             continue;
         char keyword[kKeywordMax + 1];
+        NoteSectionStart();
         InfSkipBlanks();
         InfReadWord(keyword, kKeywordMax);
         InfSkipBlanks();
@@ -112,6 +116,7 @@ void InfParseSections() {
         } else if (CompareNames(keyword, "screen") == 0) {
             RegisterSection(kSymbolScreen, name, ParseScreenSection());
         } else {
+            NoteUnknown(kNoteUnknownSection, keyword);
             InfSyntaxError();
             return;
         }
@@ -121,6 +126,7 @@ void InfParseSections() {
 void InfParseMacros() {
     InfSkipBlanks();
     if (!InfMatch(']')) {
+        NoteField("']' to end the header");
         InfSyntaxError();
         return;
     }
@@ -145,6 +151,7 @@ void InfParseMacros() {
                 break;
             }
             if (!IsNameChar(c)) {
+                NoteField("a variable name of letters, digits and underscores, then '='");
                 InfSyntaxError();
                 return;
             }
@@ -155,6 +162,7 @@ void InfParseMacros() {
 
         InfSkipBlanks();
         if (!InfMatch('=')) {
+            NoteField("'=' and a value in double quotes after the variable name");
             InfSyntaxError();
             return;
         }
@@ -173,6 +181,12 @@ void InfParseMacros() {
         int index = VariableCount - kBuiltinVariableCount;
         if (index < 0 || index >= kFixedVariableCount || VariableCount >= VariableCapacity ||
             CompareNames(name, FixedVariableNames[index]) != 0) {
+            NoteOrder(kSymbolVariable,
+                      static_cast<int16_t>(index >= 0 && index < kFixedVariableCount &&
+                                                   VariableCount < VariableCapacity
+                                               ? index
+                                               : -1),
+                      name);
             InfOrderError();
             return;
         }

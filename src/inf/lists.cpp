@@ -5,6 +5,7 @@
 
 #include "inf/fatal.h"
 #include "inf/reader.h"
+#include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 
@@ -49,6 +50,8 @@ InfListRow* AppendRow(InfList* list, InfListRow** tail) {
 
 // Reads "include list NAME}" after the '{'. False after a script error.
 bool ReadIncludeRow(InfListRow* row) {
+    int32_t braceLine = InfLineNumber();
+    NoteField("{include list NAME}");
     char word[kListWordMax + 1];
     InfReadWord(word, kListWordMax);
     if (CompareNames(word, "include") != 0) {
@@ -70,6 +73,7 @@ bool ReadIncludeRow(InfListRow* row) {
     }
     InfSkipBlanks();
     if (!InfMatch('}')) {
+        NoteUnclosedBrace(braceLine, "include");
         InfSyntaxError();
         return false;
     }
@@ -85,10 +89,12 @@ bool ReadDataRow(InfListRow* row) {
     char text[kListTextMax + 1];
     int disk = InfReadDiskPrefix();
     if (disk == -1) {
+        NoteField("a disk number before ':' (N:NAME)");
         InfSyntaxError();
         return false;
     }
     if (InfReadFileName(name, kListNameMax) == 0) {
+        NoteField("a file name (N:NAME, N:NAME,\"TEXT\" or N:NAME,\"TEXT\",FLAGS)");
         InfSyntaxError();
         return false;
     }
@@ -129,6 +135,7 @@ bool CountVisits(InfList* list, const InfListRow* row) {
     if (row->include != nullptr)
         count += row->include->visits;
     if (count > kListVisitsMax) {
+        NoteKind(kNoteTooManyVisits);
         InfSyntaxError();
         return false;
     }
@@ -169,6 +176,7 @@ InfList* InfParseList() {
         kind = 0;
     InfSkipBlanks();
     if (!InfMatch(']')) {
+        NoteField("']' to end the header");
         InfSyntaxError();
         return nullptr;
     }

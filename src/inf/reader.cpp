@@ -6,6 +6,7 @@
 #include "console/text_output.h"
 #include "inf/dispatch.h"
 #include "inf/fatal.h"
+#include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_files.h"
 #include "platform/dos_memory.h"
@@ -284,6 +285,7 @@ int InfReadQuoted(char* buffer, int max) {
         if (c == '"')
             break;
         if (c < 24) {
+            NoteField("the closing '\"' on the same line (a text holds no tab or line end)");
             InfSyntaxError();
             buffer[0] = '\0';
             return 0;

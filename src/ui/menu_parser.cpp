@@ -4,6 +4,7 @@
 
 #include "inf/fatal.h"
 #include "inf/reader.h"
+#include "inf/script_notes.h"
 #include "platform/dos_memory.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -42,6 +43,7 @@ void ReadItemTail(MenuItem* item, int16_t position, int16_t* defaultIndex) {
 Menu* ParseMenuSection() {
     InfSkipBlanks();
     if (!InfMatch(']')) {
+        NoteField("']' to end the header");
         InfSyntaxError();
         return nullptr;
     }
@@ -62,6 +64,8 @@ Menu* ParseMenuSection() {
         // The item table is fixed: one item too many is a script error, not
         // an overrun.
         if (length == 0 || count == kMaxMenuItems) {
+            NoteField(length == 0 ? "an item: a text in double quotes, then an optional value and *"
+                                  : "at most 24 items in a menu");
             InfSyntaxError();
             return nullptr;
         }

@@ -7,6 +7,7 @@
 #include "console/text_output.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
+#include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 #include "ui/screen.h"
@@ -86,6 +87,7 @@ void CountDrawnItems(ScreenParse* parse, const Screen* included) {
     if (included != nullptr)
         count += included->drawnItems;
     if (count > kScreenDrawnItemsMax) {
+        NoteKind(kNoteTooMuchDrawing);
         InfSyntaxError();
         count = kScreenDrawnItemsMax;
     }
@@ -288,8 +290,11 @@ void CommandInclude(ScreenParse* parse) {
 }
 
 void ReadCommand(ScreenParse* parse) {
+    // The reader stands just after the '{'.
+    const int32_t braceLine = InfLineNumber();
     char keyword[kScreenWordMax + 1];
     InfReadWord(keyword, kScreenWordMax);
+    NoteCommand(braceLine, keyword);
     if (SameWord(keyword, "at")) {
         CommandAt(parse);
     } else if (SameWord(keyword, "center")) {
@@ -309,12 +314,16 @@ void ReadCommand(ScreenParse* parse) {
     } else if (SameWord(keyword, "include")) {
         CommandInclude(parse);
     } else {
+        NoteUnknown(kNoteUnknownCommand, keyword);
         InfSyntaxError();
     }
     InfSkipBlanks();
-    if (!InfMatch('}'))
+    if (!InfMatch('}')) {
+        NoteUnclosedBrace(braceLine, keyword);
         InfSyntaxError();
+    }
     InfSkipLineEnd();
+    NoteKind(kNoteNone);
 }
 
 void ReadTextBlock(ScreenParse* parse) {
@@ -510,8 +519,10 @@ Screen* ParseScreenSection() {
     ScreenParse* parse = &Parse;
 
     InfSkipBlanks();
-    if (!InfMatch(']'))
+    if (!InfMatch(']')) {
+        NoteField("']' to end the header");
         InfSyntaxError();
+    }
     // The rest of the header line is ignored.
     while (true) {
         int c = InfGetChar();

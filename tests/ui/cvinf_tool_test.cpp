@@ -141,7 +141,11 @@ TEST_F(CvinfTool, ScriptErrorPrintsTheInstallersMessageAndExitCode) {
             arguments = "show " + Quote(file.string()) + " header";
         ToolRun run = Cvinf(dir, arguments);
         EXPECT_EQ(run.exitCode, 10) << command << run.out << run.err;
-        EXPECT_EQ(run.out, "Error in .INF, [screen header], line 4.\n") << command;
+        // The installer's message, after the file and line, on standard error.
+        EXPECT_EQ(run.out, "") << command;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  file.string() + ":4: error: Error in .INF, [screen header], line 4.")
+            << command;
     }
     fs::path missing = WriteScript(dir, "no sections at all\n");
     fs::remove(missing);

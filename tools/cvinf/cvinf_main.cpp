@@ -11,12 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "../support/command_line.h"
+#include "copy_list_try.h"
 #include "inf/symbols.h"
 #include "platform/headless_frontend.h"
+#include "platform/launcher.h"
 #include "platform/machine.h"
-#include "copy_list_try.h"
 #include "prompt_try.h"
 #include "screen_render.h"
+#include "script_diagnostics.h"
 #include "script_session.h"
 
 namespace {
@@ -24,26 +27,37 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitTool = 1;
 
+const char kTool[] = "cvinf";
+
 const char kUsage[] =
-    "usage: cvinf check FILE\n"
+    "usage: cvinf check FILE [--strict]\n"
     "       cvinf show FILE SCREEN [--format text|attr|ansi|html] [--set NAME=VALUE]...\n"
+    "       cvinf show FILE --all [--format text|html] [--set NAME=VALUE]...\n"
     "       cvinf try FILE SCREEN [--keys SCRIPT] [--screen F] [--screen-attr F]\n"
     "                 [--text TEXT] [--set NAME=VALUE]...\n"
     "       cvinf try FILE --prompt source --disk N [--file NAME] [--nonvital] [MACHINE]\n"
     "       cvinf try FILE --prompt dest --dest PATH [MACHINE]\n"
     "       cvinf try FILE --copy-list [--dest PATH] [MACHINE]\n"
+    "       cvinf --help | --version\n"
     "\n"
-    "check  reads FILE exactly as the installer reads SETUP.INF; prints the\n"
-    "       installer's message and exits with its exit code on a script error,\n"
-    "       otherwise describes what the script defines and names what the\n"
-    "       installer uses but the script lacks.\n"
+    "check  reads FILE exactly as the installer reads SETUP.INF. A script error\n"
+    "       is printed on standard error as FILE:LINE: error: MESSAGE (the\n"
+    "       installer's own message) with notes on what was expected there, and\n"
+    "       cvinf exits with the installer's exit code. Otherwise it describes\n"
+    "       what the script defines and names what the installer uses but the\n"
+    "       script lacks; warnings (FILE:LINE: warning: ...) name what the\n"
+    "       installer accepts but an author would not want. --strict makes any\n"
+    "       warning or anything missing exit 1.\n"
     "show   draws SCREEN (a name of the installer's screen table) as the\n"
-    "       installer shows it and prints it (default --format text).\n"
+    "       installer shows it and prints it (default --format text); --all\n"
+    "       draws every screen of the script in its order on one page.\n"
     "try    shows SCREEN and runs what it offers: its menu (prints \"value N\"),\n"
-    "       an entry field in its input box (prints \"path TEXT\"), or a wait\n"
-    "       for Enter (prints \"enter\"). F1 opens its help. Runs in the terminal,\n"
-    "       or headless with --keys (a key script as the launcher reads it; - for\n"
-    "       standard input); --screen and --screen-attr write the final screen.\n"
+    "       an entry field in its input box (prints \"path TEXT\"; it starts from\n"
+    "       the value the installer proposes, DEFAULTDEST for directory, or from\n"
+    "       --text), or a wait for Enter (prints \"enter\"). F1 opens its help.\n"
+    "       Runs in the terminal, or headless with --keys (a key script as the\n"
+    "       launcher reads it; - for standard input); --screen and --screen-attr\n"
+    "       write the final screen.\n"
     "--prompt runs a disk prompt as the file list asks it: source for disk N\n"
     "       (and --file NAME), with path entry when the source drive is not\n"
     "       removable; dest for the destination PATH. MACHINE: the launcher's\n"
@@ -55,13 +69,21 @@ const char kUsage[] =
     "       and prepared, then every row with the installer's disk prompts and\n"
     "       error dialogs, on the MACHINE the options build. Prints \"copied\"\n"
     "       or \"exit N\".\n"
-    "--set  gives a variable of the script a value for the preview.\n";
+    "--set  gives a variable of the script a value for the preview.\n"
+    "FILE   - reads the script from standard input. Options may stand before or\n"
+    "       after the operands, as --opt VALUE or --opt=VALUE; -- ends them.\n"
+    "The script language: docs/setup-inf.md.\n"
+    "\n"
+    "Exit codes: 0 done; 1 cvinf could not do it (a file it cannot read or\n"
+    "write, a script without the screen asked for), or with --strict a\n"
+    "warning or something missing; 2 a usage error; 99 the key script ended\n"
+    "while the screen waited for a key; any other code is the installer's own\n"
+    "for the script error or fatal error it ended with (8, 10, 20, 30, 40, 255\n"
+    "...).\n";
 
+// A usage error: one line on standard error.
 int Usage(const std::string& problem) {
-    if (!problem.empty())
-        std::cerr << "cvinf: " << problem << "\n";
-    std::cerr << kUsage;
-    return kExitUsage;
+    return command_line::UsageError(kTool, problem, kExitUsage);
 }
 
 int ScreenIndexOf(const std::string& name) {
@@ -92,6 +114,32 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// Every option of every command; each command says which it takes.
+const std::vector<command_line::OptionSpec> kOptions = {
+    {"--help", false, "-h"},   {"--version", false, nullptr}, {"--strict", false, nullptr},
+    {"--all", false, nullptr}, {"--format", true, nullptr},   {"--set", true, nullptr},
+    {"--keys", true, nullptr}, {"--screen", true, nullptr},   {"--screen-attr", true, nullptr},
+    {"--text", true, nullptr},
+};
+
+// The options a command takes, by name.
+bool TakesOption(const std::string& command, const std::string& option) {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> kTaken = {
+        {"check", {"--strict"}},
+        {"show", {"--all", "--format", "--set"}},
+        {"try", {"--keys", "--screen", "--screen-attr", "--text", "--set"}},
+    };
+    for (const auto& [name, options] : kTaken) {
+        if (name != command)
+            continue;
+        for (const std::string& taken : options) {
+            if (taken == option)
+                return true;
+        }
+    }
+    return false;
+}
+
 struct Options {
     std::string format = "text";
     std::string keys;
@@ -99,40 +147,33 @@ struct Options {
     std::string screenFile;
     std::string screenAttrFile;
     std::string text;
+    bool haveText = false;
     std::vector<std::pair<std::string, std::string>> variables;
 };
 
-// Options after the positional arguments; false with a problem on error.
-bool ParseOptions(int argc, char** argv, int first, bool tryOptions, Options* options,
-                  std::string* problem) {
-    for (int i = first; i < argc; ++i) {
-        std::string option = argv[i];
-        if (i + 1 >= argc) {
-            *problem = option + " needs a value";
-            return false;
-        }
-        std::string value = argv[++i];
-        if (option == "--set") {
+// The options of show and try; false with a problem on error.
+bool TakeOptions(const command_line::Parsed& parsed, Options* options, std::string* problem) {
+    for (const command_line::Option& option : parsed.options) {
+        const std::string& value = option.value;
+        if (option.name == "--set") {
             size_t equals = value.find('=');
             if (equals == std::string::npos || equals == 0) {
                 *problem = "--set takes NAME=VALUE";
                 return false;
             }
             options->variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else if (!tryOptions && option == "--format") {
+        } else if (option.name == "--format") {
             options->format = value;
-        } else if (tryOptions && option == "--keys") {
+        } else if (option.name == "--keys") {
             options->keys = value;
             options->haveKeys = true;
-        } else if (tryOptions && option == "--screen") {
+        } else if (option.name == "--screen") {
             options->screenFile = value;
-        } else if (tryOptions && option == "--screen-attr") {
+        } else if (option.name == "--screen-attr") {
             options->screenAttrFile = value;
-        } else if (tryOptions && option == "--text") {
+        } else if (option.name == "--text") {
             options->text = value;
-        } else {
-            *problem = "unknown option " + option;
-            return false;
+            options->haveText = true;
         }
     }
     return true;
@@ -141,17 +182,17 @@ bool ParseOptions(int argc, char** argv, int first, bool tryOptions, Options* op
 // The end of a session that did not complete its task: the installer ended
 // it, with a message of its own (a script error) or through its closing
 // sequence, or the key script ran out.
-int EndedByInstaller(const cvinf::SessionResult& result) {
+int EndedByInstaller(const std::string& file, const cvinf::SessionResult& result) {
     if (result.exitCode == machine::kExitKeysExhausted) {
         std::cerr << "cvinf: the key script ended while the screen waited for a key\n";
         return result.exitCode;
     }
     if (!result.message.empty())
-        std::cout << result.message << "\n";
+        std::cerr << cvinf::DescribeFatal(cvinf::ShownName(file), result);
     return result.exitCode;
 }
 
-int RunCheck(const std::string& file) {
+int RunCheck(const std::string& file, bool strict) {
     cvinf::SessionRequest request;
     request.task = cvinf::Task::kCheck;
     request.scriptPath = file;
@@ -161,8 +202,36 @@ int RunCheck(const std::string& file) {
         return kExitTool;
     }
     if (!result.completed)
-        return EndedByInstaller(result);
+        return EndedByInstaller(file, result);
     std::cout << result.report;
+    std::cerr << result.warnings;
+    bool missing = result.report.find("\nnothing missing\n") == std::string::npos;
+    if (strict && (missing || !result.warnings.empty()))
+        return kExitTool;
+    return 0;
+}
+
+int RunShowAll(const std::string& file, const Options& options) {
+    cvinf::ScreenFormat format;
+    if (!cvinf::ParseScreenFormat(options.format, &format) ||
+        (format != cvinf::ScreenFormat::kHtml && format != cvinf::ScreenFormat::kText)) {
+        return Usage("show --all takes --format text or html");
+    }
+    cvinf::SessionRequest request;
+    request.task = cvinf::Task::kShowAll;
+    request.scriptPath = file;
+    request.variables = options.variables;
+    request.format =
+        static_cast<int>(format == cvinf::ScreenFormat::kHtml ? cvinf::ScreenFormat::kHtmlScreen
+                                                              : cvinf::ScreenFormat::kText);
+    cvinf::SessionResult result = cvinf::RunSession(std::move(request));
+    if (!result.booted || !result.error.empty()) {
+        std::cerr << "cvinf: " << result.error << "\n";
+        return kExitTool;
+    }
+    if (!result.completed)
+        return EndedByInstaller(file, result);
+    std::cout << cvinf::RenderAllScreens(cvinf::ShownName(file), result.screens, format);
     return 0;
 }
 
@@ -182,6 +251,7 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
     request.screenIndex = index;
     request.variables = options.variables;
     request.initialText = options.text;
+    request.haveInitialText = options.haveText;
     if (isTry) {
         std::string error;
         if (options.haveKeys) {
@@ -216,7 +286,7 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
         }
     }
     if (!result.completed)
-        return EndedByInstaller(result);
+        return EndedByInstaller(file, result);
     if (isTry) {
         std::cout << result.outcome << "\n";
     } else {
@@ -228,31 +298,48 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return Usage("");
-    std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
+    // A disk prompt and the file list take the launcher's options too: their
+    // own parsers read them.
+    if (argc >= 2 && std::string(argv[1]) == "try" && cvinf::IsCopyListTry(argc, argv))
+        return cvinf::RunCopyListTry(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "try" && cvinf::IsPromptTry(argc, argv))
+        return cvinf::RunPromptTry(argc, argv);
+    command_line::Parsed parsed;
+    std::string problem;
+    if (!command_line::Parse(argc, argv, 1, kOptions, &parsed, &problem))
+        return Usage(problem);
+    if (parsed.Has("--help") || (!parsed.operands.empty() && parsed.operands[0] == "help")) {
         std::cout << kUsage;
         return 0;
     }
+    if (parsed.Has("--version")) {
+        std::cout << kTool << " " << launcher::kVersion << "\n";
+        return 0;
+    }
+    if (parsed.operands.empty())
+        return Usage("a command is needed: check, show or try");
+    const std::string command = parsed.operands[0];
+    if (command != "check" && command != "show" && command != "try")
+        return Usage("unknown command " + command);
+    for (const command_line::Option& option : parsed.options) {
+        if (!TakesOption(command, option.name))
+            return Usage(command + " takes no " + option.name);
+    }
+    const std::vector<std::string>& operands = parsed.operands;
     if (command == "check") {
-        if (argc != 3)
+        if (operands.size() != 2)
             return Usage("check takes one FILE");
-        return RunCheck(argv[2]);
+        return RunCheck(operands[1], parsed.Has("--strict"));
     }
-    if (command == "try" && cvinf::IsCopyListTry(argc, argv))
-        return cvinf::RunCopyListTry(argc, argv);
-    if (command == "try" && cvinf::IsPromptTry(argc, argv))
-        return cvinf::RunPromptTry(argc, argv);
-    if (command == "show" || command == "try") {
-        if (argc < 4)
-            return Usage(command + " takes FILE and SCREEN");
-        Options options;
-        std::string problem;
-        if (!ParseOptions(argc, argv, 4, command == "try", &options, &problem)) {
-            return Usage(problem);
-        }
-        return RunShowOrTry(command == "try", argv[2], argv[3], options);
+    Options options;
+    if (!TakeOptions(parsed, &options, &problem))
+        return Usage(problem);
+    if (command == "show" && parsed.Has("--all")) {
+        if (operands.size() != 2)
+            return Usage("show --all takes one FILE");
+        return RunShowAll(operands[1], options);
     }
-    return Usage("unknown command " + command);
+    if (operands.size() != 3)
+        return Usage(command + " takes FILE and SCREEN");
+    return RunShowOrTry(command == "try", operands[1], operands[2], options);
 }

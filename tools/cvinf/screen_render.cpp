@@ -66,14 +66,22 @@ void AppendHtmlGlyph(std::string* out, uint8_t character) {
     }
 }
 
-std::string RenderHtml() {
+std::string HtmlHead(const char* title) {
+    return std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+           title +
+           "</title>\n"
+           "<style>\nbody { background: #202020; color: #dddddd; font-family: sans-serif; }\n"
+           "pre { font-family: \"DejaVu Sans Mono\", monospace; font-size: 16px; line-height: 1.15;"
+           " display: inline-block; margin: 1em; }\n"
+           "section { display: block; margin: 1em 0; }\n"
+           "h2 { font-size: 16px; margin: 0 1em; }\n"
+           "span.blink { text-decoration: underline; }\n</style>\n</head>\n<body>\n";
+}
+
+// The 25 rows as one <pre> element.
+std::string HtmlScreen() {
     const machine::Cell* cells = machine::ScreenCells();
-    std::string out =
-        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>cvinf screen</title>\n"
-        "<style>\nbody { background: #202020; }\n"
-        "pre { font-family: \"DejaVu Sans Mono\", monospace; font-size: 16px; line-height: 1.15;"
-        " display: inline-block; margin: 1em; }\n"
-        "span.blink { text-decoration: underline; }\n</style>\n</head>\n<body>\n<pre>";
+    std::string out = "<pre>";
     for (int row = 0; row < kRows; ++row) {
         int column = 0;
         while (column < kColumns) {
@@ -91,8 +99,12 @@ std::string RenderHtml() {
         }
         out += "\n";
     }
-    out += "</pre>\n</body>\n</html>\n";
+    out += "</pre>\n";
     return out;
+}
+
+std::string RenderHtml() {
+    return HtmlHead("cvinf screen") + HtmlScreen() + "</body>\n</html>\n";
 }
 
 }  // namespace
@@ -122,8 +134,40 @@ std::string RenderScreen(ScreenFormat format) {
             return RenderAnsi();
         case ScreenFormat::kHtml:
             return RenderHtml();
+        case ScreenFormat::kHtmlScreen:
+            return HtmlScreen();
     }
     return std::string();
+}
+
+std::string RenderAllScreens(const std::string& title, const std::vector<ShownScreen>& screens,
+                             ScreenFormat format) {
+    std::string out;
+    if (format == ScreenFormat::kHtml) {
+        out = HtmlHead("cvinf screens");
+        out += "<h1 style=\"font-size: 18px; margin: 0.5em 1em;\">";
+        for (char c : title) {
+            if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '&')
+                out += "&amp;";
+            else
+                out += c;
+        }
+        out += "</h1>\n";
+        for (const ShownScreen& screen : screens) {
+            out += "<section id=\"" + screen.name + "\">\n<h2>[screen " + screen.name + "]</h2>\n" +
+                   screen.rendered + "</section>\n";
+        }
+        out += "</body>\n</html>\n";
+        return out;
+    }
+    for (const ShownScreen& screen : screens) {
+        out += "== [screen " + screen.name + "]\n" + screen.rendered;
+    }
+    return out;
 }
 
 }  // namespace cvinf

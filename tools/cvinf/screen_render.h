@@ -4,14 +4,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cvinf {
 
-enum class ScreenFormat { kText, kAttr, kAnsi, kHtml };
+// kHtmlScreen: the cells as one <pre> element, for a page of several.
+enum class ScreenFormat { kText, kAttr, kAnsi, kHtml, kHtmlScreen };
+
+// One screen of a script, as drawn.
+struct ShownScreen {
+    std::string name;
+    std::string rendered;
+};
 
 // "text", "attr", "ansi" or "html"; false for anything else.
 bool ParseScreenFormat(const std::string& name, ScreenFormat* format);
 // The machine's current screen in that form.
 std::string RenderScreen(ScreenFormat format);
+// Every screen on one page, each titled with its name: an HTML page (for
+// kHtml, the screens rendered as kHtmlScreen) or the text forms one after
+// another, each after a line "== [screen NAME]".
+std::string RenderAllScreens(const std::string& title, const std::vector<ShownScreen>& screens,
+                             ScreenFormat format);
 
 }  // namespace cvinf

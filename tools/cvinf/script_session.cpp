@@ -26,6 +26,7 @@
 #include "platform/dos_process.h"
 #include "platform/scratch_dir.h"
 #include "platform/terminal_frontend.h"
+#include "screen_render.h"
 #include "script_report.h"
 #include "ui/entry_field.h"
 #include "ui/menus.h"
@@ -38,6 +39,8 @@ namespace {
 
 // The path questions' field: 47 characters, typing replaces the proposal.
 constexpr int kTryPathLength = 47;
+// The screen of the destination question.
+constexpr int kDirectoryScreen = 30;
 
 // What the entry point inside the machine works on; set before the run.
 SessionRequest* Current = nullptr;
@@ -69,6 +72,34 @@ void Finish() {
     dos::DosExit(0);
 }
 
+// Values of the variables the installer sets while it runs, so that a
+// preview of every screen shows text where the installer would.
+const std::pair<const char*, const char*> kSampleValues[] = {
+    {"SPATH", "A:\\"},      {"SFILE", "SETUP.EXE"}, {"SECTION", "list filestocopy"},
+    {"NUM", "1"},           {"DRIVE", "C:"},        {"DPATH", "C:\\LEARN\\"},
+    {"DISKNAME", "Disk 1"}, {"DFILE", "SETUP.EXE"}, {"MissingFile", "LUM.INI"},
+};
+
+void ShowAll() {
+    for (const auto& [name, value] : kSampleValues) {
+        int kind = -1;
+        if (FindSymbol(name, &kind) != nullptr && kind == kSymbolVariable)
+            SetVariable(name, value);
+    }
+    ApplyVariables();
+    static Screen backdrop;
+    for (int i = 0; i < ScreenCount; ++i) {
+        if (Screens[i] == nullptr)
+            continue;
+        backdrop = Screen{};
+        ShowScreen(&backdrop);
+        ShowScreen(Screens[i]);
+        Outcome->screens.push_back(ShownScreen{
+            FixedScreenNames[i], RenderScreen(static_cast<ScreenFormat>(Current->format))});
+    }
+    Finish();
+}
+
 Screen* RequestedScreen() {
     int index = Current->screenIndex;
     if (Screens == nullptr || index < 0 || index >= ScreenCount)
@@ -89,6 +120,8 @@ void SessionEntry() {
             Finish();
         }
     }
+    if (Current->task == Task::kShowAll)
+        ShowAll();
     Screen* screen = RequestedScreen();
     if (screen == nullptr) {
         Outcome->error = std::string("the script does not define the screen ") +
@@ -110,7 +143,17 @@ void SessionEntry() {
         Outcome->outcome = "value " + std::to_string(value);
     } else if (screen->inputWidth != 0) {
         char buffer[kTryPathLength + kFieldSpare];
-        snprintf(buffer, sizeof buffer, "%s", Current->initialText.c_str());
+        std::string proposal = Current->initialText;
+        // The directory question proposes DEFAULTDEST, as the installer does.
+        if (!Current->haveInitialText && Current->screenIndex == kDirectoryScreen) {
+            int kind = -1;
+            const void* value = FindSymbol("DEFAULTDEST", &kind);
+            if (value != nullptr && kind == kSymbolVariable) {
+                const char* text = static_cast<const Variable*>(value)->value;
+                proposal = text != nullptr ? text : "";
+            }
+        }
+        snprintf(buffer, sizeof buffer, "%s", proposal.c_str());
         EditPathField(buffer, buffer, sizeof buffer, kTryPathLength, 1, screen->inputColumn,
                       screen->inputRow, screen->inputWidth);
         Outcome->outcome = std::string("path ") + buffer;
@@ -214,6 +257,8 @@ SessionResult RunSession(SessionRequest request) {
     Outcome = nullptr;
     if (!result.completed)
         result.message = MessageLine();
+    result.line = InfLineNumber();
+    result.note = LastInfNote();
     return result;
 }
 

@@ -1,0 +1,141 @@
+// cvinf check on small broken scripts: the installer's message after the
+// file and line on standard error, a note on what the reader expected and
+// found there, and the installer's exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cvinf_run.h"
+
+namespace {
+
+using cvinf_run::Cvinf;
+using cvinf_run::FirstLine;
+
+struct ErrorCase {
+    const char* name;
+    std::string script;
+    std::string firstLine;  // after "SETUP.INF:"
+    std::string note;       // a note line, after "SETUP.INF:"
+    int exitCode;
+};
+
+const std::string kMacro = "[macro]\nDEFAULTDEST = \"C:\\LEARN\\\"\n";
+
+TEST(CvinfCheck, ScriptErrorsWithTheirNotes) {
+    // Screens header to netpath1 (0 to 46), then the script's own banner
+    // where netless must stand.
+    std::string screens;
+    const char* names[] = {
+        "header",      "footer",      "footer1",      "footer2",       "installing", "timestamperr",
+        "nonvital",    "pathtoolong", "helpframe",    "mcopying",      "badmacro",   "insnewdisk",
+        "insdiskpath", "nohelp",      "insdiskpath2", "insdisknopath", "badsdisk",   "wrongdisk",
+        "badddisk",    "readerr",     "writeerr",     "createerr",     "renameerr",  "createdirerr",
+        "readonlyerr", "helppath1",   "helponhelp1",  "virus",         "welcome",    "welcome1",
+        "directory",   "proddirhlp",  "quitquery",    "findlum",       "opt1",       "incsetup",
+        "lumhell",     "helppath2",   "lumbogus",     "lumconfirm",    "lumpathhlp", "outtaspace",
+        "lumen",       "inlumen",     "DOSshell",     "netwhere",      "netpath1"};
+    for (const char* name : names) screens += std::string("[screen ") + name + "]\nx\n";
+    // kMacro takes lines 1-2; screen k stands on line 3 + 2k; mybanner on 97.
+    std::string allScreens = kMacro + screens + "[screen mybanner]\nx\n[screen after]\n";
+
+    const ErrorCase cases[] = {
+        {"unknown_command", kMacro + "[screen header]\n{lin 80}\n",
+         "4: error: Error in .INF, [screen header], line 4.",
+         "4: note: unknown command {lin}; the commands are at, center, clear, color, help, "
+         "input, line, box and include",
+         10},
+        {"order_of_screens", allScreens,
+         "99: error: Order of sections in .INF changed, [screen mybanner], line 99.",
+         "99: note: expected [screen netless], the 48th screen; found [screen mybanner]", 10},
+        {"order_section_start", allScreens,
+         "99: error: Order of sections in .INF changed, [screen mybanner], line 99.",
+         "97: note: the section begins here (its order is checked where the next one starts)", 10},
+        {"order_menu", kMacro + "[menu retry]\n\"Retry\"\n",
+         "5: error: Order of sections in .INF changed, [menu retry], line 5.",
+         "5: note: expected [menu timestampm], the 1st menu; found [menu retry]", 10},
+        {"order_variable", "[macro]\nLISTMORE = \"more\"\n",
+         "2: error: Order of sections in .INF changed, [macro], line 2.",
+         "2: note: expected DEFAULTDEST, the 1st variable of [macro]; found LISTMORE", 10},
+        {"one_list_too_many",
+         "[list sdisks]\n[list filestocopy]\n[list netsetup]\n[list ddisks]\n[list remove]\n"
+         "[list extra]\n",
+         "7: error: Order of sections in .INF changed, [list extra], line 7.",
+         "7: note: the installer knows 5 lists and every one of them came before; found "
+         "[list extra]",
+         10},
+        // The missing '}' is found only where the next word stands.
+        {"unclosed_brace", kMacro + "[screen header]\n{at 5 3\n\n\n\n\nHello\n",
+         "9: error: Error in .INF, [screen header], line 9.",
+         "4: note: the brace opened here ({at ...) was never closed; expected '}'", 10},
+        {"command_form", kMacro + "[screen header]\n{box 10}\n",
+         "4: error: Error in .INF, [screen header], line 4.",
+         "4: note: the command {box ...} opened here; its form is {box WIDTH HEIGHT [STYLE] "
+         "[FOREGROUND[, BACKGROUND]]}",
+         10},
+        {"unknown_section", "[macros]\n", "1: error: Error in .INF, [macros ], line 1.",
+         "1: note: unknown section keyword 'macros'; the sections are [macro], [color], "
+         "[list NAME], [menu NAME] and [screen NAME]",
+         10},
+        {"row_disk_number", "[list sdisks]\n:DISK1\n",
+         "2: error: Error in .INF, [list sdisks], line 2.",
+         "2: note: expected a disk number before ':' (N:NAME)", 10},
+        {"row_unclosed_include",
+         "[list sdisks]\n1:A\n[list filestocopy]\n{include list sdisks\n2:B\n",
+         "5: error: Error in .INF, [list filestocopy], line 5.",
+         "4: note: the brace opened here ({include ...) was never closed; expected '}'", 10},
+        {"menu_item", kMacro + "[menu timestampm]\nRetry\n",
+         "4: error: Error in .INF, [menu timestampm], line 4.",
+         "4: note: expected an item: a text in double quotes, then an optional value and *", 10},
+        {"macro_equals", "[macro]\nDEFAULTDEST \"C:\\\"\n",
+         "2: error: Error in .INF, [macro], line 2.",
+         "2: note: expected '=' and a value in double quotes after the variable name", 10},
+        {"quoted_line_end", "[macro]\nDEFAULTDEST = \"C:\\\n\"\n",
+         "3: error: Error in .INF, [macro], line 3.",
+         "3: note: expected the closing '\"' on the same line (a text holds no tab or line end)",
+         10},
+    };
+    for (const ErrorCase& c : cases) {
+        auto dir = cvinf_run::Scratch(std::string("check-") + c.name);
+        std::ofstream(dir / "SETUP.INF", std::ios::binary) << c.script;
+        cvinf_run::Run run = Cvinf(dir, "check SETUP.INF");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err;
+        EXPECT_EQ(FirstLine(run.err), "SETUP.INF:" + c.firstLine) << c.name << "\n" << run.err;
+        EXPECT_NE(run.err.find("\nSETUP.INF:" + c.note + "\n"), std::string::npos) << c.name << "\n"
+                                                                                   << run.err;
+        EXPECT_NE(run.err.find("note: the script language is described in docs/setup-inf.md"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+}
+
+TEST(CvinfCheck, IncludesPastTheLimitNameTheirWork) {
+    std::string text = "[screen header]\nx\n";
+    const char* names[] = {"header",       "footer",   "footer1",     "footer2",   "installing",
+                           "timestamperr", "nonvital", "pathtoolong", "helpframe", "mcopying"};
+    for (int i = 1; i < 10; ++i) {
+        text += std::string("[screen ") + names[i] + "]\n";
+        for (int k = 0; k < 3; ++k) text += std::string("{include screen ") + names[i - 1] + "}";
+        text += "\n";
+    }
+    auto dir = cvinf_run::Scratch("check-includes");
+    std::ofstream(dir / "SETUP.INF", std::ios::binary) << text;
+    cvinf_run::Run run = Cvinf(dir, "check SETUP.INF");
+    EXPECT_EQ(run.exitCode, 10);
+    EXPECT_EQ(FirstLine(run.err),
+              "SETUP.INF:18: error: Error in .INF, [screen helpframe], line 18.");
+    EXPECT_NE(run.err.find("note: this include makes the screen draw more than 16000 items"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST(CvinfCheck, AScriptFromStandardInputIsShownAsStdin) {
+    auto dir = cvinf_run::Scratch("check-stdin");
+    std::ofstream(dir / "SETUP.INF", std::ios::binary) << "[screen header]\n{lin}\n";
+    cvinf_run::Run run = Cvinf(dir, "check -", (dir / "SETUP.INF").string());
+    EXPECT_EQ(run.exitCode, 10);
+    EXPECT_EQ(FirstLine(run.err), "<stdin>:2: error: Error in .INF, [screen header], line 2.");
+}
+
+}  // namespace
