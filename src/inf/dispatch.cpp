@@ -62,6 +62,7 @@ void RegisterSection(int kind, const char* name, void* record) {
         InfOrderError();
         return;
     }
+    NoteSectionRecord(record);
     DefineSymbol(fixedNames[index], record, kind);
     switch (kind) {
         case kSymbolList:
@@ -190,6 +191,7 @@ void InfParseMacros() {
             InfOrderError();
             return;
         }
+        NoteRecord(variable);
         DefineSymbol(FixedVariableNames[index], variable, kSymbolVariable);
         Variables[VariableCount] = variable;
         VariableCount++;

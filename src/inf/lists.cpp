@@ -39,6 +39,7 @@ InfListRow* AppendRow(InfList* list, InfListRow** tail) {
     row->text = nullptr;
     row->number = 0;
     row->name = kEmptyName;
+    NoteRecord(row);
     if (*tail == nullptr) {
         list->first = row;
     } else {

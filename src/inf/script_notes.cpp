@@ -6,6 +6,7 @@
 namespace {
 
 InfNote Note = kInfNoteInitial;
+InfRecordObserver Observer = nullptr;
 
 void CopyWord(const char* word) {
     int length = 0;
@@ -59,6 +60,21 @@ void NoteKind(int16_t kind) {
     Note.kind = kind;
 }
 
+void SetInfRecordObserver(InfRecordObserver observer) {
+    Observer = observer;
+}
+
+void NoteRecord(const void* record) {
+    if (Observer != nullptr)
+        Observer(record, InfLineNumber());
+}
+
+void NoteSectionRecord(const void* record) {
+    if (Observer != nullptr)
+        Observer(record, Note.sectionLine);
+}
+
+// The observer is the tool's, set for the whole process, not the program's.
 void ResetInfNotes() {
     Note = kInfNoteInitial;
 }

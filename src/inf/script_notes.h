@@ -46,4 +46,15 @@ void NoteCommand(int32_t line, const char* keyword);
 void NoteField(const char* field);
 void NoteKind(int16_t kind);
 
+// Where each record of the script begins, for the tools' warnings: a
+// section (List, Menu, Screen, at its header's line), a screen item, a list
+// row or a [macro] variable is handed to the observer as it is read. No
+// observer is set in the installer.
+using InfRecordObserver = void (*)(const void* record, int32_t line);
+void SetInfRecordObserver(InfRecordObserver observer);
+// The record begins on the reader's current line.
+void NoteRecord(const void* record);
+// The section's record; its header stood on the line NoteSectionStart saw.
+void NoteSectionRecord(const void* record);
+
 void ResetInfNotes();

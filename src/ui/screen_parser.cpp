@@ -104,6 +104,7 @@ ScreenItem* AppendItem(ScreenParse* parse, int kind, void* data) {
     item->column = parse->column;
     item->row = parse->row;
     item->data = data;
+    NoteRecord(item);
     if (parse->last == nullptr) {
         parse->screen->items = item;
     } else {

@@ -139,3 +139,79 @@ TEST(CvinfCheck, AScriptFromStandardInputIsShownAsStdin) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WarningCase {
+    const char* name;
+    std::string script;   // after kMacro
+    std::string warning;  // the first warning line, after "SETUP.INF:"
+};
+
+TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
+    const std::string sdisks = "[list sdisks]\n1:DISK1,\"Disk one\"\n";  // lines 3-4
+    const WarningCase cases[] = {
+        {"past_column_79", "[screen header]\n{at 70}0123456789abcdef\n",
+         "4: warning: text in [screen header] runs past column 79 (to column 85)"},
+        {"past_its_box", "[screen header]\n{at 10 2}{box 10 4}\n{at 12}a long text here\n",
+         "5: warning: text in [screen header] runs past its box (the box's right border is "
+         "column 19)"},
+        {"past_the_help_frame",
+         "[screen header]\nx\n[screen footer]\nx\n[screen footer1]\nx\n[screen footer2]\nx\n"
+         "[screen installing]\nx\n[screen timestamperr]\nx\n[screen nonvital]\nx\n"
+         "[screen pathtoolong]\n{help mcopying}\n[screen helpframe]\n{clear 10 5 39 15}\n"
+         "[screen mcopying]\n{at 2 1}a help text far too long for its frame\n",
+         "22: warning: text in the help page [screen mcopying] runs past the help frame (its "
+         "right border is column 39)"},
+        {"utf8", "[screen header]\nCaf\xc3\xa9\n",
+         "4: warning: UTF-8 sequence in screen text for '\xc3\xa9' (U+00E9): the installer "
+         "shows code page 437 text, '\xe2\x94\x9c\xe2\x8c\x90'"},
+        {"utf8_in_a_menu", "[menu timestampm]\n\"Weiter \xe2\x80\x93 ok\"\n",
+         "3: warning: UTF-8 sequence in a menu item for '\xe2\x80\x93' (U+2013): the installer "
+         "shows code page 437 text, '\xce\x93\xc3\x87\xc3\xb4'"},
+        {"flag_bits", sdisks + "[list filestocopy]\n1:A.EXE,\"A.EXE\",640\n",
+         "6: warning: the flags 640 of A.EXE hold bits the installer does not define (0x280; "
+         "the defined bits are 1 to 64)"},
+        {"disk_not_named", sdisks + "[list filestocopy]\n2:A.EXE\n",
+         "6: warning: disk 2 of A.EXE is not named in sdisks (the disk prompt would end with "
+         "exit code 30)"},
+        {"not_8_3", sdisks + "[list filestocopy]\n1:TOOLONGNAME.EXE\n",
+         "6: warning: the file name TOOLONGNAME.EXE is not an 8.3 name (up to 8 characters, a "
+         "dot and up to 3)"},
+        {"at_outside", "[screen header]\n{at 90 30}x\n",
+         "4: warning: the position (column 90, row 30) in [screen header] lies outside the "
+         "80x25 screen"},
+        {"input_outside", "[screen header]\n{at 0 20}{input 70 20 8}\n",
+         "3: warning: the input box of [screen header] runs past the screen (column 70, row 20, "
+         "width 20, height 8)"},
+        {"help_undefined", "[screen header]\n{help helppath1}\n",
+         "3: warning: [screen header] links to help helppath1, which the script does not "
+         "define"},
+    };
+    for (const WarningCase& c : cases) {
+        auto dir = cvinf_run::Scratch(std::string("warn-") + c.name);
+        std::ofstream(dir / "SETUP.INF", std::ios::binary) << kMacro + c.script;
+        cvinf_run::Run run = Cvinf(dir, "check SETUP.INF");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.err;
+        EXPECT_EQ(FirstLine(run.err), "SETUP.INF:" + c.warning) << c.name << "\n" << run.err;
+        // --strict: the same warnings, and exit code 1.
+        cvinf_run::Run strict = Cvinf(dir, "--strict check SETUP.INF");
+        EXPECT_EQ(strict.exitCode, 1) << c.name;
+        EXPECT_EQ(strict.err, run.err) << c.name;
+    }
+}
+
+TEST(CvinfCheck, StrictFailsOnAnythingMissingAndPassesTheDemo) {
+    auto dir = cvinf_run::Scratch("strict");
+    std::ofstream(dir / "EMPTY.INF", std::ios::binary) << "";
+    cvinf_run::Run empty = Cvinf(dir, "check EMPTY.INF");
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_NE(empty.out.find("missing list sdisks"), std::string::npos) << empty.out;
+    EXPECT_EQ(Cvinf(dir, "check --strict EMPTY.INF").exitCode, 1);
+    std::string demo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF";
+    cvinf_run::Run run = Cvinf(dir, "check --strict " + cvinf_run::Quote(demo));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

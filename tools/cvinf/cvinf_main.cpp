@@ -196,6 +196,7 @@ int RunCheck(const std::string& file, bool strict) {
     cvinf::SessionRequest request;
     request.task = cvinf::Task::kCheck;
     request.scriptPath = file;
+    request.shownName = cvinf::ShownName(file);
     cvinf::SessionResult result = cvinf::RunSession(std::move(request));
     if (!result.booted || !result.error.empty()) {
         std::cerr << "cvinf: " << result.error << "\n";

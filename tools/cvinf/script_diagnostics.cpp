@@ -149,8 +149,7 @@ std::string DescribeFatal(const std::string& file, const SessionResult& result) 
             // A command's brace stands on one line with what it holds.
             std::string where = note.line != line ? " is not closed on its line" : "";
             noteAt(note.line, std::string("the command {") + note.word + " ...} opened here" +
-                                  where +
-                                  (form.empty() ? std::string() : "; its form is " + form));
+                                  where + (form.empty() ? std::string() : "; its form is " + form));
             break;
         }
         case kNoteField:

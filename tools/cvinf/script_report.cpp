@@ -17,10 +17,6 @@ namespace {
 // Screens the installer shows by index or fetches by name.
 const int kUsedScreens[] = {8,  10, 9,  6,  5,  19, 20, 21, 22, 23, 24, 11, 12, 14, 15, 16,
                             17, 18, 27, 28, 30, 33, 35, 36, 38, 39, 41, 42, 43, 45, 47};
-// Screens followed by an entry field or a list box in their input box.
-const int kInputScreens[] = {5, 12, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 30, 36, 38, 39, 45, 47};
-// Screens whose own menu the installer runs.
-const int kMenuScreens[] = {16, 17, 18};
 // Menus fetched by name: timestampm, retry, retryorignore, readonlyerrm.
 const int kUsedMenus[] = {0, 2, 4, 5};
 // Lists: sdisks, filestocopy, netsetup, ddisks (remove is not used).

@@ -28,6 +28,7 @@
 #include "platform/terminal_frontend.h"
 #include "screen_render.h"
 #include "script_report.h"
+#include "script_warnings.h"
 #include "ui/entry_field.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -58,6 +59,7 @@ void StartLikeInstaller() {
     InstallCriticalErrorHandler();
     IgnoreBreak();
     InitScreen();
+    StartRecordingLines();
     LoadSetupInf();
 }
 
@@ -111,6 +113,7 @@ void SessionEntry() {
     StartLikeInstaller();
     if (Current->task == Task::kCheck) {
         Outcome->report = DescribeScript();
+        Outcome->warnings = ScriptWarnings(Current->shownName);
         Finish();
     }
     for (const auto& entry : Current->variables) {

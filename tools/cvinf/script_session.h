@@ -25,6 +25,7 @@ enum class Task {
 struct SessionRequest {
     Task task = Task::kCheck;
     std::string scriptPath;  // host path of the script
+    std::string shownName;   // the script's name in warnings
     int screenIndex = -1;    // show, try: index in FixedScreenNames
     std::vector<std::pair<std::string, std::string>> variables;  // --set
     std::string initialText;                      // try: the entry field's starting text
