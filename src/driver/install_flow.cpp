@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "console/keyboard.h"
+#include "copy/copy_engine.h"
 #include "copy/dest_dirs.h"
 #include "copy/drives.h"
+#include "copy/file_list.h"
 #include "copy/path_utils.h"
 #include "driver/finish_setup.h"
 #include "driver/hand_over.h"
@@ -65,6 +67,13 @@ void AskPath(Screen* screen, char* buffer) {
     EditPathField(buffer, buffer, kPathBufferSize, kPathQuestionLength, 1, column, row, width);
 }
 
+// directory + name exists (as a file or a directory).
+bool ExistsIn(const char* directory, const char* name) {
+    char path[kPathBufferSize];
+    CopyCut(path, JoinPath(directory, name));
+    return path[0] != '\0' && PathExists(path);
+}
+
 // One level of the tree search: dir (a 144-byte buffer ending in '\') is
 // extended and put back; each level lists its sub-directories with a find
 // state of its own, so that descending never abandons the parent's listing.
@@ -101,6 +110,108 @@ bool SearchLevel(char* dir, const char* pattern) {
             return true;
     }
     return false;
+}
+
+// Step 4: the PATH first, then the fixed drives in order until version 3.
+// Returns the question screen.
+int FindLumen() {
+    const char* found = ReadLumenVersion(flow.foundDir);
+    char foundCopy[kPathBufferSize];
+    CopyCut(foundCopy, found);
+    for (int i = 0; flow.major != 3 && i < FixedDrives.count && FixedDrives.letters[i] != '\0';
+         i++) {
+        const char root[4] = {FixedDrives.letters[i], ':', '\\', '\0'};
+        if (SearchTreeForFile(root, FixedValue(kValueLumverExe))) {
+            found = ReadLumenVersion(flow.foundDir);
+            CopyCut(foundCopy, found);
+        }
+    }
+    if (flow.major != 3)
+        return kScreenLumenHell;
+    CopyCut(flow.lumenDir, foundCopy);
+    StripBackslash(flow.lumenDir);
+    return kScreenLumenConfirm;
+}
+
+// Steps 5 and 6: the question until Lumen's files and its program files are
+// all there.
+void AskLumenDirectories(int question) {
+    while (true) {
+        Screen* screen = ScreenAt(question);
+        ShowScreen(screen);
+        AskPath(screen, flow.lumenDir);
+        int missing = -1;
+        for (int i = kValueLumCom; i <= kValueCoresysIni && missing < 0; i++) {
+            if (!ExistsIn(flow.lumenDir, FixedValue(i)))
+                missing = i;
+        }
+        if (missing >= 0) {
+            SetFixedVariable(kValueMissingFile, FixedValue(missing));
+            question = kScreenLumenBogus;
+            StripBackslash(flow.lumenDir);
+            continue;
+        }
+        if (!ExistsIn(flow.lumenDir, FixedValue(kValueCoresys))) {
+            flow.coreDirAsked = true;
+            AskLumenCoreDir(true);
+        } else {
+            CopyCut(flow.lumenCoreDir, flow.lumenDir);
+        }
+        bool complete = false;
+        while (!complete) {
+            missing = -1;
+            for (int i = kValueLumhelpExe; i <= kValueRuneditExe && missing < 0; i++) {
+                if (!ExistsIn(flow.lumenCoreDir, FixedValue(i)))
+                    missing = i;
+            }
+            if (missing < 0) {
+                complete = true;
+                continue;
+            }
+            SetFixedVariable(kValueMissingFile, FixedValue(missing));
+            if (!flow.coreDirAsked)
+                break;
+            AskLumenCoreDir(false);
+        }
+        if (complete)
+            return;
+        question = kScreenLumenBogus;
+        StripBackslash(flow.lumenDir);
+    }
+}
+
+bool DriveKnown(char letter) {
+    return letter != '\0' && (std::strchr(FixedDrives.letters, letter) != nullptr ||
+                              std::strchr(RemovableDrives.letters, letter) != nullptr);
+}
+
+// Step 9: the destination, until its drive letter is a drive the scan found.
+void AskDestination() {
+    char entry[kPathBufferSize];
+    CopyCut(entry, DestPath);
+    while (true) {
+        Screen* screen = ScreenAt(kScreenDirectory);
+        ShowScreen(screen);
+        AskPath(screen, entry);
+        SetDestPath(entry);
+        if (DriveKnown(entry[0]))
+            return;
+        StripBackslash(entry);
+        SetDestPath(entry);
+        RejectKey();
+    }
+}
+
+// Step 11. The product computes in 64 bits: a drive with more than 4 GiB
+// free counts as enough instead of wrapping to a small figure. A drive that
+// does not answer has no space to offer.
+bool EnoughSpace() {
+    dos::DiskFreeSpace space{};
+    if (dos::DosGetDiskFree(DestPath[0] - 'A' + 1, &space) != 0)
+        return false;
+    const uint64_t bytes = static_cast<uint64_t>(space.availableClusters) *
+                           space.sectorsPerCluster * space.bytesPerSector;
+    return bytes >= kSpaceNeeded;
 }
 
 }  // namespace
@@ -200,6 +311,48 @@ void AskLumenCoreDir(bool first) {
         CopyCut(flow.lumenCoreDir, flow.lumenDir);
     }
     AskPath(screen, flow.lumenCoreDir);
+}
+
+void RunInstallFlow() {
+    if (ProgramImageIntact() == 0) {
+        ShowScreen(ScreenAt(kScreenVirus));
+        WaitForEnter();
+    }
+    ShowScreen(ScreenAt(kScreenWelcome));
+    WaitForEnter();
+    ShowScreen(ScreenAt(kScreenInLumen));
+    WaitForEnter();
+    ShowScreen(ScreenAt(kScreenFindLumen));
+    TakeFixedValues();
+    flow.foundDir[0] = '\0';
+    flow.lumenCoreDir[0] = '\0';
+    flow.lumenDir[0] = '\0';
+
+    AskLumenDirectories(FindLumen());
+
+    ScanDrives(false);
+    SetDestPath(GetVariable("DEFAULTDEST"));
+    AskDestination();
+    PrepareDestination(DestPath);
+    if (!EnoughSpace()) {
+        FinalScreenIndex = kFinalOutOfSpace;
+        FinishSetup();
+    }
+
+    InfListRow** rows = FlattenList(Lists != nullptr && ListCount > 1 ? Lists[1] : nullptr);
+    CopyFileList(rows);
+    dos::NearFree(rows);
+
+    CopyOneFile(flow.lumenCoreDir, FixedValue(kValueLumhelpExe), DestPath,
+                FixedValue(kValueLlumhelpExe), 0);
+    CopyOneFile(flow.lumenCoreDir, FixedValue(kValueLumhelpHlp), DestPath,
+                FixedValue(kValueLumhelpHlp), 0);
+
+    if (CheckHelpProgram() == 0 || WriteHandOverFiles() == 0) {
+        FinalScreenIndex = kFinalIncomplete;
+        return;
+    }
+    FinalScreenIndex = kFinalLumen;
 }
 
 void AddBackslash(char* path) {

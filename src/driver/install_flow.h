@@ -58,6 +58,11 @@ void SetLumenCoreDir(const char* path);
 void TakeFixedValues();
 void ResetInstallFlow();
 
+// The whole dialogue, from the integrity check to the hand-over files.
+// Returns with FinalScreenIndex 35 (incsetup) or 42 (lumen); too little
+// space or Ctrl+X end the program through FinishSetup.
+void RunInstallFlow();
+
 // directory when it holds a Lumen version file (the LUMVER_EXE value) whose
 // bytes at offset 515, read as signed bytes, give 3 <= major <= 9 and
 // 0 <= minor <= 99; null otherwise. An empty or null directory is the one

@@ -108,6 +108,29 @@ void EnterStartDirectory() {
     }
 }
 
+namespace {
+
+// Makes the destination current: its drive selected and its directory made
+// current there (a failure is ignored). DestPath loses a trailing backslash
+// unless it is a drive root.
+void EnterDestination() {
+    char dest[kPathBufferSize];
+    if (!BoundedStrCopy(dest, DestPath, kPathBufferSize))
+        return;
+    size_t length = std::strlen(dest);
+    if (length > 3 && dest[length - 1] == '\\') {
+        dest[length - 1] = '\0';
+        SetDestPath(dest);
+    }
+    if (length < 2 || !IsDriveLetter(dest[0]) || dest[1] != ':')
+        return;
+    dos::DosSelectDrive(dest[0] - 'A');
+    if (dest[2] != '\0')
+        dos::DosChangeDir(dest + 2);
+}
+
+}  // namespace
+
 void SetupMain() {
     ResetProgramData();
     SetTimeStampCheck(true);
@@ -125,5 +148,7 @@ void SetupMain() {
     EnterStartDirectory();
     LoadSetupInf();
     BuildDiskPathTable();
+    RunInstallFlow();
+    EnterDestination();
     FinishSetup();
 }

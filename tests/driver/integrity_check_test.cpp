@@ -3,12 +3,14 @@
 #include "driver/integrity_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "../support/dos_machine_fixture.h"
+#include "../support/flow_machine.h"
 #include "../support/inf_fixture.h"
 
 namespace {
@@ -92,6 +94,42 @@ TEST(IntegrityCheck, StampingTwiceAppendsOneTrailer) {
     ASSERT_EQ(std::system(stamp.c_str()), 0);
     EXPECT_EQ(ReadFile(path), WithTrailer("an image of some bytes"));
     EXPECT_EQ(CheckImage("image_stamped", path), "1");
+}
+
+// The whole program through the launcher: the built cvsetup goes straight
+// to welcome; a copy changed after the build shows virus first, and Enter
+// goes on with the installation.
+TEST(IntegrityCheck, AChangedProgramShowsTheVirusScreen) {
+    flow_test::FlowMachine setup = flow_test::MakeMachine("virus");
+    std::string image = ReadFile(kBuiltProgram);
+    ASSERT_GT(image.size(), 1000u);
+    // A byte of the compiler's note in the image, which nothing reads at run
+    // time; without one, a byte of the stored CRC.
+    size_t at = image.find("GCC: (");
+    if (at == std::string::npos)
+        at = image.find("clang version");
+    at = at == std::string::npos ? image.size() - 1 : at + 1;
+    image[at] = static_cast<char>(image[at] ^ 0x01);
+    const std::string changed = setup.root + "/changed-cvsetup";
+    dos_test::WriteHostFile(changed, image);
+    std::filesystem::permissions(changed, std::filesystem::perms::owner_all);
+    for (const std::string& program : {kBuiltProgram, changed}) {
+        SCOPED_TRACE(program);
+        std::filesystem::remove(setup.root + "/first");
+        std::filesystem::remove(setup.root + "/second");
+        dos_test::WriteHostFile(
+            setup.root + "/keys.txt",
+            "dump " + setup.root + "/first ENTER dump " + setup.root + "/second CTRL+X ENTER\n");
+        const std::string command = "'" + program + "' --quiet --drive 'C:=" + setup.root +
+                                    "/c' --start 'C:\\SETUP.EXE' --keys '" + setup.root +
+                                    "/keys.txt'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const bool intact = program == kBuiltProgram;
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "first"), intact ? "WELCOME" : "VIRUS");
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "second"), intact ? "INLUMEN" : "WELCOME");
+    }
 }
 
 }  // namespace

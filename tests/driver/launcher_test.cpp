@@ -77,7 +77,7 @@ TEST(Launcher, OutcomeLineNamesTheEnd) {
         {"fatal", nullptr, "", "cvsetup: exit 8: Information file is not in current directory.\n"},
         {"script error", "[macro]\nDEFAULTDEST=\"C:\\LEARN\"\nLISTMORE \"more\"\n", "",
          "cvsetup: exit 10: Error in .INF, [macro], line 3.\n"},
-        {"closing screen", "", "ENTER\n", "cvsetup: exit 2: closing screen incsetup\n"},
+        {"closing screen", "", "CTRL+X ENTER\n", "cvsetup: exit 2: closing screen incsetup\n"},
         {"out of keys", "", "",
          "cvsetup: exit 99: the key script ended while the program waited for a key\n"},
     };

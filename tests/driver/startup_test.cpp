@@ -209,7 +209,8 @@ TEST(StartUp, BadDiskNumber) {
 TEST(StartUp, CompleteScriptReachesTheClosingScreen) {
     std::string dir = ScratchDir("startup_complete");
     WriteFile(dir + "/SETUP.INF", FullScript("1:X,\"..\\D1\"\n"));
-    Outcome outcome = RunSetup(inf_test::DriveC(dir), "ENTER\n");
+    // Ctrl+X at the installation's first question, then Enter on incsetup.
+    Outcome outcome = RunSetup(inf_test::DriveC(dir), "CTRL+X ENTER\n");
     EXPECT_EQ(outcome.exitCode, 2) << inf_test::Dump(outcome);
     EXPECT_STREQ(SourcePath, "C:\\");
     EXPECT_STREQ(DiskPath(1), "..\\D1");
@@ -219,8 +220,9 @@ TEST(StartUp, CompleteScriptReachesTheClosingScreen) {
 TEST(StartUp, WhileTheClosingScreenWaits) {
     std::string dir = ScratchDir("startup_waiting");
     WriteFile(dir + "/SETUP.INF", FullScript(""));
-    Outcome outcome = RunSetup(inf_test::DriveC(dir));
-    // No keys: the run stops where the closing screen waits for one.
+    // Ctrl+X at the installation's first question; then the run stops where
+    // the closing screen waits for a key.
+    Outcome outcome = RunSetup(inf_test::DriveC(dir), "CTRL+X\n");
     EXPECT_EQ(outcome.exitCode, machine::kExitKeysExhausted);
     EXPECT_TRUE(machine::BreakIgnored());
     EXPECT_TRUE(machine::CriticalErrorHandlerInstalled());

@@ -17,6 +17,7 @@
 
 #include "copy/drives.h"
 #include "copy/timestamp_check.h"
+#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
@@ -204,6 +205,31 @@ inline Outcome Run(const FlowMachine& setup, const std::string& keys, std::funct
     Body() = std::move(body);
     outcome.exitCode = machine::Run(Entry, frontend.get());
     Body() = nullptr;
+    outcome.beeps = machine::BeepCount();
+    outcome.rows = script_run::SplitRows(machine::ScreenText());
+    return outcome;
+}
+
+inline void SetupEntry() {
+    SetupMain();
+}
+
+// Boots the machine and runs the whole program, from its start-up to its
+// end, under keys.
+inline Outcome RunSetup(const FlowMachine& setup, const std::string& keys) {
+    Outcome outcome;
+    std::string error;
+    if (!machine::Boot(setup.config, &error)) {
+        ADD_FAILURE() << "boot: " << error;
+        return outcome;
+    }
+    ResetProgramData();
+    auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
+    if (frontend == nullptr) {
+        ADD_FAILURE() << "key script: " << error;
+        return outcome;
+    }
+    outcome.exitCode = machine::Run(SetupEntry, frontend.get());
     outcome.beeps = machine::BeepCount();
     outcome.rows = script_run::SplitRows(machine::ScreenText());
     return outcome;
