@@ -172,8 +172,12 @@ void CopyWildcardRow(const InfListRow* row, const char* pattern, bool directoryR
 
     // Every match is collected first: the disk swaps and searches of the
     // copies would disturb the shared search.
-    if (SameDriveMode(SourcePath, DestPath))
+    // The destination disk was asked for last: the prompt names the source
+    // disk again.
+    if (SameDriveMode(SourcePath, DestPath)) {
+        SetVariable("DISKNAME", SourceDiskName(CurrentSourceDisk()));
         PromptSourceDisk(false, pattern, false);
+    }
     char search[kPathBufferSize];
     Concatenate(search, SourcePath, pattern, row->name);
     MatchList matches = {nullptr, 0, 0};

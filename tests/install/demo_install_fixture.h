@@ -144,6 +144,14 @@ class DemoUser : public machine::Frontend {
                     return kEnter;
                 }
             }
+            // A prompt for a source file ("does not hold NAME") must name the
+            // source disk that holds it, or the user cannot know which one.
+            if (screen.find("does not hold") != std::string::npos &&
+                screen.find("the disk for Learning Lumen") != std::string::npos) {
+                ADD_FAILURE() << "a prompt for a source file names the destination disk:\n"
+                              << screen;
+                return -1;
+            }
             if (screen.find("the disk for Learning Lumen") != std::string::npos && destDisk_ > 0) {
                 ++counts.destPrompts;
                 machine::InsertDisk(floppy_, destDisk_);
