@@ -215,12 +215,11 @@ bool OpenSource(FileCopy* copy) {
 // Opens the destination for reading and writing, made when missing, never
 // cut; with Append positioned at its end.
 bool OpenDestination(FileCopy* copy) {
-    bool created = false;
-    copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
-    if (copy->output == -1 && dos::DosAccess(copy->destinationPath, dos::kAccessExists) != 0) {
-        copy->output = dos::DosCreateNew(copy->destinationPath, 0);
-        created = copy->output != -1;
-    }
+    // Made when missing (the usual case: it was just deleted), else opened.
+    copy->output = dos::DosCreateNew(copy->destinationPath, 0);
+    bool created = copy->output != -1;
+    if (!created && dos::DosLastError() == dos::kErrFileExists)
+        copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
     if (copy->output == -1)
         return false;
     if ((copy->flags & kCopyAppend) != 0) {
@@ -505,8 +504,10 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                 }
             }
             if ((copy.flags & kCopyAppend) == 0) {
-                dos::DosDelete(copy.destinationPath);
-                while (dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
+                // A delete that finds nothing to delete leaves nothing to test.
+                bool gone = dos::DosDelete(copy.destinationPath) == 0 ||
+                            dos::DosLastError() == dos::kErrFileNotFound;
+                while (!gone && dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
                     if (!Retry(&copy, kCopyErrorReadOnly))
                         return Finish(&copy);
                     unsigned attributes = 0;
