@@ -1,0 +1,115 @@
+// cvinf's command-line conventions: --opt=value and --opt value, options
+// before or after the operands, -- ending the options, --version, one-line
+// usage errors, the exit codes in --help; and cmake --install.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cvinf_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cvinf_run::Cvinf;
+using cvinf_run::FirstLine;
+using cvinf_run::Quote;
+
+const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF";
+
+TEST(CvinfOptions, OptionFormsGiveTheSameResult) {
+    auto dir = cvinf_run::Scratch("options-forms");
+    const std::string demo = Quote(kDemo);
+    cvinf_run::Run reference = Cvinf(dir, "show " + demo + " welcome --format attr");
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    const std::string forms[] = {
+        "show " + demo + " welcome --format=attr",    "show --format attr " + demo + " welcome",
+        "--format=attr show " + demo + " welcome",    "show " + demo + " --format attr welcome",
+        "show --format attr -- " + demo + " welcome",
+    };
+    for (const std::string& form : forms) {
+        cvinf_run::Run run = Cvinf(dir, form);
+        EXPECT_EQ(run.exitCode, 0) << form << "\n" << run.err;
+        EXPECT_EQ(run.out, reference.out) << form;
+    }
+}
+
+TEST(CvinfOptions, DoubleDashEndsTheOptions) {
+    // A script whose name begins with "--" is an operand after "--".
+    auto dir = cvinf_run::Scratch("options-dashdash");
+    std::ofstream(dir / "--strict", std::ios::binary) << "[screen header]\n{lin}\n";
+    cvinf_run::Run run = Cvinf(dir, "check -- --strict");
+    EXPECT_EQ(run.exitCode, 10) << run.err;
+    EXPECT_EQ(FirstLine(run.err), "--strict:2: error: Error in .INF, [screen header], line 2.");
+}
+
+struct UsageCase {
+    const char* arguments;
+    const char* line;
+};
+
+TEST(CvinfOptions, AUsageErrorIsOneLine) {
+    auto dir = cvinf_run::Scratch("options-usage");
+    const UsageCase cases[] = {
+        {"", "cvinf: a command is needed: check, show or try; try 'cvinf --help'"},
+        {"lint X", "cvinf: unknown command lint; try 'cvinf --help'"},
+        {"check X --bogus", "cvinf: unknown option --bogus; try 'cvinf --help'"},
+        {"check X --keys K", "cvinf: check takes no --keys; try 'cvinf --help'"},
+        {"check --strict=yes X", "cvinf: --strict takes no value; try 'cvinf --help'"},
+        {"show X welcome --format", "cvinf: --format needs a value; try 'cvinf --help'"},
+        {"check A B", "cvinf: check takes one FILE; try 'cvinf --help'"},
+        {"show X", "cvinf: show takes FILE and SCREEN; try 'cvinf --help'"},
+        {"show X --all --format ansi",
+         "cvinf: show --all takes --format text or html; try 'cvinf --help'"},
+    };
+    for (const UsageCase& c : cases) {
+        cvinf_run::Run run = Cvinf(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.err, std::string(c.line) + "\n") << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+    }
+}
+
+TEST(CvinfOptions, HelpListsTheExitCodesAndVersionPrintsOneLine) {
+    auto dir = cvinf_run::Scratch("options-help");
+    for (const char* help : {"--help", "-h", "help", "check --help"}) {
+        cvinf_run::Run run = Cvinf(dir, help);
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_EQ(run.out.rfind("usage: cvinf check FILE", 0), 0u) << help;
+        EXPECT_NE(run.out.find("\nExit codes: 0 done;"), std::string::npos) << help;
+        EXPECT_NE(run.out.find("docs/setup-inf.md"), std::string::npos) << help;
+    }
+    cvinf_run::Run version = Cvinf(dir, "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("cvinf ", 0), 0u);
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+TEST(CvinfOptions, TryProposesDefaultDestOnTheDirectoryQuestion) {
+    auto dir = cvinf_run::Scratch("options-try");
+    std::ofstream(dir / "KEYS", std::ios::binary) << "ENTER\n";
+    // Enter at once accepts the proposal: DEFAULTDEST of the demo.
+    cvinf_run::Run run = Cvinf(dir, "try " + Quote(kDemo) + " directory --keys KEYS");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "path C:\\LEARN\\\n");
+    cvinf_run::Run text =
+        Cvinf(dir, "try " + Quote(kDemo) + " directory --keys KEYS --text=" + Quote("D:\\OTHER"));
+    EXPECT_EQ(text.out, "path D:\\OTHER\\\n") << text.err;
+}
+
+TEST(Install, PutsTheThreeProgramsUnderThePrefix) {
+    auto dir = cvinf_run::Scratch("install");
+    std::string command = "cmake --install " + Quote(CVSETUP_BINARY_DIR) + " --prefix " +
+                          Quote((dir / "prefix").string()) + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* program : {"cvsetup", "cvinf", "cvpack"}) {
+        auto path = dir / "prefix" / "bin" / program;
+        EXPECT_TRUE(fs::exists(path)) << program;
+        std::string run = Quote(path.string()) + " --help > /dev/null 2>&1";
+        EXPECT_EQ(std::system(run.c_str()), 0) << program;
+    }
+    // The installer is copied byte for byte: its integrity trailer holds.
+    EXPECT_EQ(cvinf_run::ReadFile(dir / "prefix" / "bin" / "cvsetup"),
+              cvinf_run::ReadFile(fs::path(CVSETUP_BINARY_DIR) / "cvsetup"));
+}
+
+}  // namespace
