@@ -9,8 +9,10 @@
 
 #include "../../tools/cvpack/container_writer.h"
 #include "../../tools/cvpack/lzss_encoder.h"
+#include "console/keyboard.h"
 #include "copy_fixture.h"
 #include "platform/dos_files.h"
+#include "platform/dos_keyboard.h"
 
 namespace {
 
@@ -418,6 +420,51 @@ TEST(CopyOneFile, ASmallMemoryBudgetHalvesTheBuffer) {
     auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0);
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
+}
+
+}  // namespace
+
+namespace {
+
+bool KeysLeft = true;
+
+TEST(CopyOneFile, KeysTypedAheadAreDroppedAndCtrlXAmongThemLeavesSetup) {
+    CopyMachine setup = FloppyToDisk("type_ahead");
+    WriteFile(setup.Dir("disk1/A.TXT"), "a");
+    call = Call{"A.TXT", "A.TXT", 0};
+    auto outcome = copy_test::Run(setup, "ENTER\nahead \"xy\"\n", [] {
+        ReadKey();
+        CopyBody();
+        KeysLeft = dos::DosInputReady();
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_FALSE(KeysLeft);
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/A.TXT")), "a");
+
+    CopyMachine quit = FloppyToDisk("type_ahead_exit");
+    WriteFile(quit.Dir("disk1/A.TXT"), "a");
+    outcome = copy_test::Run(quit, "ENTER\nahead \"x\" CTRL+X\ndump @DIR/closing ENTER", [] {
+        ReadKey();
+        CopyBody();
+    });
+    EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(quit, "closing"), "INCSETUP");
+    EXPECT_FALSE(Exists(quit.Dir("c/DEST/A.TXT")));
+}
+
+TEST(CopyOneFile, SameDriveModeFollowsTheSourceDirectoryOfTheCall) {
+    // SourcePath and DestPath share the floppy, but the help program comes
+    // from the hard disk: no disk is asked for.
+    CopyMachine setup = copy_test::MakeSetup("same_drive_by_call");
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"}, -1, 2);
+    WriteFile(setup.Dir("c/LUM/LUMHELP.EXE"), "help");
+    auto outcome = copy_test::Run(setup, "", [] {
+        std::strcpy(SourcePath, "A:\\");
+        std::strcpy(DestPath, "A:\\");
+        CopyOneFile("C:\\LUM\\", "LUMHELP.EXE", DestPath, "LLUMHELP.EXE", 0);
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.Dir("target/LLUMHELP.EXE")), "help");
 }
 
 }  // namespace

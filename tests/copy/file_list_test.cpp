@@ -246,3 +246,31 @@ TEST(CopyFileList, OneRemovableDriveForBothExpandsAPackedFileInPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyFileList, OneRemovableDriveForBothMakesDirectoriesOnTheTargetDisk) {
+    copy_test::Script script = WithRows("1:SUB\\F.TXT\n1:PIC\\*.PIC\n");
+    CopyMachine setup = copy_test::MakeSetup("same_drive_directories", script);
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+    WriteFile(setup.Dir("source/SUB/F.TXT"), "f");
+    WriteFile(setup.Dir("source/PIC/ONE.PIC"), "1");
+    WriteFile(setup.Dir("source/PIC/TWO.PIC"), "2");
+    // F.TXT: the target for its directory, the source, the target again;
+    // the wildcard row: the target for PIC\, the source to collect, then per
+    // file the source (already in: no screen) and the target.
+    auto outcome = RunList(setup,
+                           "dump @DIR/dir insert A: 2 ENTER "
+                           "insert A: 1 ENTER insert A: 2 ENTER "
+                           "ENTER insert A: 1 ENTER "
+                           "insert A: 2 ENTER insert A: 1 ENTER insert A: 2 ENTER",
+                           "A:\\LEARN\\");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "dir"), "INSNEWDISK A: Target Disk");
+    EXPECT_EQ(ReadFile(setup.Dir("target/LEARN/SUB/F.TXT")), "f");
+    EXPECT_EQ(ReadFile(setup.Dir("target/LEARN/PIC/ONE.PIC")), "1");
+    EXPECT_EQ(ReadFile(setup.Dir("target/LEARN/PIC/TWO.PIC")), "2");
+    EXPECT_FALSE(Exists(setup.Dir("source/LEARN")));
+}
+
+}  // namespace
