@@ -120,8 +120,9 @@ TEST_F(Cvpack, TwoFilesForOnePackedNameAreRefused) {
     WriteHost(P("tree/a.txt"), Text("lower"));
     ToolRun run = RunCvpack("pack -r '" + P("tree") + "' '" + P("dist") + "'", dir);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("already taken"), std::string::npos) << run.err;
-    EXPECT_EQ(TreeFiles(P("dist")), std::set<std::string>{"A.TX$"});
+    EXPECT_NE(run.err.find("would both be written as"), std::string::npos) << run.err;
+    // Refused before anything is written.
+    EXPECT_FALSE(fs::exists(P("dist")));
 }
 
 TEST_F(Cvpack, SingleFileRoundTripAndRatio) {
