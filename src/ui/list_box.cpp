@@ -86,7 +86,7 @@ void DrawFrame(const ListBox& box) {
             SetCursor(line, box.column);
             RepeatChar(style.vertical, 1);
             if (box.rightBorder) {
-                SetCursor(line, box.column + box.width - 1);
+                SetCursor(line, static_cast<int16_t>(box.column + box.width - 1));
                 RepeatChar(style.vertical, 1);
             }
         }
@@ -278,15 +278,15 @@ int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t colum
     // so that the item rows end at column 79 and nothing wraps round.
     box.column = column;
     box.row = row;
-    box.firstRow = row + 1;
-    box.visible = height - 2;
+    box.firstRow = static_cast<int16_t>(row + 1);
+    box.visible = static_cast<int16_t>(height - 2);
     if (box.firstRow + box.visible > kConsoleRows)
-        box.visible = kConsoleRows - box.firstRow;
-    box.lastRow = box.firstRow + box.visible - 1;
+        box.visible = static_cast<int16_t>(kConsoleRows - box.firstRow);
+    box.lastRow = static_cast<int16_t>(box.firstRow + box.visible - 1);
     box.bottomBorder = box.lastRow + 1 < kConsoleRows;
     box.rightBorder = column + width - 1 < kConsoleColumns;
     if (!box.rightBorder)
-        width = kConsoleColumns + 1 - column;
+        width = static_cast<int16_t>(kConsoleColumns + 1 - column);
     box.width = width;
     box.textWidth = width - 5;
     // An item row needs a cell of text on the screen: a box with none ends
