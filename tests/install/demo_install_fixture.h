@@ -178,6 +178,9 @@ class DemoUser : public machine::Frontend {
     }
 
     size_t KeysLeft() const { return keys_.size() - next_; }
+    // The screen of the last key read: the closing screen of a run that
+    // ended through one (the console is restored at the end).
+    std::string LastScreen() const { return seen.empty() ? std::string() : seen.back(); }
 
   private:
     std::vector<int> keys_;
@@ -206,6 +209,8 @@ class DemoInstall : public ::testing::Test {
             fs::copy(kDisks / name, root / "a" / name, fs::copy_options::recursive);
         }
         config.startPath = std::string("A:\\SETUP.EXE");
+        // The program checks the built installer's image, as it would its own.
+        config.programImage = std::string(CVSETUP_BINARY_DIR) + "/cvsetup";
         config.environment = {{"PATH", "C:\\DOS;C:\\LUMEN"}, {"COMSPEC", "C:\\COMMAND.COM"}};
     }
 

@@ -1,0 +1,357 @@
+// Whole installations of the demo distribution, headless: the disks the
+// build lays out (build/demo) in drive A: or copied to a hard disk, the demo
+// machine's Lumen on C:, the installer run from its start to its exit code.
+// Each run checks every installed file byte for byte against the product
+// tree, the hand-over files, the backups and the edited LUM.INI.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "demo_install_fixture.h"
+
+namespace demo_install {
+namespace {
+
+const std::vector<int> kAcceptAll = {kEnter, kEnter, kEnter, kEnter, kEnter};
+
+TEST_F(DemoInstall, FloppyInstallWithDiskChanges) {
+    MapDemo();
+    DemoUser user(kAcceptAll);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    // Disk 1 is in at the start; disks 2 and 3 are asked for once each.
+    EXPECT_EQ(user.counts.diskPrompts, 2);
+    EXPECT_EQ(user.counts.errorDialogs, 0);
+    EXPECT_EQ(user.KeysLeft(), 0u);
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+TEST_F(DemoInstall, HardDiskInstallThroughNetsetupAsksForNoDisk) {
+    // The three disks copied side by side onto C:, Setup started in DISK1:
+    // the netsetup list leads to DISK2 and DISK3.
+    fs::create_directories(root / "c/LLDIST");
+    for (int disk = 1; disk <= 3; ++disk) {
+        std::string name = "DISK" + std::to_string(disk);
+        fs::copy(root / "a" / name, root / "c/LLDIST" / name, fs::copy_options::recursive);
+    }
+    MapFixed('C', root / "c");
+    config.startPath = std::string("C:\\LLDIST\\DISK1\\SETUP.EXE");
+    DemoUser user(kAcceptAll);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    EXPECT_EQ(user.counts.diskPrompts, 0);
+    EXPECT_EQ(machine::BeepCount(), 0) << "no prompt, no beep";
+    for (const std::string& seen : user.seen) {
+        EXPECT_EQ(seen.find("Where Are the Files"), std::string::npos) << seen;
+    }
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+TEST_F(DemoInstall, SameDriveInstallToAFloppySwapsTheDisks) {
+    // A fourth, blank disk in A: receives the installation.
+    MapFloppy({"dest"});
+    MapFixed('C', root / "c");
+    std::vector<int> keys = {kEnter, kEnter, kEnter};
+    for (char c : std::string("A:\\LEARN")) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(kEnter);  // the destination question
+    keys.push_back(kEnter);  // lumen
+    DemoUser user(keys, 'A', 4);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    // Every file costs a source and a destination disk at least.
+    EXPECT_GE(user.counts.destPrompts, static_cast<int>(InstalledProduct().size()));
+    EXPECT_GE(user.counts.diskPrompts, static_cast<int>(InstalledProduct().size()));
+    EXPECT_EQ(user.counts.errorDialogs, 0);
+    ExpectInstalled(root / "dest/LEARN", "A:\\LEARN");
+    ExpectLumenHandedOver();
+    // The source disks are as the build laid them out.
+    for (int disk = 1; disk <= 3; ++disk) {
+        std::string name = "DISK" + std::to_string(disk);
+        EXPECT_EQ(TreeFiles(root / "a" / name), TreeFiles(kDisks / name)) << name;
+    }
+}
+
+TEST_F(DemoInstall, LeavingEarlyAtEachQuestionEndsWithTwoAndChangesNothing) {
+    struct Case {
+        const char* where;
+        int answered;  // questions answered with Enter before Ctrl+X
+    };
+    const Case cases[] = {{"welcome", 0}, {"inlumen", 1}, {"lumconfirm", 2}, {"directory", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove_all(root / "c");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        config.drives.clear();
+        MapDemo();
+        std::vector<int> keys(static_cast<size_t>(c.answered), kEnter);
+        keys.push_back(kCtrlX);
+        keys.push_back(kEnter);  // incsetup
+        DemoUser user(keys);
+        EXPECT_EQ(Install(&user), 2) << screen;
+        EXPECT_NE(user.LastScreen().find("Setup Not Completed"), std::string::npos)
+            << user.LastScreen();
+        EXPECT_EQ(TreeFiles(root / "c"), TreeFiles(kMachine));
+        ExpectLumenUntouched();
+    }
+}
+
+TEST_F(DemoInstall, LeavingAtADiskPromptOrTheClosingScreenKeepsLumen) {
+    // At the prompt for disk 2: Ctrl+X instead of inserting it.
+    MapDemo();
+    {
+        SCOPED_TRACE("disk prompt");
+        // welcome ... directory, then Enter on incsetup.
+        std::vector<int> keys = {kEnter, kEnter, kEnter, kEnter, kEnter};
+        // The stand-in would answer the prompt for disk 2 itself; this user
+        // presses Ctrl+X there instead.
+        class Quitter : public DemoUser {
+          public:
+            using DemoUser::DemoUser;
+            int WaitKey() override {
+                std::string text = machine::ScreenText();
+                if (text.find("Learning Lumen Disk 2") != std::string::npos) {
+                    ++prompts;
+                    return prompts == 1 ? kCtrlX : kEnter;
+                }
+                return DemoUser::WaitKey();
+            }
+            int prompts = 0;
+        };
+        Quitter user(keys);
+        EXPECT_EQ(Install(&user), 2) << screen;
+        EXPECT_NE(user.LastScreen().find("Setup Not Completed"), std::string::npos)
+            << user.LastScreen();
+        EXPECT_TRUE(fs::exists(root / "c/LEARN/LLUM.EXE")) << "disk 1 was copied";
+        EXPECT_FALSE(fs::exists(root / "c/LEARN/LESSONS/LESSON1.DAT"));
+        ExpectLumenUntouched();
+    }
+    {
+        SCOPED_TRACE("closing screen");
+        fs::remove_all(root / "c");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        DemoUser user({kEnter, kEnter, kEnter, kEnter, kCtrlX, kEnter});
+        EXPECT_EQ(Install(&user), 2) << screen;
+        // Everything is installed, but LUM.INI is left as it was.
+        ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/LUM.INI"), lumIni);
+    }
+}
+
+TEST_F(DemoInstall, TooLittleSpaceEndsBeforeAnythingIsCopied) {
+    MapDemo();
+    MapFixed('D', root / "d", 3145727);
+    std::vector<int> keys = {kEnter, kEnter, kEnter};
+    for (char c : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(kEnter);
+    keys.push_back(kEnter);  // outtaspace
+    DemoUser user(keys);
+    EXPECT_EQ(Install(&user), 2) << screen;
+    EXPECT_NE(user.LastScreen().find("Not Enough Disk Space"), std::string::npos)
+        << user.LastScreen();
+    EXPECT_EQ(TreeFiles(root / "d"), std::set<std::string>{}) << "nothing copied";
+    ExpectLumenUntouched();
+}
+
+TEST_F(DemoInstall, ExactlyThreeMegabytesFreeIsEnough) {
+    MapDemo();
+    MapFixed('D', root / "d", 3145728);
+    std::vector<int> keys = {kEnter, kEnter, kEnter};
+    for (char c : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(kEnter);
+    keys.push_back(kEnter);
+    DemoUser user(keys);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    ExpectInstalled(root / "d/LEARN", "D:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+TEST_F(DemoInstall, ReadOnlyLumIniIsEditedAndStaysReadOnly) {
+    MapDemo();
+    fs::permissions(root / "c/LUMEN/LUM.INI",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    DemoUser user(kAcceptAll);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+    EXPECT_EQ(fs::status(root / "c/LUMEN/LUM.INI").permissions() & fs::perms::owner_write,
+              fs::perms::none)
+        << "LUM.INI is read-only again";
+}
+
+// ---- faults ----
+
+// For each kind of file operation on the destination drive, its first call
+// fails once; the dialog that follows (if the operation is one whose
+// failure is put to the user) is answered with its first item, retry. The
+// installed tree is the clean run's.
+TEST_F(DemoInstall, EachFirstDestinationOperationFailingOnceIsRetried) {
+    struct Case {
+        machine::Fault kind;
+        const char* name;
+        int dialogs;  // copy error dialogs the failure raises
+    };
+    const Case cases[] = {
+        {machine::Fault::kOpen, "open", 0},  // the probes of an absent destination
+        {machine::Fault::kCreate, "create", 1},
+        {machine::Fault::kWrite, "write", 1},
+        {machine::Fault::kChangeSize, "change size", 1},
+        {machine::Fault::kDelete, "delete", 0},  // of a destination that is not there
+        {machine::Fault::kRename, "rename", 0},
+        {machine::Fault::kMakeDir, "make directory", 1},
+        {machine::Fault::kSetDate, "set date", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "c");
+        fs::remove_all(root / "d");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        config.drives.clear();
+        MapDemo();
+        MapFixed('D', root / "d");
+        std::vector<int> keys = {kEnter, kEnter, kEnter};
+        for (char ch : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
+        keys.push_back(kEnter);
+        keys.push_back(kEnter);
+        DemoUser user(keys);
+        ASSERT_EQ(Install(&user, [&] { machine::InjectFault(c.kind, 'D', 1); }), 1)
+            << user.LastScreen();
+        machine::ClearFaults();
+        EXPECT_EQ(user.counts.errorDialogs, c.dialogs);
+        ExpectInstalled(root / "d/LEARN", "D:\\LEARN");
+        ExpectLumenHandedOver();
+    }
+}
+
+// The first read and the first seek on the destination are the
+// help-program check reading the copied LLUMHELP.EXE: a failed check is no
+// dialog but the end on incsetup, as every failure of the check. The
+// product stays installed, Lumen as it was, and no hand-over file is
+// written.
+TEST_F(DemoInstall, AFailedReadOfTheHelpProgramCopyEndsOnIncsetup) {
+    const std::pair<machine::Fault, const char*> cases[] = {{machine::Fault::kRead, "read"},
+                                                            {machine::Fault::kSeek, "seek"}};
+    for (const auto& [kind, name] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(root / "c");
+        fs::remove_all(root / "d");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        config.drives.clear();
+        MapDemo();
+        MapFixed('D', root / "d");
+        std::vector<int> keys = {kEnter, kEnter, kEnter};
+        for (char ch : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
+        keys.push_back(kEnter);
+        keys.push_back(kEnter);
+        DemoUser user(keys);
+        EXPECT_EQ(Install(&user, [&, kind = kind] { machine::InjectFault(kind, 'D', 1); }), 2);
+        machine::ClearFaults();
+        EXPECT_NE(user.LastScreen().find("Setup Not Completed"), std::string::npos)
+            << user.LastScreen();
+        EXPECT_EQ(user.counts.errorDialogs, 0);
+        std::set<std::string> expected = {"LLUMHELP.EXE", "LUMHELP.HLP"};
+        for (const auto& [installed, source] : InstalledProduct()) {
+            expected.insert(installed);
+            EXPECT_TRUE(ReadFile(root / "d/LEARN" / installed) == ReadFile(kProduct / source))
+                << installed;
+        }
+        EXPECT_EQ(TreeFiles(root / "d/LEARN"), expected);
+        ExpectLumenUntouched();
+    }
+}
+
+TEST_F(DemoInstall, DiskFullAtAWriteIsRetriedAfterSpaceIsMade) {
+    MapDemo();
+    MapFixed('D', root / "d", 3300000);
+    std::vector<int> keys = {kEnter, kEnter, kEnter};
+    for (char c : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(c));
+    keys.push_back(kEnter);
+    keys.push_back(kEnter);
+    DemoUser user(keys);
+    // Once the first file is copied, another program fills the disk; when
+    // the write error shows, it gives the space back and the user retries.
+    bool filled = false;
+    user.onPoll = [&](DemoUser&, const std::string& text) {
+        if (!filled && text.find("Copying Files") != std::string::npos &&
+            fs::exists(root / "d/LEARN/LLUM.EXE")) {
+            filled = true;
+            int handle = dos::DosCreate("D:\\FILLER.DAT", 0);
+            std::string block(32768, 'F');
+            while (dos::DosWrite(handle, block.data(), static_cast<unsigned>(block.size())) ==
+                   static_cast<int>(block.size())) {
+            }
+            dos::DosClose(handle);
+        }
+    };
+    user.onError = [&](DemoUser&, const std::string& text) {
+        EXPECT_NE(text.find("Cannot Write a File"), std::string::npos) << text;
+        dos::DosDelete("D:\\FILLER.DAT");
+        return kEnter;
+    };
+    ASSERT_EQ(Install(&user), 1) << screen;
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(user.counts.errorDialogs, 1);
+    ExpectInstalled(root / "d/LEARN", "D:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+TEST_F(DemoInstall, DoorOpenedAtAReadIsRetriedAfterItIsClosed) {
+    MapDemo();
+    DemoUser user(kAcceptAll);
+    // While disk 1 is being copied the door of A: opens; the read error
+    // shows, the user closes the door and retries.
+    bool opened = false;
+    user.onPoll = [&](DemoUser&, const std::string&) {
+        if (!opened && fs::exists(root / "c/LEARN/LSET.EXE")) {
+            opened = true;
+            machine::SetDoorOpen('A', true);
+        }
+    };
+    user.onError = [&](DemoUser&, const std::string& text) {
+        EXPECT_NE(text.find("Cannot Read a File"), std::string::npos) << text;
+        machine::SetDoorOpen('A', false);
+        return kEnter;
+    };
+    ASSERT_EQ(Install(&user), 1) << screen;
+    EXPECT_TRUE(opened);
+    EXPECT_GE(user.counts.errorDialogs, 1);
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+// ---- the launcher ----
+
+// The README's first command, headless: cvsetup --demo with a key script
+// installs the three floppy disks onto C: and reports the sandbox, the exit
+// code and the journal; with --keep the sandbox stays for inspection.
+TEST_F(DemoInstall, TheDemoRunsHeadlessAsAWholeInstallation) {
+    const fs::path keys = root / "keys.txt";
+    std::ofstream(keys)
+        << "ENTER ENTER ENTER ENTER\ninsert A: 2\nENTER\ninsert A: 3\nENTER\nENTER\n";
+    const fs::path out = root / "out.txt";
+    const std::string command = "TMPDIR='" + root.string() + "' '" + CVSETUP_BINARY_DIR +
+                                "/cvsetup' --demo --keep --quiet --keys '" + keys.string() +
+                                "' >'" + out.string() + "' 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string report = ReadFile(out);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << report;
+    const std::string head = "The demo ran in " + root.string() + "/cvsetup-demo-";
+    ASSERT_EQ(report.rfind(head, 0), 0u) << report;
+    const fs::path sandbox = report.substr(16, report.find(' ', head.size()) - 16);
+    EXPECT_NE(report.find("exit code 1.\nWhat the run changed:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("C:\\LEARN\\LESSONS\\QUIZ.DAT"), std::string::npos) << report;
+    EXPECT_NE(report.find("C:\\LUMEN\\LUM.INI"), std::string::npos) << report;
+    EXPECT_EQ(report.find("removed"), std::string::npos) << report;
+
+    // The sandbox holds the installation as the in-process runs make it.
+    root = sandbox;
+    lumIni = ReadFile(kMachine / "LUMEN/LUM.INI");
+    ExpectInstalled(sandbox / "machine/LEARN", "C:\\LEARN");
+    EXPECT_EQ(ReadFile(sandbox / "machine/LUMEN/LUM.INI"), EditedLumIni(lumIni));
+    EXPECT_EQ(ReadFile(sandbox / "machine/LUMEN/LUM.BAK"), lumIni);
+    fs::remove_all(sandbox);
+}
+
+}  // namespace
+}  // namespace demo_install
