@@ -339,37 +339,36 @@ TEST_F(Prompts, VitalFileOnWrongDiskOffersTheScreensOwnMenu) {
     EXPECT_EQ(script_run::DumpedRows(scratch, "closing.txt")[0], "INCSETUP");
 }
 
-TEST_F(Prompts, DoorOpenShowsBadSourceDisk) {
+TEST_F(Prompts, DriveNotReadyShowsBadSourceDisk) {
     std::string d1 = Dir(scratch, "d1"), d2 = Dir(scratch, "d2");
     Put(d2, "FILE.TXT");
-    auto openDoorFirst = [](std::function<void()> prompt) {
-        return [prompt] {
-            machine::SetDoorOpen('A', true);
-            prompt();
-        };
-    };
     struct Case {
         const char* name;
         int inserted;
-        bool doorOpen;
-    } cases[] = {{"door_open", 2, true}, {"no_disk", 0, false}};
+        const char* before;  // key-script events while INSDISKNOPATH waits
+        const char* after;   // while BADSDISK waits
+    } cases[] = {
+        {"door_open", 1, "insert A: 2 open A:", "close A:"},
+        {"no_disk", 0, "", "insert A: 2"},
+        {"ejected", 1, "eject A:", "insert A: 2"},
+    };
     for (const auto& k : cases) {
         seen = Seen();
         machine::Config config = Config({Floppy('A', {d1, d2}, k.inserted)}, "A:\\SETUP.EXE");
         auto prompt = SourcePrompt(2, false, "FILE.TXT", false);
-        // BADSDISK; after the disk goes in (which closes the door), Retry
+        // BADSDISK; once the drive holds the disk with its door closed, Retry
         // finds the file.
-        std::string keys = "ENTER dump " + scratch + "/bad.txt insert A: 2 ENTER";
-        prompt_run::Outcome outcome = prompt_run::Run(config, scratch, Script(), keys,
-                                                      k.doorOpen ? openDoorFirst(prompt) : prompt);
+        std::string keys =
+            std::string(k.before) + " ENTER dump " + scratch + "/bad.txt " + k.after + " ENTER";
+        prompt_run::Outcome outcome = prompt_run::Run(config, scratch, Script(), keys, prompt);
         EXPECT_EQ(outcome.exitCode, 0) << k.name;
         EXPECT_EQ(seen.result, 1) << k.name;
         EXPECT_EQ(script_run::DumpedRows(scratch, "bad.txt")[0], "BADSDISK A:") << k.name;
 
         // Value 1 (Exit) quits through the closing screen.
         seen = Seen();
-        outcome = prompt_run::Run(config, scratch, Script(), "ENTER DOWN ENTER ENTER",
-                                  k.doorOpen ? openDoorFirst(prompt) : prompt);
+        keys = std::string(k.before) + " ENTER DOWN ENTER ENTER";
+        outcome = prompt_run::Run(config, scratch, Script(), keys, prompt);
         EXPECT_EQ(outcome.exitCode, 2) << k.name;
         EXPECT_EQ(seen.result, -1) << k.name;
     }
