@@ -10,6 +10,7 @@
 
 #include "../support/flow_machine.h"
 #include "../support/help_image.h"
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -272,6 +273,9 @@ TEST(InstallFlow, ADestinationAtADriveRoot) {
     EXPECT_NE(su2.find("DEL D:\\\\LSET.EXE\r\n"), std::string::npos) << su2;
     EXPECT_NE(su2.find("\r\nCHDIR \\\r\n"), std::string::npos) << su2;
     EXPECT_TRUE(Exists(setup.Dir("d/PRODUCT.TXT")));
+    // The destination's drive is current at the end (the machine stays
+    // readable after the run).
+    EXPECT_EQ(dos::DosCurrentDrive(), 3);
 }
 
 TEST(InstallFlow, AReadOnlySu3EndsOnIncsetup) {
