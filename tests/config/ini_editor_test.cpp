@@ -265,6 +265,22 @@ TEST(IniEditor, AReadErrorInTheMiddleLeavesTheWholeFile) {
     EXPECT_FALSE(TempLeft(setup));
 }
 
+// A drive that does not answer the first existence test must not cost the
+// file its contents: the open mode is chosen again at each attempt, and an
+// existing file is never opened in a truncating mode.
+TEST(IniEditor, ADriveThatWasNotReadyKeepsTheFile) {
+    FlowMachine setup = flow_test::MakeMachine("ini_not_ready");
+    machine::DriveSpec& d = setup.AddDrive('D', "d", machine::DriveKind::kRemovable);
+    d.inserted = 0;  // no disk in at first
+    flow_test::WriteFile(setup.Dir("d/LUMEN/LUM.INI"), kBefore);
+    KeyIndex = 0;
+    Result = -100;
+    auto outcome = flow_test::Run(setup, "dump @DIR/dialog insert D: 1 ENTER", EditBody);
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR A: D:\\LUMEN\\LUM.INI");
+    EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
+    EXPECT_EQ(LumIni(setup), kAfter);
+}
+
 // The closing screen: Enter on lumen edits both lines and ends with 1; with
 // an unwritable LUM.INI it shows incsetup, and Enter ends with 2.
 TEST(IniEditor, EnterOnTheLumenScreen) {
