@@ -90,18 +90,24 @@ TEST_F(PromptTool, SourcePromptOutcomes) {
         const char* out;
     } cases[] = {
         // The right disk goes in before Continue.
-        {"ready", "", "insert A: 2 ENTER", 0, "ready\nsource A:\\\n"},
+        {"ready", "--prompt source --disk 2", "insert A: 2 ENTER", 0, "ready\nsource A:\\\n"},
         // Continue on the wrong disk: WRONGDISK offers RETRYORIGNORE; Ignore.
-        {"ignored", "--nonvital", "ENTER DOWN ENTER", 0, "ignored\nsource A:\\\n"},
+        {"ignored", "--prompt source --disk 2 --nonvital", "ENTER DOWN ENTER", 0,
+         "ignored\nsource A:\\\n"},
         // Exit on INSDISKNOPATH, then Enter on the closing screen.
-        {"exit", "", "DOWN ENTER ENTER", 2, "exit 2\nsource A:\\\n"},
+        {"exit", "--prompt source --disk 2", "DOWN ENTER ENTER", 2, "exit 2\nsource A:\\\n"},
         // No file: the disk in the drive is ready.
-        {"no_file", "", "ENTER", 0, "ready\nsource A:\\\n"},
+        {"no_file", "--prompt source --disk 2", "ENTER", 0, "ready\nsource A:\\\n"},
+        // The prompt's options in the --name=value form.
+        {"inline", "--prompt=source --disk=2", "insert A: 2 ENTER", 0, "ready\nsource A:\\\n"},
     };
     for (const auto& k : cases) {
-        std::string file = std::string(k.name) == "no_file" ? "" : "--file LESSON1.DAT ";
-        ToolRun run = RunCvinf("try " + Quote(kDemo) + " --prompt source --disk 2 " + file +
-                               k.extra + " " + Floppies() + " " + Keys(k.keys));
+        const std::string name = k.name;
+        std::string file = name == "no_file"  ? ""
+                           : name == "inline" ? "--file=LESSON1.DAT"
+                                              : "--file LESSON1.DAT";
+        ToolRun run = RunCvinf("try " + Quote(kDemo) + " " + k.extra + " " + file + " " +
+                               Floppies() + " " + Keys(k.keys));
         EXPECT_EQ(run.exitCode, k.exitCode) << k.name;
         EXPECT_EQ(run.out, k.out) << k.name;
     }

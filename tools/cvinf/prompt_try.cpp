@@ -200,7 +200,23 @@ int RunPromptTry(int argc, char** argv) {
     std::vector<const char*> machineArgs = {"cvinf"};
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
+        // --name=value as well as --name value, for the prompt's own options.
+        std::string inlineValue;
+        bool hasInline = false;
+        size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            std::string name = arg.substr(0, equals);
+            if (name == "--prompt" || name == "--disk" || name == "--file" || name == "--dest") {
+                inlineValue = arg.substr(equals + 1);
+                hasInline = true;
+                arg = name;
+            }
+        }
         auto value = [&](std::string* out) {
+            if (hasInline) {
+                *out = inlineValue;
+                return true;
+            }
             if (i + 1 >= argc)
                 return false;
             *out = argv[++i];
