@@ -320,6 +320,28 @@ TEST_F(CvpackLayout, UsageErrors) {
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(P("dist")));
     }
+    // The other commands' conventions: --opt=value, options anywhere, "--".
+    const std::string script = Q(P("SETUP.INF"));
+    const std::string tree = Q(P("tree"));
+    const std::string dist = Q(P("dist"));
+    const std::pair<std::string, int> forms[] = {
+        {"layout --disk-size=360k --dry-run " + script + " " + tree + " " + dist, 0},
+        {"--dry-run layout " + script + " " + tree + " " + dist + " --plain=A.TXT", 0},
+        {"layout --dry-run -- " + script + " " + tree + " " + dist, 0},
+        {"layout --dry-run=yes " + script + " " + tree + " " + dist, 2},
+        {"layout --disk-size= " + script + " " + tree + " " + dist, 2},
+        // after "--", "--plain" is the name of DIST
+        {"layout --dry-run " + script + " " + tree + " -- --plain", 0},
+    };
+    for (const auto& [arguments, code] : forms) {
+        SCOPED_TRACE(arguments);
+        ToolRun run = RunCvpack(arguments, dir);
+        EXPECT_EQ(run.exitCode, code) << run.err;
+        EXPECT_FALSE(fs::exists(P("dist")));
+    }
+    ToolRun layoutHelp = RunCvpack("layout --help", dir);
+    EXPECT_EQ(layoutHelp.exitCode, 0);
+    EXPECT_NE(layoutHelp.out.find("--disk-size"), std::string::npos) << layoutHelp.out;
     ToolRun help = RunCvpack("--help", dir);
     EXPECT_NE(help.out.find("cvpack layout SETUP.INF PRODUCT DIST"), std::string::npos);
 }

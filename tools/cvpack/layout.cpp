@@ -741,26 +741,53 @@ int Refuse(const std::string& message) {
 int RunLayout(const std::vector<std::string>& args) {
     LayoutOptions options;
     std::vector<std::string> operands;
+    // As cvpack's other commands: options before or after the operands,
+    // "--opt=value" or "--opt value" for those that take one, "--" ending
+    // the options.
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--disk-size" || a == "--plain") {
-            if (i + 1 >= args.size()) {
-                return LayoutUsageError(a + " needs a value");
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            operands.push_back(a);
+            continue;
+        }
+        size_t equals = a.find('=');
+        std::string name = a.rfind("--", 0) == 0 ? a.substr(0, equals) : a;
+        bool hasValue = a.rfind("--", 0) == 0 && equals != std::string::npos;
+        if (name == "--disk-size" || name == "--plain") {
+            std::string value;
+            if (hasValue) {
+                value = a.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
             }
-            const std::string& value = args[++i];
-            if (a == "--plain") {
+            if (value.empty()) {
+                return LayoutUsageError(name + " needs a value");
+            }
+            if (name == "--plain") {
                 options.plain.push_back(Upper(value));
             } else if (!ParseDiskSize(value, &options.disk)) {
                 return LayoutUsageError("--disk-size takes 360k, 720k, 1.2m, 1.44m or bytes");
             }
-        } else if (a == "--kwaj") {
+            continue;
+        }
+        if (hasValue) {
+            return LayoutUsageError(name + " takes no value");
+        }
+        if (name == "--kwaj") {
             options.kwaj = true;
-        } else if (a == "--dry-run") {
+        } else if (name == "--dry-run") {
             options.dryRun = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return LayoutUsageError("unknown option \"" + a + "\"");
+        } else if (name == "--help" || name == "-h") {
+            std::fputs(kLayoutUsage, stdout);
+            std::fputs(kLayoutHelp, stdout);
+            return kExitOk;
         } else {
-            operands.push_back(a);
+            return LayoutUsageError("unknown option \"" + a + "\"");
         }
     }
     if (operands.size() != 3) {
