@@ -98,6 +98,18 @@ TEST(InstallFlow, LumenOnThePathInstallsEverything) {
     EXPECT_EQ(ReadFile(setup.C("LUMEN/LUM.INI")), kEdited);
 }
 
+// An image whose trailer is missing shows virus first; Enter goes on with
+// the installation.
+TEST(InstallFlow, AnImageWithoutItsTrailerShowsVirusFirst) {
+    FlowMachine setup = InstallMachine("virus");
+    flow_test::WriteFile(setup.root + "/untrailed", "an image without its trailer");
+    setup.config.programImage = setup.root + "/untrailed";
+    auto outcome = flow_test::RunSetup(setup, "dump @DIR/v ENTER dump @DIR/w CTRL+X ENTER");
+    EXPECT_EQ(outcome.exitCode, 2) << flow_test::Dump(outcome);
+    EXPECT_EQ(Title(setup, "v"), "VIRUS");
+    EXPECT_EQ(Title(setup, "w"), "WELCOME");
+}
+
 // Version 3 along the PATH ends the search: the drives are not searched,
 // though C: holds another Lumen 3.
 TEST(InstallFlow, ThePathComesBeforeTheDrives) {

@@ -17,6 +17,7 @@
 
 #include "copy/drives.h"
 #include "copy/timestamp_check.h"
+#include "driver/integrity_check.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "platform/headless_frontend.h"
@@ -114,8 +115,19 @@ struct FlowMachine {
     }
 };
 
+// A program image of the test's own whose integrity trailer is right, so
+// that the flow's self-check passes without the launcher being built.
+inline std::string WriteIntactImage(const std::string& path) {
+    const std::string body = "a program image for the flow tests";
+    uint8_t trailer[kImageTrailerSize];
+    MakeImageTrailer(Crc32(0, body.data(), body.size()), trailer);
+    std::ofstream(path, std::ios::binary)
+        << body << std::string(reinterpret_cast<const char*>(trailer), kImageTrailerSize);
+    return path;
+}
+
 // A fresh area for test name with drive C: (fixed) holding the script; the
-// program's image is the built cvsetup, whose integrity check passes.
+// program's image is one whose integrity check passes.
 inline FlowMachine MakeMachine(const std::string& name, const Script& script = FlowScript()) {
     FlowMachine setup;
     std::string c = script_run::ScratchDir("flow-scratch", name);
@@ -126,7 +138,7 @@ inline FlowMachine MakeMachine(const std::string& name, const Script& script = F
     }
     script_run::WriteSetupInf(c, script_run::ScriptText(script, "; flow test script"));
     setup.config = script_run::DriveC(c);
-    setup.config.programImage = std::string(CVSETUP_BINARY_DIR) + "/cvsetup";
+    setup.config.programImage = WriteIntactImage(setup.root + "/image");
     return setup;
 }
 
