@@ -179,6 +179,7 @@ void RestoreExtension(FileCopy* copy) {
     if (JoinDestinationName(copy->destinationPath, copy->destinationDirectory, name)) {
         std::strcpy(copy->destinationName, name);
         SetVariable("DFILE", copy->destinationName);
+        ShowProgress();
     }
 }
 

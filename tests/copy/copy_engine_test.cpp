@@ -158,6 +158,9 @@ TEST(CopyOneFile, TheStoredExtensionRestoresTheName) {
         auto outcome = Copy(setup, c.source, c.source, 0);
         EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
         EXPECT_EQ(ReadFile(setup.Dir("c/DEST/") + c.result), "contents");
+        // The progress screen names the file as it is written.
+        EXPECT_EQ(outcome.rows[1],
+                  std::string("MCOPYING   A:\\") + c.source + " C:\\DEST\\" + c.result);
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(setup.Dir("c/DEST")))
             files += entry.is_regular_file() ? 1 : 0;
