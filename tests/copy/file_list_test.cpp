@@ -274,3 +274,36 @@ TEST(CopyFileList, OneRemovableDriveForBothMakesDirectoriesOnTheTargetDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyFileList, SameDrivePackedFilesAtTheEdgesOfTheBuffer) {
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* keys;
+    };
+    const char* kTwoPasses = "insert A: 2 ENTER insert A: 1 ENTER insert A: 2 ENTER";
+    const Case kCases[] = {
+        // Nothing to expand: one pass, an empty last chunk.
+        {"empty", 0, "insert A: 2 ENTER"},
+        // Exactly one buffer: its last byte comes again in a second pass.
+        {"one_buffer", 61440, kTwoPasses},
+        {"one_buffer_and_one", 61441, kTwoPasses},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        copy_test::Script script = WithRows("1:EDGE.DAT\n");
+        CopyMachine setup = copy_test::MakeSetup(std::string("same_drive_") + c.name, script);
+        setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+        std::filesystem::create_directories(setup.Dir("target/LEARN"));
+        const std::string bytes = Pattern(c.size, 31);
+        WriteFile(setup.Dir("source/EDGE.DA$"), Sz(bytes));
+        auto outcome = RunList(setup, c.keys, "A:\\LEARN\\");
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        ASSERT_TRUE(Exists(setup.Dir("target/LEARN/EDGE.DAT")));
+        EXPECT_TRUE(ReadFile(setup.Dir("target/LEARN/EDGE.DAT")) == bytes);
+    }
+}
+
+}  // namespace
