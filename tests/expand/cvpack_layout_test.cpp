@@ -251,6 +251,21 @@ TEST_F(CvpackLayout, SetupInfIsNeverPacked) {
               (std::set<std::string>{"DISK1/SETUP.INF", "DISK2/OTHER/SETUP.INF"}));
 }
 
+// pack -r, the other way to make a distribution from a tree, keeps the
+// script plain too (any letter case), and packs the rest.
+TEST_F(CvpackLayout, PackingATreeKeepsSetupInfPlain) {
+    WriteProduct({{"setup.inf", Repeated("[list sdisks]\r\n", 4000)},
+                  {"LLUM.EXE", Repeated("code ", 4000)},
+                  {"SUB/SETUP.INF", Repeated("[macro]\r\n", 3000)}});
+    ToolRun run = RunCvpack("pack -r " + Q(P("tree")) + " " + Q(P("dist")), dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TreeFiles(P("dist")),
+              (std::set<std::string>{"SETUP.INF", "LLUM.EX$", "SUB/SETUP.INF"}));
+    EXPECT_EQ(ReadHost(P("dist/SETUP.INF")), Repeated("[list sdisks]\r\n", 4000));
+    EXPECT_EQ(ReadHost(P("dist/SUB/SETUP.INF")), Repeated("[macro]\r\n", 3000));
+    EXPECT_EQ(KindOf(P("dist/LLUM.EX$")), "SZ");
+}
+
 TEST_F(CvpackLayout, RefusalsNameTheRowAndWriteNothing) {
     const std::map<std::string, Bytes> product = {{"A.TXT", Repeated("text ", 2000)},
                                                   {"BIG.BIN", Noise(5000)},

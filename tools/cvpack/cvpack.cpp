@@ -74,7 +74,9 @@ const char kHelp[] =
     "-r       IN and OUT are directories: the whole tree is packed or expanded.\n"
     "         pack writes each file under the packed name the installer looks\n"
     "         for (SETUP.EXE as SETUP.EX$, README as README.$, A.B as A.B$),\n"
-    "         names in upper case. expand writes each file under the name\n"
+    "         names in upper case; SETUP.INF is copied plain under its own\n"
+    "         name (the installer reads the script plain). expand writes each\n"
+    "         file under the name\n"
     "         its header stores the extension of, or with the '$' of a packed\n"
     "         name taken off where that is unambiguous (README.$ -> README,\n"
     "         A.B$ -> A.B); other names are kept. Paths are built from the\n"
@@ -518,6 +520,11 @@ bool MakeParents(const fs::path& target, std::string* error) {
     return true;
 }
 
+// The installer's script, which a distribution holds plain.
+bool IsSetupScript(const std::string& upperName) {
+    return upperName == "SETUP.INF";
+}
+
 int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options) {
     cvpack::TreeListing listing;
     cvpack::WalkTree(in, &listing);
@@ -528,7 +535,9 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
         for (const std::string& name : file.names) {
             target.names.push_back(Upper(name));
         }
-        if (IsDosName(target.names.back())) {
+        if (IsSetupScript(target.names.back())) {
+            // kept plain: the installer reads its script plain
+        } else if (IsDosName(target.names.back())) {
             target.names.back() = PackedNameOf(target.names.back());
         } else {
             target.names.back() = file.names.back();  // refused below, as listed
@@ -560,7 +569,7 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
             status = kExitFailed;
             continue;
         }
-        Bytes packed = Pack(data, options, kwaj);
+        Bytes packed = IsSetupScript(target.names.back()) ? data : Pack(data, options, kwaj);
         if (!WriteOutput(written.string(), packed, &error)) {
             std::fprintf(stderr, "cvpack: %s\n", error.c_str());
             status = kExitFailed;
