@@ -265,6 +265,26 @@ TEST(IniEditor, AReadErrorInTheMiddleLeavesTheWholeFile) {
     EXPECT_FALSE(TempLeft(setup));
 }
 
+// Giving up closes the edit's two files and no other.
+TEST(IniEditor, GivingUpClosesOnlyItsOwnFiles) {
+    FlowMachine setup = IniMachine("own_files", kBefore);
+    KeyIndex = 0;
+    Result = -100;
+    static int otherClosed;
+    otherClosed = -100;
+    flow_test::Run(setup, "DOWN ENTER", [] {
+        dos::DosFile* other = dos::FileOpen("C:\\OTHER.TXT", "w");
+        machine::InjectFault(machine::Fault::kCreate, 'D', 1, true);
+        EditBody();
+        dos::FilePuts("still open\n", other);
+        otherClosed = dos::FileClose(other);
+    });
+    EXPECT_EQ(Result, -1);
+    EXPECT_EQ(otherClosed, 0);
+    EXPECT_EQ(ReadFile(setup.C("OTHER.TXT")), "still open\r\n");
+    EXPECT_EQ(LumIni(setup), kBefore);
+}
+
 // A drive that does not answer the first existence test must not cost the
 // file its contents: the open mode is chosen again at each attempt, and an
 // existing file is never opened in a truncating mode.
