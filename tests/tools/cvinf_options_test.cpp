@@ -69,6 +69,19 @@ TEST(CvinfOptions, AUsageErrorIsOneLine) {
     }
 }
 
+TEST(CvinfOptions, TheDiskPromptAndFileListModesAlsoGiveOneLine) {
+    auto dir = cvinf_run::Scratch("options-usage-modes");
+    const UsageCase cases[] = {
+        {" --prompt sideways", "cvinf: --prompt takes source or dest; try 'cvinf --help'"},
+        {" --copy-list --bogus", "cvinf: unknown option \"--bogus\"; try 'cvinf --help'"},
+    };
+    for (const UsageCase& c : cases) {
+        cvinf_run::Run run = Cvinf(dir, "try " + Quote(kDemo) + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.err, std::string(c.line) + "\n") << c.arguments;
+    }
+}
+
 TEST(CvinfOptions, HelpListsTheExitCodesAndVersionPrintsOneLine) {
     auto dir = cvinf_run::Scratch("options-help");
     for (const char* help : {"--help", "-h", "help", "check --help"}) {

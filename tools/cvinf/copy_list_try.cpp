@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../support/command_line.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
@@ -45,19 +46,6 @@ namespace cvinf {
 
 namespace {
 
-const char kCopyListUsage[] = "       cvinf try FILE --copy-list [--dest PATH] [machine options]\n";
-
-const char kCopyListHelp[] =
-    "--copy-list copies the script's filestocopy list as the installer does\n"
-    "       after the destination question, on a machine built from the\n"
-    "       launcher's options (--drive, --floppies, --start, --cwd, --env,\n"
-    "       --adapter, --memory, --keys, --screen, --screen-attr; see cvsetup\n"
-    "       --help): the destination PATH (default the DEFAULTDEST value)\n"
-    "       checked as the question checks it and prepared, then every row\n"
-    "       copied with the installer's disk prompts and error dialogs.\n"
-    "       Prints \"copied\", or \"exit N\" when the run ended through a\n"
-    "       closing screen or a fatal error.\n";
-
 constexpr int kExitUsage = 2;
 constexpr int kExitTool = 1;
 constexpr int kFilesToCopyList = 1;  // Lists entry of filestocopy
@@ -75,9 +63,9 @@ struct CopyListOutcome {
 CopyListRequest* Request = nullptr;
 CopyListOutcome* Outcome = nullptr;
 
+// A usage error is one line, as for every cvinf command.
 int Usage(const std::string& problem) {
-    std::cerr << "cvinf: " << problem << "\n" << kCopyListUsage << kCopyListHelp;
-    return kExitUsage;
+    return command_line::UsageError("cvinf", problem, kExitUsage);
 }
 
 std::string Upper(std::string text) {

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../support/command_line.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
@@ -41,25 +42,8 @@ namespace cvinf {
 
 namespace {
 
-const char kPromptUsage[] =
-    "       cvinf try FILE --prompt source --disk N [--file NAME] [--nonvital]\n"
-    "                 [machine options]\n"
-    "       cvinf try FILE --prompt dest --dest PATH [machine options]\n";
-
 constexpr int kExitUsage = 2;
 constexpr int kExitTool = 1;
-
-const char kPromptHelp[] =
-    "--prompt runs a disk prompt of the installer on a machine built from the\n"
-    "       launcher's options (--drive, --floppies, --start, --cwd, --env,\n"
-    "       --adapter, --memory, --keys, --screen, --screen-attr; see cvsetup\n"
-    "       --help), after the start-up steps it depends on: the start\n"
-    "       directory, the drive scan, the script, the netsetup paths.\n"
-    "       source: the file list's question for disk N (DISKNAME from sdisks),\n"
-    "       for --file NAME (none: only the disk matters), with path entry\n"
-    "       when the source drive is not removable. dest: the destination\n"
-    "       disk question for PATH. Prints \"ready\", \"ignored\" or \"exit N\",\n"
-    "       then for a source prompt \"source PATH\".\n";
 
 enum class PromptKind { kSource, kDest };
 
@@ -81,9 +65,9 @@ struct PromptOutcome {
 PromptRequest* Request = nullptr;
 PromptOutcome* Outcome = nullptr;
 
+// A usage error is one line, as for every cvinf command.
 int Usage(const std::string& problem) {
-    std::cerr << "cvinf: " << problem << "\n" << kPromptUsage << kPromptHelp;
-    return kExitUsage;
+    return command_line::UsageError("cvinf", problem, kExitUsage);
 }
 
 std::string Upper(std::string text) {
