@@ -27,7 +27,6 @@ struct Slot {
 };
 Slot Slots[kSlots];
 struct sigaction Previous[kSignalCount];
-bool HandlersInstalled = false;
 
 // Removes the files of path and path itself with system calls alone.
 void RemoveWithSystemCalls(const char* path) {
@@ -79,19 +78,23 @@ void OnSignal(int signal) {
     raise(signal);
 }
 
+// Puts OnSignal in place for each signal where something else is (a handler
+// installed since the last call is kept as the one to go on to).
 void InstallHandlers() {
-    if (HandlersInstalled)
-        return;
-    HandlersInstalled = true;
     for (int i = 0; i < kSignalCount; ++i) {
+        struct sigaction current {};
+        sigaction(kSignals[i], nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == OnSignal)
+            continue;
+        // A signal the process ignores stays ignored.
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         for (int other : kSignals) sigaddset(&action.sa_mask, other);
-        sigaction(kSignals[i], &action, &Previous[i]);
-        // A signal the process ignored stays ignored.
-        if ((Previous[i].sa_flags & SA_SIGINFO) == 0 && Previous[i].sa_handler == SIG_IGN)
-            sigaction(kSignals[i], &Previous[i], nullptr);
+        Previous[i] = current;
+        sigaction(kSignals[i], &action, nullptr);
     }
 }
 

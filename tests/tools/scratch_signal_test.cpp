@@ -128,10 +128,15 @@ TEST(ScratchOnSignals, TheSignalGoesOnToTheHandlerBeforeOrEndsTheProcess) {
 
 TEST(ScratchOnSignals, RemoveDirRemovesTheFilesAndTheDirectory) {
     fs::path temp = TempDir("remove");
+    const char* before = std::getenv("TMPDIR");
+    std::string saved = before != nullptr ? before : "";
     setenv("TMPDIR", temp.c_str(), 1);
     std::string error;
     std::string dir = scratch::MakeDir("scratch-test-", &error);
-    unsetenv("TMPDIR");
+    if (before != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     ASSERT_FALSE(dir.empty()) << error;
     EXPECT_EQ(fs::path(dir).parent_path(), temp);
     std::ofstream(dir + "/SETUP.INF") << "x";
