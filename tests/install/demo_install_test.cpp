@@ -95,6 +95,61 @@ TEST_F(DemoInstall, LeavingEarlyAtEachQuestionEndsWithTwoAndChangesNothing) {
     }
 }
 
+// The questions about Lumen that the demo machine does not ask as it
+// stands: Lumen not found (lumhell), a typed directory without Lumen's
+// files (lumbogus), no CORESYS directory (netwhere), and a shared
+// directory without the program files (netless). Ctrl+X on each ends with
+// exit code 2 and changes nothing.
+TEST_F(DemoInstall, LeavingAtTheLumenQuestionsChangesNothing) {
+    struct Case {
+        const char* where;
+        const char* title;               // on the screen where Ctrl+X is pressed
+        bool hideLumen;                  // no LUMVER.EXE and no C:\LUMEN on the PATH
+        bool noCoreDirectory;            // no CORESYS below C:\LUMEN
+        std::vector<std::string> typed;  // answers before Ctrl+X; "" is Enter alone
+    };
+    const Case cases[] = {
+        {"lumhell", "Where Is Lumen?", true, false, {"", ""}},
+        {"lumbogus", "Lumen Is Incomplete", false, false, {"", "", "C:\\DOS"}},
+        {"netwhere", "Lumen's Shared Files", false, true, {"", "", ""}},
+        {"netless", "Shared Files Are Incomplete", false, true, {"", "", "", "C:\\DOS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove_all(root / "c");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        if (c.hideLumen) {
+            fs::remove(root / "c/LUMEN/LUMVER.EXE");
+            config.environment = {{"PATH", "C:\\DOS"}, {"COMSPEC", "C:\\COMMAND.COM"}};
+        } else {
+            config.environment = {{"PATH", "C:\\DOS;C:\\LUMEN"}, {"COMSPEC", "C:\\COMMAND.COM"}};
+        }
+        if (c.noCoreDirectory) {
+            fs::remove_all(root / "c/LUMEN/CORESYS");
+        }
+        const std::set<std::string> before = TreeFiles(root / "c");
+        const std::string lumIniBefore = ReadFile(root / "c/LUMEN/LUM.INI");
+        config.drives.clear();
+        MapDemo();
+        std::vector<int> keys;
+        for (const std::string& answer : c.typed) {
+            for (char ch : answer) keys.push_back(static_cast<unsigned char>(ch));
+            keys.push_back(kEnter);
+        }
+        keys.push_back(kCtrlX);
+        keys.push_back(kEnter);  // incsetup
+        DemoUser user(keys);
+        EXPECT_EQ(Install(&user), 2) << user.LastScreen();
+        ASSERT_GE(user.seen.size(), 2u);
+        const std::string& quitOn = user.seen[user.seen.size() - 2];
+        EXPECT_NE(quitOn.find(c.title), std::string::npos) << quitOn;
+        EXPECT_NE(user.LastScreen().find("Setup Not Completed"), std::string::npos)
+            << user.LastScreen();
+        EXPECT_EQ(TreeFiles(root / "c"), before);
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/LUM.INI"), lumIniBefore);
+    }
+}
+
 TEST_F(DemoInstall, LeavingAtADiskPromptOrTheClosingScreenKeepsLumen) {
     // At the prompt for disk 2: Ctrl+X instead of inserting it.
     MapDemo();
