@@ -175,6 +175,24 @@ namespace {
 constexpr unsigned kGroupInput = 1 + 8 * 2;
 constexpr unsigned kGroupOutput = 8 * kLzssMaxMatch;
 
+// Copies length bytes (3 to 18) between areas that do not overlap, in a few
+// fixed-size moves that may cover some bytes twice.
+inline void CopyShort(uint8_t* to, const uint8_t* from, unsigned length) {
+    if (length >= 8) {
+        std::memcpy(to, from, 8);
+        if (length > 16) {
+            std::memcpy(to + 8, from + 8, 8);
+        }
+        std::memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + length - 4, from + length - 4, 4);
+    } else {
+        std::memcpy(to, from, 2);
+        to[length - 1] = from[length - 1];
+    }
+}
+
 // Copies a reference of length bytes from window position `from` to the
 // output at out (which has room for kLzssMaxMatch bytes) and to the window
 // at r. A reference that neither wraps the ring nor overlaps what it
@@ -207,7 +225,7 @@ inline void CopyReference(uint8_t* window, unsigned from, unsigned length, unsig
             out[k] = out[k - distance];
         }
     }
-    std::memcpy(window + r, out, length);
+    CopyShort(window + r, out, length);
 }
 
 // Decodes one whole flag group from input at in into the output at out,
