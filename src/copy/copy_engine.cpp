@@ -213,6 +213,17 @@ bool OpenSource(FileCopy* copy) {
     return true;
 }
 
+// Makes the destination when it is not there; false when it is there (or
+// cannot be made).
+bool CreateDestination(FileCopy* copy) {
+    copy->output = dos::DosCreateNew(copy->destinationPath, 0);
+    if (copy->output == -1)
+        return false;
+    copy->destinationOpened = true;
+    copy->destinationCreated = true;
+    return true;
+}
+
 // Opens the destination for reading and writing, made when missing, never
 // cut; with Append positioned at its end.
 bool OpenDestination(FileCopy* copy) {
@@ -504,8 +515,14 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                     }
                 }
             }
-            if ((copy.flags & kCopyAppend) == 0) {
-                // A delete that finds nothing to delete leaves nothing to test.
+            // Unless appending, an existing destination is deleted first. The
+            // usual new file is simply made (the delete would find nothing).
+            bool made = (copy.flags & kCopyAppend) == 0 && CreateDestination(&copy);
+            bool exists = !made && dos::DosLastError() == dos::kErrFileExists;
+            if ((copy.flags & kCopyAppend) == 0 && !made && !exists) {
+                if (!Retry(&copy, kCopyErrorCreate))
+                    return GiveUp(&copy);
+            } else if ((copy.flags & kCopyAppend) == 0 && exists) {
                 bool gone = dos::DosDelete(copy.destinationPath) == 0 ||
                             dos::DosLastError() == dos::kErrFileNotFound;
                 while (!gone && dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
@@ -519,7 +536,7 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                     dos::DosDelete(copy.destinationPath);
                 }
             }
-            while (!OpenDestination(&copy)) {
+            while (copy.output == -1 && !OpenDestination(&copy)) {
                 if (!Retry(&copy, kCopyErrorCreate))
                     return GiveUp(&copy);
             }

@@ -471,3 +471,26 @@ TEST(CopyOneFile, SameDriveModeFollowsTheSourceDirectoryOfTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyOneFile, ADestinationThatCannotBeCreatedAsksAtOnce) {
+    CopyMachine setup = FloppyToDisk("create_fails");
+    WriteFile(setup.Dir("disk1/A.TXT"), "a");
+    // One failed create: the dialog comes up for it, and retry makes the file.
+    auto outcome = Copy(setup, "A.TXT", "A.TXT", 0, "dump @DIR/dialog ENTER",
+                        [] { machine::InjectFault(machine::Fault::kCreate, 'C', 1); });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "dialog"), "CREATEERR C: C:\\DEST\\A.TXT");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/A.TXT")), "a");
+
+    // Giving up makes nothing.
+    CopyMachine give_up = FloppyToDisk("create_fails_give_up");
+    WriteFile(give_up.Dir("disk1/A.TXT"), "a");
+    outcome = Copy(give_up, "A.TXT", "A.TXT", kCopyNonVital, "DOWN ENTER",
+                   [] { machine::InjectFault(machine::Fault::kCreate, 'C', 1, true); });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_FALSE(Exists(give_up.Dir("c/DEST/A.TXT")));
+}
+
+}  // namespace
