@@ -172,8 +172,10 @@ void CommandHelp(ScreenParse* parse) {
     char name[kScreenWordMax + 1];
     InfReadWord(name, kScreenWordMax);
     int index = FixedScreenIndex(name);
-    if (index < 0)
+    if (index < 0) {
+        NoteField("one of the installer's 48 screen names after help");
         InfUndefinedError(name);
+    }
     parse->screen->helpScreen = static_cast<int16_t>(index);
 }
 
@@ -237,10 +239,14 @@ void CommandBox(ScreenParse* parse) {
 void* IncludedSymbol(const char* name, int wanted) {
     int kind = -1;
     void* value = FindSymbol(name, &kind);
-    if (value == nullptr)
+    if (value == nullptr) {
+        NoteField("the name of a section defined earlier in the script");
         InfUndefinedError(name);
-    if (kind != wanted)
+    }
+    if (kind != wanted) {
+        NoteField("a name of the kind the include asks for (screen, menu or list)");
         InfSyntaxError();
+    }
     return value;
 }
 
@@ -348,8 +354,10 @@ int VariablePosition(const void* variable) {
 // Appends one character to a line being read; a line that outgrows
 // kScreenLineMax is a script error.
 void PutLineChar(char* line, int* length, int c) {
-    if (*length >= kScreenLineMax)
+    if (*length >= kScreenLineMax) {
+        NoteField("at most 119 characters in a text line (a variable counts 4)");
         InfSyntaxError();
+    }
     line[(*length)++] = static_cast<char>(c);
 }
 
@@ -376,8 +384,10 @@ void ReadVariableReference(char* line, int* length) {
     name[nameLength] = 0;
     int kind = -1;
     void* variable = FindSymbol(name, &kind);
-    if (variable == nullptr || kind != kSymbolVariable)
+    if (variable == nullptr || kind != kSymbolVariable) {
+        NoteField("a variable's name after '%' (%% writes a percent sign)");
         InfUndefinedError(name);
+    }
     int k = VariablePosition(variable);
     if (k < 0 || k > kScreenVariableIndexMax)
         InfSyntaxError();
@@ -440,8 +450,12 @@ namespace {
 // A colour word with its optional "high"/"hi" prefix, as a colour number.
 uint8_t ReadColorWord(bool highAllowed) {
     char word[kScreenWordMax + 1];
-    if (InfReadWord(word, kScreenWordMax) == 0)
+    if (InfReadWord(word, kScreenWordMax) == 0) {
+        NoteField(
+            "a colour: black, blue, green, cyan, red, magenta, yellow or white, "
+            "after high for the bright ones");
         InfSyntaxError();
+    }
     bool high = false;
     if (SameWord(word, "high") || SameWord(word, "hi")) {
         if (!highAllowed)
@@ -451,8 +465,12 @@ uint8_t ReadColorWord(bool highAllowed) {
             InfSyntaxError();
     }
     uint8_t color = ColorNumber(word);
-    if (color == 0xFF)
+    if (color == 0xFF) {
+        NoteField(
+            "a colour: black, blue, green, cyan, red, magenta, yellow or white, "
+            "after high for the bright ones");
         InfSyntaxError();
+    }
     return high ? static_cast<uint8_t>(color + 8) : color;
 }
 
@@ -466,8 +484,10 @@ void ParseColorSpec(uint8_t* foreground, uint8_t* background, bool secondRequire
         *background = ReadColorWord(highAllowedOnSecond);
         return;
     }
-    if (secondRequired)
+    if (secondRequired) {
+        NoteField("a background after a comma: {color FOREGROUND, BACKGROUND}");
         InfSyntaxError();
+    }
     *background = 0xFF;
 }
 
@@ -478,8 +498,10 @@ char** ReadScreenText(int* lineCount) {
         int c = PeekChar();
         if (c == kEndOfFile || c == '[' || c == '{')
             break;
-        if (count >= kScreenTextMaxLines)
+        if (count >= kScreenTextMaxLines) {
+            NoteField("at most 24 lines in one text block");
             InfSyntaxError();
+        }
         lines[count++] = ReadTextLine();
     }
     char** block = static_cast<char**>(AllocOrDie(sizeof(char*) * (count + 1)));
@@ -499,11 +521,15 @@ void ParseColorSection() {
         if (c == kEndOfFile || c == '[')
             return;
         int n = InfReadNumber();
-        if (n < 1 || n > 9)
+        if (n < 1 || n > 9) {
+            NoteField("N = COLOUR[, COLOUR] with N from 1 to 9");
             InfSyntaxError();
+        }
         InfSkipBlanks();
-        if (!InfMatch('='))
+        if (!InfMatch('=')) {
+            NoteField("N = COLOUR[, COLOUR] with N from 1 to 9");
             InfSyntaxError();
+        }
         InfSkipBlanks();
         uint8_t foreground = 0xFF;
         uint8_t background = 0xFF;
