@@ -1,0 +1,51 @@
+// docs/setup-inf.md names every fixed name of the installer's tables, the
+// lists, menus and variables in their order, and every screen command.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cvinf_run.h"
+#include "inf/symbols.h"
+
+namespace {
+
+std::string Reference() {
+    return cvinf_run::ReadFile(std::string(CVSETUP_SOURCE_DIR) + "/docs/setup-inf.md");
+}
+
+// The names appear as `name` in the given order after the heading.
+void ExpectInOrder(const std::string& text, const std::string& heading, const char* const* names,
+                   int count) {
+    size_t at = text.find(heading);
+    ASSERT_NE(at, std::string::npos) << heading;
+    for (int i = 0; i < count; ++i) {
+        size_t next = text.find(std::string("`") + names[i] + "`", at);
+        ASSERT_NE(next, std::string::npos) << heading << ": " << names[i];
+        at = next;
+    }
+}
+
+TEST(ReferenceDoc, NamesEveryFixedNameInItsOrder) {
+    std::string text = Reference();
+    ExpectInOrder(text, "### Lists (5)", FixedListNames, kFixedListCount);
+    ExpectInOrder(text, "### Menus (6)", FixedMenuNames, kFixedMenuCount);
+    ExpectInOrder(text, "### Variables of `[macro]` (18)", FixedVariableNames, kFixedVariableCount);
+    // The screens stand in a table of four columns: each with its number.
+    for (int i = 0; i < kFixedScreenCount; ++i) {
+        std::string cell = "| " + std::to_string(i) + " | `" + FixedScreenNames[i] + "` |";
+        EXPECT_NE(text.find(cell), std::string::npos) << cell;
+    }
+}
+
+TEST(ReferenceDoc, DescribesEveryScreenCommandWithAnExample) {
+    std::string text = Reference();
+    for (const char* command :
+         {"{at ", "{center ", "{clear ", "{color ", "{help ", "{input ", "{line ", "{box ",
+          "{include screen", "{include menu", "{include list"}) {
+        EXPECT_NE(text.find(std::string("| `") + command), std::string::npos) << command;
+    }
+    for (const char* code : {"`%NAME`", "`%%`", "`^0`", "`^1` to `^9`", "`^^`"})
+        EXPECT_NE(text.find(code), std::string::npos) << code;
+}
+
+}  // namespace
