@@ -77,6 +77,19 @@ TEST(ScratchOnSignals, CvinfStoppedWhileReadingTheScriptLeavesNothing) {
     }
 }
 
+TEST(ScratchOnSignals, CvinfEndedByTimeoutLeavesNothing) {
+    // timeout stops cvinf with SIGTERM while it still waits for the script.
+    fs::path temp = TempDir("cvinf-timeout");
+    std::string command = "sleep 2 | env TMPDIR='" + temp.string() + "' timeout 0.5 '" + kCvinf +
+                          "' check - > /dev/null 2>&1; echo $? > '" + temp.string() + "-status'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream status(temp.string() + "-status");
+    int code = -1;
+    status >> code;
+    EXPECT_EQ(code, 124);  // timeout's own code for a command it stopped
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
 // A process that registers a scratch directory with a file in it, says its
 // path on fd, and waits; handled says whether a handler of its own was
 // there before (it ends the process with code 7, as a fuzzer's does).
