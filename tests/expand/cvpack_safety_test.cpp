@@ -214,6 +214,27 @@ TEST_F(CvpackSafety, LinksInsideTheTreeAreFollowed) {
     EXPECT_EQ(ReadHost(P("back/LINKED/B.TX$")), Sample(500));
 }
 
+TEST_F(CvpackSafety, LayoutFollowsLinksOnlyInsideTheProductTree) {
+    WriteHost(P("SETUP.INF"), Text("[list sdisks]\n1:A.TXT,\"Disk 1\"\n"
+                                   "[list filestocopy]\n1:A.TXT\n1:C.TXT\n"));
+    Put("tree/A.TXT", Sample(3000));
+    fs::create_symlink("A.TXT", P("tree/C.TXT"));
+    ToolRun run =
+        Cvpack("layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")), dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(P("dist/DISK1/C.TX$"))) << run.err;
+
+    Put("SECRET/KEY.TXT", Text("secret"));
+    fs::create_symlink("../SECRET/KEY.TXT", P("tree/KEY.TXT"));
+    fs::create_directory_symlink("../SECRET", P("tree/SUB"));
+    fs::remove_all(P("dist"));
+    run = Cvpack("layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")), dir);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("KEY.TXT: a link to"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SUB: a link to"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(P("dist")));
+}
+
 TEST_F(CvpackSafety, TreesNeverWriteIntoTheirSourceOrThroughLinksInOut) {
     // A.B and A.B$ in one tree packed onto itself: the original A.B$ would
     // be overwritten by the packed A.B.

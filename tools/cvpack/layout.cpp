@@ -32,6 +32,7 @@
 #include "platform/dos_memory.h"
 #include "platform/dos_process.h"
 #include "platform/machine.h"
+#include "tree_walk.h"
 
 namespace fs = std::filesystem;
 
@@ -320,37 +321,34 @@ struct ProductTree {
     std::map<std::string, std::vector<std::string>> directories;  // "LESSONS\" -> names
 };
 
-bool ReadTree(const fs::path& root, const std::string& prefix, int depth, ProductTree* tree,
-              std::string* error) {
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(root, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        entries.push_back(*it);
-    }
-    if (ec) {
-        *error = root.string() + ": " + ec.message();
+// The tree is walked by its names as listed (tree_walk.h): a link is
+// followed only to a file or directory inside the tree, and one that leads
+// out of it is refused by name. Files under a name that is not 8.3 are left
+// out: the installer cannot see them.
+bool ReadTree(const fs::path& root, ProductTree* tree, std::string* error) {
+    cvpack::TreeListing listing;
+    if (!cvpack::WalkTree(root, &listing)) {
+        *error = listing.problems.front();
+        for (size_t i = 1; i < listing.problems.size(); ++i) {
+            *error += "; " + listing.problems[i];
+        }
         return false;
     }
-    std::sort(entries.begin(), entries.end());
-    std::vector<std::string>& names = tree->directories[prefix];
-    for (const fs::directory_entry& entry : entries) {
-        std::string name = Upper(entry.path().filename().string());
-        if (!IsDosName(name, false)) {
-            continue;  // the installer cannot see it
+    for (const cvpack::TreeFile& file : listing.files) {
+        std::string prefix;
+        bool visible = true;
+        for (size_t i = 0; visible && i + 1 < file.names.size(); ++i) {
+            std::string name = Upper(file.names[i]);
+            visible = IsDosName(name, false);
+            tree->directories[prefix];
+            prefix += name + "\\";
         }
-        if (entry.is_symlink(ec)) {
-            continue;  // paths come from the names as listed, never through links
+        std::string name = Upper(file.names.back());
+        if (!visible || !IsDosName(name, false)) {
+            continue;
         }
-        if (entry.is_directory(ec)) {
-            if (depth < 16 &&
-                !ReadTree(entry.path(), prefix + name + "\\", depth + 1, tree, error)) {
-                return false;
-            }
-        } else if (entry.is_regular_file(ec)) {
-            if (tree->files.emplace(prefix + name, entry.path()).second) {
-                names.push_back(name);
-            }
+        if (tree->files.emplace(prefix + name, file.source).second) {
+            tree->directories[prefix].push_back(name);
         }
     }
     return true;
@@ -814,7 +812,7 @@ int RunLayout(const std::vector<std::string>& args) {
         return Refuse(error);
     }
     ProductTree tree;
-    if (!ReadTree(options.product, "", 0, &tree, &error)) {
+    if (!ReadTree(options.product, &tree, &error)) {
         return Refuse(error);
     }
     std::vector<PlannedFile> plan;
