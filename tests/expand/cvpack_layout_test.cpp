@@ -311,6 +311,37 @@ TEST_F(CvpackLayout, RefusalsNameTheRowAndWriteNothing) {
     }
 }
 
+// A named floppy size counts whole clusters and the root directory's fixed
+// number of entries: 111 files and SETUP.INF fill the 112 entries of a 360k
+// root, one more file is refused; 360 one-byte files take 360 clusters of
+// 1,024 bytes and their directory 12 more, more than a 360k disk's 362,496
+// free bytes, while a 720k disk holds them.
+TEST_F(CvpackLayout, FloppySizesCountClustersAndRootEntries) {
+    std::map<std::string, Bytes> files;
+    for (int i = 0; i < 112; ++i) files["F" + std::to_string(i) + ".TXT"] = Text("x");
+    WriteProduct(files);
+    std::string rows;
+    for (int i = 0; i < 111; ++i) rows += "1:F" + std::to_string(i) + ".TXT\n";
+    WriteScript(rows);
+    ToolRun run = Layout("--disk-size 360k --dry-run");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    WriteScript(rows + "1:F111.TXT\n");
+    run = Layout("--disk-size 360k --dry-run");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("disk 1 is full at F111.TXT (more than 112 root entries)"),
+              std::string::npos)
+        << run.err;
+    std::map<std::string, Bytes> sub;
+    for (int i = 0; i < 360; ++i) sub["SUB/G" + std::to_string(i) + ".TXT"] = Text("y");
+    WriteProduct(sub);
+    WriteScript("1:SUB\\*.TXT\n");
+    run = Layout("--disk-size 360k --dry-run");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("disk 1 is full at SUB\\G"), std::string::npos) << run.err;
+    run = Layout("--disk-size 720k --dry-run");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
 TEST_F(CvpackLayout, UsageErrors) {
     WriteScript("1:A.TXT\n");
     WriteProduct({{"A.TXT", Text("a")}});
