@@ -21,11 +21,14 @@
 
 namespace {
 
+struct FileCopy;
+
 struct CopyEngineState {
-    Screen* progress;  // MCOPYING, fetched on the first call
+    Screen* progress;      // MCOPYING, fetched on the first call
+    FileCopy* inProgress;  // the copy under way, while CopyOneFile runs
 };
 
-constexpr CopyEngineState kInitialCopyEngineState = {nullptr};
+constexpr CopyEngineState kInitialCopyEngineState = {nullptr, nullptr};
 
 CopyEngineState Engine = kInitialCopyEngineState;
 
@@ -70,6 +73,7 @@ void Close(int* handle) {
 }
 
 int Finish(FileCopy* copy) {
+    Engine.inProgress = nullptr;
     ReleaseCopyBuffer(&copy->buffer);
     Close(&copy->input);
     Close(&copy->output);
@@ -86,6 +90,7 @@ void AskForDestinationDisk(FileCopy* copy) {
 // it appended to is cut back to its old length, so that nothing half
 // copied stays under the final name.
 int GiveUp(FileCopy* copy) {
+    Engine.inProgress = nullptr;
     ReleaseCopyBuffer(&copy->buffer);
     Close(&copy->input);
     if (copy->destinationOpened) {
@@ -292,6 +297,30 @@ void ResetCopyEngine() {
     Engine = kInitialCopyEngineState;
 }
 
+void AbandonFileInProgress() {
+    FileCopy* copy = Engine.inProgress;
+    Engine.inProgress = nullptr;
+    if (copy == nullptr || !copy->destinationOpened)
+        return;
+    Close(&copy->input);
+    // With one drive for both, a destination disk that is out stays as it
+    // is: nobody is asked for a disk while setup ends.
+    if (copy->sameDrive && !copy->destinationDiskIn) {
+        Close(&copy->output);
+        return;
+    }
+    if (copy->destinationCreated) {
+        Close(&copy->output);
+        dos::DosDelete(copy->destinationPath);
+        return;
+    }
+    if (copy->output == -1)
+        copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+    if (copy->output != -1)
+        dos::DosChangeSize(copy->output, static_cast<long>(copy->priorLength));
+    Close(&copy->output);
+}
+
 bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory) {
     char letter = sourceDirectory[0];
     return letter != '\0' && (letter & ~0x20) == (destinationDirectory[0] & ~0x20) &&
@@ -387,6 +416,7 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
     AllocateCopyBuffer(&copy.buffer);
     if (copy.buffer.data == nullptr)
         return Finish(&copy);
+    Engine.inProgress = &copy;
     copy.sameDrive = SameDriveMode(copy.sourceDirectory, copy.destinationDirectory);
     DrainTypeAhead(&copy);
 

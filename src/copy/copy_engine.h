@@ -37,5 +37,11 @@ bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory
 // '%SECTION'." (exit code 30) showing name. 1 when joined.
 int JoinDestinationName(char* out, const char* destinationDirectory, const char* name);
 
-// Forgets the progress screen, as at program load.
+// Setup is ending while CopyOneFile runs (the closing sequence calls this):
+// the file under way is given up as the engine gives a file up, without
+// asking for a disk; one on a destination disk that is out stays. Nothing
+// when no file is under way.
+void AbandonFileInProgress();
+
+// Forgets the progress screen and the file under way, as at program load.
 void ResetCopyEngine();

@@ -7,6 +7,7 @@
 #include "config/ini_editor.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "copy/copy_engine.h"
 #include "driver/install_flow.h"
 #include "driver/video_mode.h"
 #include "inf/symbols.h"
@@ -56,6 +57,9 @@ void FinishSetup() {
     // put in order and the run ends on incsetup, never back on lumen.
     if (AbandonIniEdit() != 0)
         FinalScreenIndex = kFinalIncomplete;
+    // Leaving setup from a dialog of the copy engine: the file under way is
+    // not left half made under its final name.
+    AbandonFileInProgress();
     while (true) {
         ShowScreen(ClosingScreen());
         bool reshow = false;

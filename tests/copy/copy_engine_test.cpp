@@ -229,6 +229,24 @@ TEST(CopyOneFile, AReadErrorOnAVitalFileOffersRetryAndQuit) {
                    [] { machine::InjectFault(machine::Fault::kRead, 'A', 3, true); });
     EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(quit, "closing"), "INCSETUP");
+    // Leaving setup gives the file up: no cut copy stays under its name.
+    EXPECT_FALSE(Exists(quit.Dir("c/DEST/CORE.DLL")));
+}
+
+TEST(CopyOneFile, LeavingSetupFromAWriteErrorGivesTheFileUp) {
+    // A new file goes again; an appended one is cut back to its old length.
+    CopyMachine made = FloppyToDisk("quit_write_new", 30000);
+    WriteFile(made.Dir("disk1/BIG.DAT"), Pattern(100000, 9));
+    auto outcome = Copy(made, "BIG.DAT", "BIG.DAT", 0, "DOWN ENTER ENTER");
+    EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
+    EXPECT_FALSE(Exists(made.Dir("c/DEST/BIG.DAT")));
+
+    CopyMachine appended = FloppyToDisk("quit_write_append", 30000);
+    WriteFile(appended.Dir("disk1/BIG.DAT"), Pattern(100000, 9));
+    WriteFile(appended.Dir("c/DEST/ALL.DAT"), "old contents|");
+    outcome = Copy(appended, "BIG.DAT", "ALL.DAT", kCopyAppend, "DOWN ENTER ENTER");
+    EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(appended.Dir("c/DEST/ALL.DAT")), "old contents|");
 }
 
 TEST(CopyOneFile, AReadErrorOnANonVitalFileCanBeIgnored) {
