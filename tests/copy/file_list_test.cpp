@@ -307,3 +307,25 @@ TEST(CopyFileList, SameDrivePackedFilesAtTheEdgesOfTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyFileList, AnIgnoredReadErrorGoesOnWithTheNextRow) {
+    CopyMachine setup = Floppies("ignored_read_error", "1:A.TXT,,8\n1:B.TXT\n");
+    WriteFile(setup.Dir("disk1/A.TXT"), "a");
+    WriteFile(setup.Dir("disk1/B.TXT"), "b");
+    Dest = "C:\\DEST\\";
+    // Reads of A.TXT: the header probe, then its data, which fails once.
+    auto outcome = copy_test::Run(setup, "dump @DIR/dialog DOWN ENTER", [] {
+        machine::InjectFault(machine::Fault::kRead, 'A', 2);
+        ListBody();
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    auto rows = script_run::DumpedRows(setup.root, "dialog");
+    EXPECT_EQ(rows[1], "READERR A: A:\\A.TXT");
+    EXPECT_EQ(rows[20], "NONVITAL");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/A.TXT")));
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/B.TXT")), "b");
+}
+
+}  // namespace
