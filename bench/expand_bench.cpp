@@ -221,6 +221,10 @@ int main() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
+    // The files live under the temporary directory (TMPDIR chooses it): on a
+    // disk file system the host's write-back of the output is part of every
+    // file run, ours and the baseline's alike.
+    std::printf("files in %s\n", dir.string().c_str());
     std::printf("building the corpus: %zu files of %zu MiB\n", kFileCount, kFileSize >> 20);
     std::vector<Bytes> corpus;
     size_t totalBytes = 0;
