@@ -88,6 +88,8 @@ int RewriteEntry(dos::DosFile* file, uint64_t entry, const char* text, const cha
         return kHelpShortRead;
     if (!SeekTo(file, entry))
         return kHelpShortRead;
+    // A shorter new text leaves the old text's last bytes after the new
+    // entry as they were; the length byte is what the loader reads.
     const uint8_t newLengthByte = static_cast<uint8_t>(newLength);
     if (!WriteAll(file, &newLengthByte, 1) ||
         !WriteAll(file, text, static_cast<unsigned>(newLength)) || !WriteAll(file, ordinal, 2) ||
