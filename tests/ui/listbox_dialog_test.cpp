@@ -299,6 +299,8 @@ TEST(ListBox, EnterReturnsThePositionAndLeavesTheRowUnhighlighted) {
     BoxCall box;
     box.texts = {"Retry", "Ignore", "Restart"};
     Outcome outcome = RunDialog("enter", Script(), "DOWN ENTER", [] {
+        // The default box, whatever an earlier test left in call.
+        call = BoxCall{};
         call.texts = {"Retry", "Ignore", "Restart"};
         SetColors(4, 2, 1);
         RunBoxBody();
