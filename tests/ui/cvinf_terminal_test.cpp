@@ -148,4 +148,35 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
     EXPECT_EQ(outcome, "value 0\n");
 }
 
+// Stopped by a signal while it shows a screen in the terminal, cvinf gives
+// the terminal back and leaves no scratch directory with the script behind.
+TEST(CvinfTerminal, StoppedBySignalsLeavesNoScratchDirectory) {
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed";
+    for (const char* signal : {"TERM", "INT", "HUP"}) {
+        fs::path dir =
+            fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / (std::string("sig-") + signal);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "tmp");
+        const fs::path pid = dir / "pid";
+        TmuxSession tmux;
+        // The server of the round before may still be going away.
+        bool started = false;
+        for (int i = 0; i < 20 && !started; ++i) {
+            started = tmux.Start("env TMPDIR=" + Quote((dir / "tmp").string()) + " " +
+                                 Quote(kCvinf) + " try " + Quote(kDemo) + " welcome & echo $! > " +
+                                 Quote(pid.string()) + "; wait; echo STOPPED; sleep 60");
+            if (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(started) << signal;
+        ASSERT_TRUE(tmux.WaitFor("Learning Lumen")) << tmux.Capture();
+        EXPECT_FALSE(fs::is_empty(dir / "tmp")) << signal;  // the scratch directory
+        std::string kill = std::string("kill -") + signal + " " + ReadFile(pid);
+        ASSERT_EQ(std::system(kill.c_str()), 0) << kill;
+        EXPECT_TRUE(tmux.WaitFor("STOPPED")) << signal << "\n" << tmux.Capture();
+        EXPECT_TRUE(fs::is_empty(dir / "tmp")) << signal;
+    }
+}
+
 }  // namespace
