@@ -1,6 +1,8 @@
 // The demo's file list alone, as the flow runs it after the destination
 // question: the disks the build lays out in A:, the product tree installed
 // onto C:\LEARN\ byte for byte, disks 2 and 3 asked for once each.
+#include <cstdlib>
+
 #include "demo_install_fixture.h"
 
 namespace demo_install {
@@ -80,6 +82,38 @@ TEST_F(DemoInstall, SameDriveFileListSwapsTheDisksForEveryFile) {
     for (int disk = 1; disk <= 3; ++disk) {
         std::string name = "DISK" + std::to_string(disk);
         EXPECT_EQ(TreeFiles(root / "a" / name), TreeFiles(kDisks / name)) << name;
+    }
+}
+
+// The demo laid out with other choices of cvpack layout: every packed file
+// in KWAJ containers, or every file plain. The installer gets the same tree.
+TEST_F(DemoInstall, OtherLayoutsOfTheDemoInstallTheSameTree) {
+    const std::string kCvpack = std::string(CVSETUP_BINARY_DIR) + "/cvpack";
+    const char* layouts[] = {"--kwaj", "--plain '*.*'", "--disk-size 1.44m"};
+    for (const char* options : layouts) {
+        SCOPED_TRACE(options);
+        fs::remove_all(root / "a");
+        fs::remove_all(root / "c");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        const std::string command =
+            "'" + kCvpack + "' layout '" + (kProduct.parent_path() / "SETUP.INF").string() + "' '" +
+            kProduct.string() + "' '" + (root / "a").string() + "' " + options + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        config.drives.clear();
+        MapDemo();
+        DemoDest = "C:\\LEARN\\";
+        DemoUser user({});
+        std::string error;
+        ASSERT_TRUE(machine::Boot(config, &error)) << error;
+        ASSERT_EQ(machine::Run(CopyDemoFileList, &user), 0) << machine::ScreenText();
+        EXPECT_EQ(user.counts.diskPrompts, 2);
+        std::set<std::string> expected;
+        for (const auto& [installed, source] : InstalledProduct()) {
+            expected.insert(installed);
+            EXPECT_TRUE(ReadFile(root / "c/LEARN" / installed) == ReadFile(kProduct / source))
+                << installed << " differs from the product's " << source;
+        }
+        EXPECT_EQ(TreeFiles(root / "c/LEARN"), expected);
     }
 }
 
