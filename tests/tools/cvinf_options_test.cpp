@@ -3,6 +3,7 @@
 // usage errors, the exit codes in --help; and cmake --install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cvinf_run.h"
@@ -123,6 +124,39 @@ TEST(Install, PutsTheThreeProgramsUnderThePrefix) {
     // The installer is copied byte for byte: its integrity trailer holds.
     EXPECT_EQ(cvinf_run::ReadFile(dir / "prefix" / "bin" / "cvsetup"),
               cvinf_run::ReadFile(fs::path(CVSETUP_BINARY_DIR) / "cvsetup"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CvinfShowAll, EveryScreenInOrderWithSampleValuesThatSetOverrides) {
+    auto dir = cvinf_run::Scratch("show-all");
+    std::ofstream(dir / "SETUP.INF", std::ios::binary)
+        << "[macro]\nDEFAULTDEST = \"C:\\LEARN\\\"\n"
+           "[screen header]\nTop\n[screen footer]\nDisk %NUM: %DISKNAME in %DRIVE\n"
+           "[screen footer1]\nTo %DPATH\n";
+    cvinf_run::Run run = Cvinf(dir, "show SETUP.INF --all");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    size_t header = run.out.find("== [screen header]\nTop");
+    size_t footer = run.out.find("== [screen footer]\nDisk 1: Disk 1 in C:");
+    size_t footer1 = run.out.find("== [screen footer1]\nTo C:\\LEARN\\");
+    EXPECT_NE(header, std::string::npos) << run.out;
+    EXPECT_NE(footer, std::string::npos) << run.out;
+    EXPECT_NE(footer1, std::string::npos) << run.out;
+    EXPECT_TRUE(header < footer && footer < footer1);
+    // 3 screens of 25 rows, each after its title line.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3 * 26);
+
+    cvinf_run::Run set = Cvinf(dir, "show SETUP.INF --all --set NUM=3 --set=DPATH=D:\\\\X\\\\");
+    EXPECT_NE(set.out.find("Disk 3: Disk 1 in C:"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("To D:\\X\\"), std::string::npos) << set.out;
+
+    cvinf_run::Run html = Cvinf(dir, "show --all --format=html SETUP.INF");
+    EXPECT_EQ(html.exitCode, 0);
+    EXPECT_NE(html.out.find("<section id=\"footer1\">\n<h2>[screen footer1]</h2>\n<pre>"),
+              std::string::npos)
+        << html.out.substr(0, 600);
 }
 
 }  // namespace
