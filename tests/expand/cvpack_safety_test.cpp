@@ -338,6 +338,12 @@ TEST_F(CvpackSafety, DevicesAndFifosAreWrittenDirectly) {
         });
         std::string in = std::string(command) == "expand" ? P("DATA.TX$") : P("DATA.TXT");
         ToolRun run = Cvpack(std::string(command) + " " + Q(in) + " " + Q(P("PIPE")), dir);
+        // A reader still waiting for a writer (cvpack failed before opening
+        // the FIFO) is let go with an empty stream instead of hanging.
+        int release = open(P("PIPE").c_str(), O_WRONLY | O_NONBLOCK);
+        if (release >= 0) {
+            close(release);
+        }
         reader.join();
         EXPECT_EQ(run.exitCode, 0) << command << ": " << run.err;
         if (std::string(command) == "expand") {
