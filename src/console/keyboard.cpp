@@ -22,21 +22,27 @@ struct CriticalErrorState {
     uint8_t resetInProgress;  // 0xFF while the handler's own disk reset runs
 };
 
-CriticalErrorState criticalState = {nullptr, 0, 0};
+struct KeyboardState {
+    uint16_t helpKey;
+    uint16_t exitKey;
+    uint16_t escKey;
+    uint8_t criticalErrorSeen;
+    CriticalErrorState critical;
+};
+
+constexpr KeyboardState kKeyboardInitial = {0x3B00, 0x0018, 0x001B, 0, {nullptr, 0, 0}};
+KeyboardState keyboard = kKeyboardInitial;
+CriticalErrorState& criticalState = keyboard.critical;
 
 }  // namespace
 
-uint16_t HelpKey = 0x3B00;
-uint16_t ExitKey = 0x0018;
-uint16_t EscKey = 0x001B;
-uint8_t CriticalErrorSeen = 0;
+uint16_t& HelpKey = keyboard.helpKey;
+uint16_t& ExitKey = keyboard.exitKey;
+uint16_t& EscKey = keyboard.escKey;
+uint8_t& CriticalErrorSeen = keyboard.criticalErrorSeen;
 
 void ResetKeyboardState() {
-    HelpKey = 0x3B00;
-    ExitKey = 0x0018;
-    EscKey = 0x001B;
-    CriticalErrorSeen = 0;
-    criticalState = {nullptr, 0, 0};
+    keyboard = kKeyboardInitial;
 }
 
 uint16_t ReadKey() {

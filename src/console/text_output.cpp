@@ -23,7 +23,38 @@ struct CursorShapeState {
     uint8_t firstUse;  // 1 until the first InitScreen
 };
 
-CursorShapeState cursorState = {kDefaultCursorShape, 1};
+// The whole console state, with its one initial value.
+struct ConsoleState {
+    ColorPair colorSlots[kColorSlotCount];
+    uint8_t currentAttribute;
+    int16_t normalColors;
+    int16_t monoDisplay;
+    ColorPair numberedColors[kNumberedColorCount];
+    ColorPair screenColors;
+    CursorShapeState cursor;
+};
+
+constexpr ConsoleState kConsoleInitial = {
+    {{7, 0}, {7, 0}, {0, 7}, {7, 0}, {7, 0}, {7, 0}, {7, 0}},
+    0x07,
+    1,
+    0,
+    {{0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF}},
+    {0xFF, 0xFF},
+    {kDefaultCursorShape, 1},
+};
+
+ConsoleState console = kConsoleInitial;
+CursorShapeState& cursorState = console.cursor;
 
 int Modulo(int value, int divisor) {
     int result = value % divisor;
@@ -194,30 +225,15 @@ const FrameStyle FrameStyles[kFrameStyleCount] = {
     {1, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},  // blank, filled
 };
 
-ColorPair ColorSlots[kColorSlotCount] = {
-    {7, 0}, {7, 0}, {0, 7}, {7, 0}, {7, 0}, {7, 0}, {7, 0},
-};
-uint8_t CurrentAttribute = 0x07;
-int16_t NormalColors = 1;
-int16_t MonoDisplay = 0;
-ColorPair NumberedColors[kNumberedColorCount] = {
-    {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
-    {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
-};
-ColorPair ScreenColors = {0xFF, 0xFF};
+ColorPair (&ColorSlots)[kColorSlotCount] = console.colorSlots;
+uint8_t& CurrentAttribute = console.currentAttribute;
+int16_t& NormalColors = console.normalColors;
+int16_t& MonoDisplay = console.monoDisplay;
+ColorPair (&NumberedColors)[kNumberedColorCount] = console.numberedColors;
+ColorPair& ScreenColors = console.screenColors;
 
 void ResetConsoleState() {
-    static const ColorPair initialSlots[kColorSlotCount] = {
-        {7, 0}, {7, 0}, {0, 7}, {7, 0}, {7, 0}, {7, 0}, {7, 0},
-    };
-    for (int i = 0; i < kColorSlotCount; ++i) ColorSlots[i] = initialSlots[i];
-    for (int i = 0; i < kNumberedColorCount; ++i) NumberedColors[i] = {0xFF, 0xFF};
-    ScreenColors = {0xFF, 0xFF};
-    CurrentAttribute = 0x07;
-    NormalColors = 1;
-    MonoDisplay = 0;
-    cursorState.savedShape = kDefaultCursorShape;
-    cursorState.firstUse = 1;
+    console = kConsoleInitial;
 }
 
 void SetCursor(int16_t row, int16_t column) {

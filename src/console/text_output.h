@@ -57,18 +57,18 @@ struct FrameStyle {
 // 0 single, 1 double, 2 blank, 3 to 5 the same three filled.
 extern const FrameStyle FrameStyles[kFrameStyleCount];
 
-extern ColorPair ColorSlots[kColorSlotCount];
+extern ColorPair (&ColorSlots)[kColorSlotCount];
 // The BIOS attribute of every write, clear and scroll; rebuilt only by
 // ApplyNormalColors and ApplyReverseColors.
-extern uint8_t CurrentAttribute;
+extern uint8_t& CurrentAttribute;
 // 1 when CurrentAttribute was built normally, 0 when reversed.
-extern int16_t NormalColors;
+extern int16_t& NormalColors;
 // Non-zero: every newly built attribute goes through MapMonoAttribute.
-extern int16_t MonoDisplay;
+extern int16_t& MonoDisplay;
 // The script's [color] entries for ^1 to ^9; 0xFF where undefined.
-extern ColorPair NumberedColors[kNumberedColorCount];
+extern ColorPair (&NumberedColors)[kNumberedColorCount];
 // The colours of the screen on display (0xFF: none of its own), for ^0.
-extern ColorPair ScreenColors;
+extern ColorPair& ScreenColors;
 
 // Cursor at (row mod 25, column mod 80).
 void SetCursor(int16_t row, int16_t column);

@@ -1,7 +1,17 @@
 // The copy engine's time-stamp check switch (see timestamp_check.h).
 #include "copy/timestamp_check.h"
 
-bool TimeStampCheckOn = false;
+namespace {
+
+constexpr bool kTimeStampCheckInitial = false;
+
+}  // namespace
+
+bool TimeStampCheckOn = kTimeStampCheckInitial;
+
+void ResetTimeStampCheck() {
+    TimeStampCheckOn = kTimeStampCheckInitial;
+}
 
 void SetTimeStampCheck(bool on) {
     TimeStampCheckOn = on;

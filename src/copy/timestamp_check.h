@@ -6,3 +6,5 @@
 extern bool TimeStampCheckOn;
 
 void SetTimeStampCheck(bool on);
+// Off again, as at program load.
+void ResetTimeStampCheck();

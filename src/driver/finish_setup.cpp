@@ -18,6 +18,10 @@
 
 int16_t FinalScreenIndex = kFinalIncomplete;
 
+void ResetFinishSetup() {
+    FinalScreenIndex = kFinalIncomplete;
+}
+
 namespace {
 
 Screen* ClosingScreen() {

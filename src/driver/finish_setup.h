@@ -12,6 +12,8 @@ constexpr int16_t kFinalLumen = 42;       // lumen: continues inside Lumen, exit
 // Index in FixedScreenNames of the closing screen: 35 incsetup (the start),
 // 41 outtaspace, 42 lumen.
 extern int16_t FinalScreenIndex;
+// FinalScreenIndex back to incsetup, as at program load.
+void ResetFinishSetup();
 
 // Shows the closing screen and handles its keys: Enter ends (on lumen after
 // the LUM.INI edit), Ctrl+X turns any closing screen into incsetup and ends

@@ -17,6 +17,7 @@
 #include "driver/install_flow.h"
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
+#include "expand/packed_header.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/script_notes.h"
@@ -24,6 +25,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_process.h"
 #include "ui/screen_history.h"
+#include "ui/screen_parser.h"
 
 namespace {
 
@@ -33,28 +35,36 @@ bool IsDriveLetter(char c) {
 
 }  // namespace
 
-// The data a fresh load of the program starts with, so that a machine can
-// run the program more than once.
+// Every module that keeps state has its reset here, one line each, by
+// folder; a module added with state adds its line.
 void ResetProgramData() {
+    // console
     ResetConsoleState();
     ResetKeyboardState();
-    ResetFatalState();
-    ResetSymbolTables();
-    ResetInfNotes();
+    // copy
     ResetPathUtils();
     ResetDrives();
     ResetDiskPrompts();
     ResetCopyEngine();
-    std::strcpy(SourcePath, "A:");
-    std::strcpy(DestPath, "B:");
-    DiskPathTable = nullptr;
-    DiskPathLast = -1;
-    NetSetupRows = nullptr;
-    ResetScreenHistory();
-    FinalScreenIndex = kFinalIncomplete;
-    ResetHelpPatch();
+    ResetTimeStampCheck();
+    // config
     ResetIniEditor();
+    // driver
+    ResetFinishSetup();
+    ResetHelpPatch();
     ResetInstallFlow();
+    ResetSetupPaths();
+    ResetVideoMode();
+    // expand
+    ResetPacked();
+    // inf
+    ResetFatalState();
+    ResetInfNotes();
+    ResetInfReader();
+    ResetSymbolTables();
+    // ui
+    ResetScreenHistory();
+    ResetScreenParser();
 }
 
 // SourcePath = drive and directory of the program's own path, upper case.
@@ -132,7 +142,6 @@ void EnterDestination() {
 }  // namespace
 
 void SetupMain() {
-    ResetProgramData();
     SetTimeStampCheck(true);
     SetAllForegrounds(7);
     SetAllBackgrounds(1);

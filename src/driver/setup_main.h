@@ -5,9 +5,10 @@
 void SetupMain();
 
 // Puts every static of the program back to its value at load, as a fresh
-// start of the program would find it; SetupMain begins with it, and hosts
-// that run the program's code more than once in one process call it between
-// runs.
+// load of the program finds it. It forgets what belonged to a previous
+// machine and frees nothing (that heap went with the old boot). Every Boot
+// of the machine runs it (see program_load.cpp), so a host never calls it
+// itself.
 void ResetProgramData();
 
 // Start-up steps that tools running one dialog share with SetupMain:

@@ -9,11 +9,30 @@
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 
-char SourcePath[kPathBufferSize] = "A:";
-char DestPath[kPathBufferSize] = "B:";
-const char** DiskPathTable = nullptr;
-int DiskPathLast = -1;
-InfListRow** NetSetupRows = nullptr;
+namespace {
+
+struct SetupPaths {
+    char sourcePath[kPathBufferSize];
+    char destPath[kPathBufferSize];
+    const char** diskPathTable;
+    int diskPathLast;
+    InfListRow** netSetupRows;
+};
+
+constexpr SetupPaths kSetupPathsInitial = {"A:", "B:", nullptr, -1, nullptr};
+SetupPaths setupPaths = kSetupPathsInitial;
+
+}  // namespace
+
+char (&SourcePath)[kPathBufferSize] = setupPaths.sourcePath;
+char (&DestPath)[kPathBufferSize] = setupPaths.destPath;
+const char**& DiskPathTable = setupPaths.diskPathTable;
+int& DiskPathLast = setupPaths.diskPathLast;
+InfListRow**& NetSetupRows = setupPaths.netSetupRows;
+
+void ResetSetupPaths() {
+    setupPaths = kSetupPathsInitial;
+}
 
 namespace {
 constexpr int kNetSetupList = 2;
@@ -34,7 +53,6 @@ void BuildDiskPathTable() {
         static_cast<const char**>(dos::NearAlloc(entries * static_cast<long>(sizeof(char*))));
     if (table == nullptr) {
         FatalError(kMsgTooManyDisks, kExitProgrammingError);
-        return;
     }
     for (long i = 0; i < entries; i++) table[i] = nullptr;
     long highest = -1;
@@ -42,7 +60,6 @@ void BuildDiskPathTable() {
         long disk = NetSetupRows[i]->disk;
         if (disk < 0 || disk > MaxDiskNumber) {
             FatalError(kMsgBadDiskNumber, kExitProgrammingError);
-            return;
         }
         table[disk] = NetSetupRows[i]->text;  // a later row for a disk replaces an earlier one
         if (disk > highest)

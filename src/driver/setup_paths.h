@@ -10,9 +10,9 @@ struct InfListRow;
 constexpr int kPathBufferSize = 144;  // 143 characters and the terminator
 
 // "A:" at the start; after start-up the start directory, ending in '\'.
-extern char SourcePath[kPathBufferSize];
+extern char (&SourcePath)[kPathBufferSize];
 // "B:" at the start; the destination directory.
-extern char DestPath[kPathBufferSize];
+extern char (&DestPath)[kPathBufferSize];
 
 // SourcePath := path, or DestPath := path, when it fits the buffer: 1;
 // otherwise the buffer is left as it was: 0.
@@ -22,10 +22,14 @@ int SetDestPath(const char* path);
 // The source path of each disk number 0 to DiskPathLast from the netsetup
 // list, null for a disk without one; an entry past DiskPathLast closes it.
 // Null until BuildDiskPathTable has run.
-extern const char** DiskPathTable;
-extern int DiskPathLast;  // highest disk number the table holds (MaxDiskNumber)
+extern const char**& DiskPathTable;
+extern int& DiskPathLast;  // highest disk number the table holds (MaxDiskNumber)
 // The flattened netsetup rows the table points into; kept for the run.
-extern InfListRow** NetSetupRows;
+extern InfListRow**& NetSetupRows;
+
+// Forgets the paths and the table (the table belonged to the previous
+// machine): the state at program load.
+void ResetSetupPaths();
 
 // Builds DiskPathTable from the netsetup list (Lists entry 2). Ends the
 // program with "Programming error - ..." (exit code 0) when the table cannot

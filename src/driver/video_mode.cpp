@@ -6,8 +6,13 @@
 #include "platform/video_bios.h"
 
 namespace {
-uint8_t SavedVideoMode = 3;
+constexpr uint8_t kSavedVideoModeInitial = 3;
+uint8_t SavedVideoMode = kSavedVideoModeInitial;
 }  // namespace
+
+void ResetVideoMode() {
+    SavedVideoMode = kSavedVideoModeInitial;
+}
 
 void SaveVideoMode() {
     uint8_t columns = 0;

@@ -5,3 +5,5 @@
 void SaveVideoMode();
 // BIOS service 00h with the kept mode; this also clears the screen.
 void RestoreVideoMode();
+// Forgets the kept mode: mode 3 again, as at program load.
+void ResetVideoMode();

@@ -14,8 +14,9 @@ const uint8_t kSzMagic[kPackedMagicSize] = {0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 
 
 namespace {
 
-PackedHeader Header = {kPackedNoMethod, kPackedNoLength, 0, 0, 0, nullptr, "", "", 0,
-                       nullptr,         kPackedKindNone, 0, 0};
+constexpr PackedHeader kPackedHeaderInitial = {
+    kPackedNoMethod, kPackedNoLength, 0, 0, 0, nullptr, "", "", 0, nullptr, kPackedKindNone, 0, 0};
+PackedHeader Header = kPackedHeaderInitial;
 
 uint16_t Little16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -177,30 +178,22 @@ int MatchMagic(const uint8_t* magic) {
 
 }  // namespace
 
-void ResetPacked() {
+void ReleasePacked() {
     if (Header.data != nullptr) {
         dos::FarFree(Header.data);
     }
     if (Header.text != nullptr) {
         dos::FarFree(Header.text);
     }
-    Header.method = kPackedNoMethod;
-    Header.expandedLength = kPackedNoLength;
-    Header.value = 0;
-    Header.valuePresent = 0;
-    Header.dataLength = 0;
-    Header.data = nullptr;
-    Header.name[0] = '\0';
-    Header.extension[0] = '\0';
-    Header.textLength = 0;
-    Header.text = nullptr;
-    Header.kind = kPackedKindNone;
-    Header.flags = 0;
-    Header.dataOffset = 0;
+    Header = kPackedHeaderInitial;
+}
+
+void ResetPacked() {
+    Header = kPackedHeaderInitial;
 }
 
 int16_t OpenPacked(int input) {
-    ResetPacked();
+    ReleasePacked();
     if (input < 0) {
         return kPackedReadFailed;
     }
@@ -224,7 +217,7 @@ int16_t OpenPacked(int input) {
     if (result == kPackedOk) {
         return kPackedOk;
     }
-    ResetPacked();
+    ReleasePacked();
     dos::DosSeek(input, start, dos::kSeekSet);
     return static_cast<int16_t>(result);
 }

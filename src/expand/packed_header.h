@@ -86,6 +86,9 @@ struct PackedHeader {
 };
 
 // Forgets the last header and releases its buffers.
+void ReleasePacked();
+// Forgets the last header without releasing anything: its buffers belonged
+// to the previous machine, whose heap is gone. The state at program load.
 void ResetPacked();
 // Recognises a container at the handle's position. 2 with the handle at the
 // first byte of the compressed data, or a negative code with the handle

@@ -60,7 +60,6 @@ void RegisterSection(int kind, const char* name, void* record) {
         NoteOrder(static_cast<int16_t>(kind),
                   static_cast<int16_t>(index < fixedCount && index < capacity ? index : -1), name);
         InfOrderError();
-        return;
     }
     NoteSectionRecord(record);
     DefineSymbol(fixedNames[index], record, kind);
@@ -119,7 +118,6 @@ void InfParseSections() {
         } else {
             NoteUnknown(kNoteUnknownSection, keyword);
             InfSyntaxError();
-            return;
         }
     }
 }
@@ -129,7 +127,6 @@ void InfParseMacros() {
     if (!InfMatch(']')) {
         NoteField("']' to end the header");
         InfSyntaxError();
-        return;
     }
     for (;;) {
         InfSkipBlanks();
@@ -154,7 +151,6 @@ void InfParseMacros() {
             if (!IsNameChar(c)) {
                 NoteField("a variable name of letters, digits and underscores, then '='");
                 InfSyntaxError();
-                return;
             }
             if (length < kMacroNameMax)
                 name[length++] = static_cast<char>(c);
@@ -165,7 +161,6 @@ void InfParseMacros() {
         if (!InfMatch('=')) {
             NoteField("'=' and a value in double quotes after the variable name");
             InfSyntaxError();
-            return;
         }
         char value[kMacroValueMax + 1];
         int valueLength = InfReadQuoted(value, kMacroValueMax);
@@ -174,7 +169,6 @@ void InfParseMacros() {
         char* copy = static_cast<char*>(dos::NearAlloc(valueLength + 1));
         if (variable == nullptr || copy == nullptr) {
             FatalNoMemory();
-            return;
         }
         std::memcpy(copy, value, valueLength + 1);
         variable->value = copy;
@@ -189,7 +183,6 @@ void InfParseMacros() {
                                                : -1),
                       name);
             InfOrderError();
-            return;
         }
         NoteRecord(variable);
         DefineSymbol(FixedVariableNames[index], variable, kSymbolVariable);

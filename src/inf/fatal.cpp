@@ -12,9 +12,18 @@
 
 namespace {
 
-bool Guard = false;
-char MessageBuffer[kMessageBufferSize];
-char ScreenTextBuffer[kMessageBufferSize];
+struct FatalState {
+    bool guard;     // raised by the first FatalExit of the run
+    int firstCode;  // the exit code of that first FatalExit
+    char messageBuffer[kMessageBufferSize];
+    char screenTextBuffer[kMessageBufferSize];
+};
+
+constexpr FatalState kFatalInitial = {};
+FatalState fatal = kFatalInitial;
+bool& Guard = fatal.guard;
+char (&MessageBuffer)[kMessageBufferSize] = fatal.messageBuffer;
+char (&ScreenTextBuffer)[kMessageBufferSize] = fatal.screenTextBuffer;
 constexpr int kNumberBufferSize = 8;  // "-32768" and the terminator
 constexpr int kMessageNameMax = 79;
 
@@ -70,6 +79,13 @@ void PutPair(MessageOutput* out, char c) {
     out->buffer[out->length++] = c;
 }
 
+// A fatal routine entered while the first is still reporting ends the
+// process with the first one's code and draws nothing.
+void EndIfReporting() {
+    if (Guard)
+        dos::DosExit(fatal.firstCode & 0xFF);
+}
+
 }  // namespace
 
 bool FatalInProgress() {
@@ -77,9 +93,9 @@ bool FatalInProgress() {
 }
 
 void FatalExit(const char* text, int code) {
-    if (Guard)
-        return;
+    EndIfReporting();
     Guard = true;
+    fatal.firstCode = code;
     if (text == nullptr)
         text = kMsgUnknownError;
     RestoreCriticalErrorHandler();
@@ -97,8 +113,7 @@ void FatalExit(const char* text, int code) {
 }
 
 void FatalError(const char* message, int code) {
-    if (Guard)
-        return;
+    EndIfReporting();
     const char* text = message != nullptr ? message : kMsgUnknownError;
     // The values put into the message (a SECTION can hold a path the user
     // typed) are printed as they stand: a "%005" or "^1" in them is no code.
@@ -110,13 +125,10 @@ void FatalError(const char* message, int code) {
 }
 
 void FatalScreen(const Screen* screen, int code) {
-    if (Guard)
-        return;
+    EndIfReporting();
     const char* line = screen != nullptr ? ScreenFirstTextLine(screen) : nullptr;
-    if (line == nullptr) {
+    if (line == nullptr)
         FatalExit(nullptr, code);
-        return;
-    }
     // A longer line is cut; WriteText copes with a code cut in half.
     std::strncpy(ScreenTextBuffer, line, kMessageBufferSize - 1);
     ScreenTextBuffer[kMessageBufferSize - 1] = '\0';
@@ -128,30 +140,26 @@ void FatalNoMemory() {
 }
 
 void InfSyntaxError() {
-    if (Guard)
-        return;
+    EndIfReporting();
     SetLineNumber();
     FatalError(kMsgSyntax, kExitScriptError);
 }
 
 void InfOrderError() {
-    if (Guard)
-        return;
+    EndIfReporting();
     SetLineNumber();
     FatalError(kMsgOrder, kExitScriptError);
 }
 
 void InfUndefinedError(const char* name) {
-    if (Guard)
-        return;
+    EndIfReporting();
     SetLineNumber();
     SetVariable("SFILE", name);
     FatalError(kMsgUndefined, kExitScriptError);
 }
 
 void InfRedefinedError(const char* name) {
-    if (Guard)
-        return;
+    EndIfReporting();
     SetLineNumber();
     SetVariable("SFILE", name);
     FatalError(kMsgRedefined, kExitScriptError);
@@ -223,5 +231,5 @@ void ExpandMessageMarkedUp(const char* source, char* destination, int size) {
 }
 
 void ResetFatalState() {
-    Guard = false;
+    fatal = kFatalInitial;
 }

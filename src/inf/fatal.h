@@ -44,20 +44,21 @@ enum FatalExitCode : int {
 
 // Clears the screen to the exit colours, writes text on row 22 in the
 // reversed error colours and ends the process with code (-1 gives 255).
-// Returns at once, doing nothing, when a fatal error is already being
-// reported.
-void FatalExit(const char* text, int code);
+// None of these routines returns. Entered again while a fatal error is being
+// reported (a failure inside the drawing), it draws nothing more and ends
+// the process at once with the first error's code.
+[[noreturn]] void FatalExit(const char* text, int code);
 // FatalExit with message (null: the unknown-error text), expanded first when
 // it holds a '%'.
-void FatalError(const char* message, int code);
+[[noreturn]] void FatalError(const char* message, int code);
 // FatalExit with the first text line of the screen; the badmacro screen.
-void FatalScreen(const Screen* screen, int code);
-void FatalNoMemory();
+[[noreturn]] void FatalScreen(const Screen* screen, int code);
+[[noreturn]] void FatalNoMemory();
 // Script errors: NUM becomes the reader's line number (and SFILE the name).
-void InfSyntaxError();
-void InfOrderError();
-void InfUndefinedError(const char* name);
-void InfRedefinedError(const char* name);
+[[noreturn]] void InfSyntaxError();
+[[noreturn]] void InfOrderError();
+[[noreturn]] void InfUndefinedError(const char* name);
+[[noreturn]] void InfRedefinedError(const char* name);
 
 // Copies source into destination (size bytes), replacing "%%" by '%' and
 // %NAME by the value of the variable NAME (nothing when it is no variable or

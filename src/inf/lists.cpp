@@ -30,7 +30,6 @@ InfListRow* AppendRow(InfList* list, InfListRow** tail) {
     InfListRow* row = static_cast<InfListRow*>(dos::NearAlloc(sizeof(InfListRow)));
     if (row == nullptr) {
         FatalNoMemory();
-        return nullptr;
     }
     row->next = nullptr;
     row->include = nullptr;
@@ -57,26 +56,22 @@ bool ReadIncludeRow(InfListRow* row) {
     InfReadWord(word, kListWordMax);
     if (CompareNames(word, "include") != 0) {
         InfSyntaxError();
-        return false;
     }
     InfSkipBlanks();
     InfReadWord(word, kListWordMax);
     if (CompareNames(word, "list") != 0) {
         InfSyntaxError();
-        return false;
     }
     InfReadWord(word, kListWordMax);
     int kind = -1;
     void* included = FindSymbol(word, &kind);
     if (included == nullptr || kind != kSymbolList) {
         InfUndefinedError(word);
-        return false;
     }
     InfSkipBlanks();
     if (!InfMatch('}')) {
         NoteUnclosedBrace(braceLine, "include");
         InfSyntaxError();
-        return false;
     }
     row->include = static_cast<InfList*>(included);
     row->disk = -1;
@@ -92,12 +87,10 @@ bool ReadDataRow(InfListRow* row) {
     if (disk == -1) {
         NoteField("a disk number before ':' (N:NAME)");
         InfSyntaxError();
-        return false;
     }
     if (InfReadFileName(name, kListNameMax) == 0) {
         NoteField("a file name (N:NAME, N:NAME,\"TEXT\" or N:NAME,\"TEXT\",FLAGS)");
         InfSyntaxError();
-        return false;
     }
     text[0] = '\0';
     int number = 0;
@@ -110,7 +103,6 @@ bool ReadDataRow(InfListRow* row) {
     char* textCopy = text[0] != '\0' ? CopyText(text) : nullptr;
     if (nameCopy == nullptr || (text[0] != '\0' && textCopy == nullptr)) {
         FatalNoMemory();
-        return false;
     }
     row->disk = static_cast<int16_t>(disk);
     row->name = nameCopy;
@@ -179,12 +171,10 @@ InfList* InfParseList() {
     if (!InfMatch(']')) {
         NoteField("']' to end the header");
         InfSyntaxError();
-        return nullptr;
     }
     InfList* list = static_cast<InfList*>(dos::NearAlloc(sizeof(InfList)));
     if (list == nullptr) {
         FatalNoMemory();
-        return nullptr;
     }
     list->first = nullptr;
     list->visits = 0;
@@ -231,7 +221,6 @@ InfListRow** FlattenList(const InfList* list) {
     }
     if (rows == nullptr) {
         FatalError(kMsgNoMemory, kExitNoMemoryForArray);
-        return nullptr;
     }
     long used = 0;
     CollectRows(list, rows, &used);

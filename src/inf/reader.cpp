@@ -11,11 +11,27 @@
 #include "platform/dos_files.h"
 #include "platform/dos_memory.h"
 
-int16_t MaxDiskNumber = 1;
-
 namespace {
 
-InfReader Reader = {nullptr, -1, kInfBlockSize, 0, 32, false, false, false, 1};
+struct ReaderState {
+    InfReader reader;
+    int16_t maxDiskNumber;
+};
+
+constexpr ReaderState kReaderInitial = {{nullptr, -1, kInfBlockSize, 0, 32, false, false, false, 1},
+                                        1};
+ReaderState readerState = kReaderInitial;
+InfReader& Reader = readerState.reader;
+
+}  // namespace
+
+int16_t& MaxDiskNumber = readerState.maxDiskNumber;
+
+void ResetInfReader() {
+    readerState = kReaderInitial;
+}
+
+namespace {
 
 // The blank class of the token readers: TAB, LF, VT, FF, CR and space.
 bool IsBlank(int c) {
@@ -80,8 +96,6 @@ void FillBlock() {
 void LoadSetupInf() {
     if (!InfOpen("SETUP.INF", kInfListCount, kInfVariableCount, kInfMenuCount, kInfScreenCount)) {
         FatalError(kMsgNoInfFile, kExitNoInfFile);
-        InfClose();
-        return;
     }
     InfParseSections();
     InfClose();
@@ -93,11 +107,9 @@ bool InfOpen(const char* path, int listCount, int variableCount, int menuCount, 
     Reader.buffer = static_cast<uint8_t*>(dos::FarAlloc(kInfBlockSize));
     if (Reader.buffer == nullptr) {
         FatalNoMemory();
-        return false;
     }
     if (!AllocateSymbolTables(listCount, variableCount, menuCount, screenCount)) {
         FatalNoMemory();
-        return false;
     }
     std::memset(NumberedColors, 0xFF, sizeof NumberedColors);
     ResetReader();
@@ -106,7 +118,6 @@ bool InfOpen(const char* path, int listCount, int variableCount, int menuCount, 
         Variable* variable = static_cast<Variable*>(dos::NearAlloc(sizeof(Variable)));
         if (variable == nullptr) {
             FatalNoMemory();
-            return false;
         }
         variable->value = nullptr;
         DefineSymbol(BuiltinVariableNames[i], variable, kSymbolVariable);
@@ -287,8 +298,6 @@ int InfReadQuoted(char* buffer, int max) {
         if (c < 24) {
             NoteField("the closing '\"' on the same line (a text holds no tab or line end)");
             InfSyntaxError();
-            buffer[0] = '\0';
-            return 0;
         }
         if (length < max)
             buffer[length++] = static_cast<char>(c);

@@ -29,7 +29,11 @@ struct InfReader {
 };
 
 // The highest disk number seen in a list row prefix; 1 after InfOpen.
-extern int16_t MaxDiskNumber;
+extern int16_t& MaxDiskNumber;
+
+// Forgets the script being read and MaxDiskNumber (the block and the handle
+// belonged to the previous machine): the state at program load.
+void ResetInfReader();
 
 // Opens "SETUP.INF" in the current directory, reads every section and closes
 // it. A missing file or a script error ends the program.

@@ -30,22 +30,47 @@ const char* const FixedScreenNames[kFixedScreenCount] = {
 const char* const BuiltinVariableNames[kBuiltinVariableCount] = {
     "SPATH", "SFILE", "SECTION", "NUM", "DRIVE", "DPATH", "DISKNAME", "DFILE"};
 
-InfList** Lists = nullptr;
-Variable** Variables = nullptr;
-Menu** Menus = nullptr;
-Screen** Screens = nullptr;
-int16_t ListCount = 0;
-int16_t VariableCount = 0;
-int16_t MenuCount = 0;
-int16_t ScreenCount = 0;
-int16_t ListCapacity = 0;
-int16_t VariableCapacity = 0;
-int16_t MenuCapacity = 0;
-int16_t ScreenCapacity = 0;
-
 namespace {
 
-Symbol* Chain = nullptr;
+// The chain and the four tables with their counters and capacities.
+struct SymbolTables {
+    Symbol* chain;
+    InfList** lists;
+    Variable** variables;
+    Menu** menus;
+    Screen** screens;
+    int16_t listCount;
+    int16_t variableCount;
+    int16_t menuCount;
+    int16_t screenCount;
+    int16_t listCapacity;
+    int16_t variableCapacity;
+    int16_t menuCapacity;
+    int16_t screenCapacity;
+};
+
+constexpr SymbolTables kSymbolTablesInitial = {nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                                               0,       0,       0,       0,       0,       0};
+SymbolTables tables = kSymbolTablesInitial;
+
+Symbol*& Chain = tables.chain;
+
+}  // namespace
+
+InfList**& Lists = tables.lists;
+Variable**& Variables = tables.variables;
+Menu**& Menus = tables.menus;
+Screen**& Screens = tables.screens;
+int16_t& ListCount = tables.listCount;
+int16_t& VariableCount = tables.variableCount;
+int16_t& MenuCount = tables.menuCount;
+int16_t& ScreenCount = tables.screenCount;
+int16_t& ListCapacity = tables.listCapacity;
+int16_t& VariableCapacity = tables.variableCapacity;
+int16_t& MenuCapacity = tables.menuCapacity;
+int16_t& ScreenCapacity = tables.screenCapacity;
+
+namespace {
 
 int FoldCase(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
@@ -78,7 +103,6 @@ void StoreText(Variable* variable, const char* text) {
         copy = static_cast<char*>(dos::NearAlloc(length + 1));
         if (copy == nullptr) {
             FatalNoMemory();
-            return;
         }
         std::memcpy(copy, text, length + 1);
     }
@@ -90,13 +114,7 @@ void StoreText(Variable* variable, const char* text) {
 }  // namespace
 
 void ResetSymbolTables() {
-    Chain = nullptr;
-    Lists = nullptr;
-    Variables = nullptr;
-    Menus = nullptr;
-    Screens = nullptr;
-    ListCount = VariableCount = MenuCount = ScreenCount = 0;
-    ListCapacity = VariableCapacity = MenuCapacity = ScreenCapacity = 0;
+    tables = kSymbolTablesInitial;
 }
 
 int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int screenCount) {
@@ -152,7 +170,6 @@ Symbol* DefineSymbol(const char* name, void* value, int kind) {
     if (entry != nullptr && CompareNames(entry->name, name) == 0) {
         if (entry->kind != kind) {
             InfRedefinedError(name);
-            return entry;
         }
         entry->name = name;
         entry->value = value;
@@ -162,7 +179,6 @@ Symbol* DefineSymbol(const char* name, void* value, int kind) {
     Symbol* added = static_cast<Symbol*>(dos::NearAlloc(sizeof(Symbol)));
     if (added == nullptr) {
         FatalNoMemory();
-        return nullptr;
     }
     added->kind = static_cast<int16_t>(kind);
     added->name = name;
@@ -216,7 +232,6 @@ const char* GetVariable(const char* name) {
 void SetFixedVariable(int index, const char* text) {
     if (index < 0 || index >= VariableCount - kBuiltinVariableCount) {
         FatalError(nullptr, kExitUnknownFixedVariable);
-        return;
     }
     SetVariableAt(kBuiltinVariableCount + index, text);
 }

@@ -54,21 +54,21 @@ enum BuiltinVariable : int {
 
 // The tables, allocated by InfOpen; null before. Each counter says how many
 // entries the script has filled; each capacity how many the table holds.
-extern InfList** Lists;
-extern Variable** Variables;
-extern Menu** Menus;
-extern Screen** Screens;
-extern int16_t ListCount;
-extern int16_t VariableCount;  // built-ins included
-extern int16_t MenuCount;
-extern int16_t ScreenCount;
-extern int16_t ListCapacity;
-extern int16_t VariableCapacity;
-extern int16_t MenuCapacity;
-extern int16_t ScreenCapacity;
+extern InfList**& Lists;
+extern Variable**& Variables;
+extern Menu**& Menus;
+extern Screen**& Screens;
+extern int16_t& ListCount;
+extern int16_t& VariableCount;  // built-ins included
+extern int16_t& MenuCount;
+extern int16_t& ScreenCount;
+extern int16_t& ListCapacity;
+extern int16_t& VariableCapacity;
+extern int16_t& MenuCapacity;
+extern int16_t& ScreenCapacity;
 
-// Forgets the chain and the tables: the state a fresh load of the program
-// starts with, for a machine that runs the program more than once.
+// Forgets the chain and the tables (never frees them: they belonged to the
+// previous machine): the state a fresh load of the program starts with.
 void ResetSymbolTables();
 
 // Allocates the four tables (null entries) and empties the chain. 1, or 0

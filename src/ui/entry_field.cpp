@@ -174,7 +174,6 @@ char* EditField(const char* initialText, char* buffer, int16_t bufferSize, int16
                 FieldCharFilter charFilter, FieldValidator validator) {
     if (width == 0) {
         FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
-        return buffer;
     }
     Field field{};
     field.buffer = buffer;

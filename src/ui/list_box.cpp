@@ -270,7 +270,6 @@ int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t colum
         height = box.count + 2;
     if (width == 0) {
         FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
-        return 0;
     }
     // Near the right or bottom edge the box keeps every item row that lies on
     // the screen; only border rows and columns past it are left out. Past the

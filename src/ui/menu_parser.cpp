@@ -45,7 +45,6 @@ Menu* ParseMenuSection() {
     if (!InfMatch(']')) {
         NoteField("']' to end the header");
         InfSyntaxError();
-        return nullptr;
     }
     MenuItem items[kMaxMenuItems + 1];
     int16_t count = 0;
@@ -67,7 +66,6 @@ Menu* ParseMenuSection() {
             NoteField(length == 0 ? "an item: a text in double quotes, then an optional value and *"
                                   : "at most 24 items in a menu");
             InfSyntaxError();
-            return nullptr;
         }
         MenuItem& item = items[count];
         item.value = count;
@@ -75,7 +73,6 @@ Menu* ParseMenuSection() {
         item.text = CopyText(text, static_cast<size_t>(length));
         if (item.text == nullptr) {
             FatalNoMemory();
-            return nullptr;
         }
         ++count;
     }
@@ -88,7 +85,6 @@ Menu* ParseMenuSection() {
         static_cast<MenuItem*>(dos::NearAlloc(sizeof(MenuItem) * static_cast<size_t>(count + 1)));
     if (menu == nullptr || array == nullptr) {
         FatalNoMemory();
-        return nullptr;
     }
     std::memcpy(array, items, sizeof(MenuItem) * static_cast<size_t>(count + 1));
     menu->menuItems = array;

@@ -14,7 +14,6 @@ const char** MenuItemTexts(const Menu* menu, int16_t* defaultIndex) {
         dos::NearAlloc(sizeof(const char*) * static_cast<size_t>(count + 1)));
     if (texts == nullptr) {
         FatalError(kMsgNoMemory, kExitNoMemoryForArray);
-        return nullptr;
     }
     for (int16_t i = 0; i < count; ++i) texts[i] = menu->menuItems[i].text;
     texts[count] = nullptr;
@@ -37,7 +36,6 @@ int16_t RunScreenMenu(const Screen* screen, int16_t presetValue) {
     // same unknown error as a menu on a screen without an input box.
     if (menu == nullptr) {
         FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
-        return -1;
     }
     int16_t index = 0;
     const char** texts = MenuItemTexts(menu, &index);

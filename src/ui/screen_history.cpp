@@ -6,12 +6,22 @@
 #include "inf/fatal.h"
 #include "platform/dos_memory.h"
 
-ScreenHistoryNode* ScreenHistory = nullptr;
-bool HelpActive = false;
-
 namespace {
-ScreenHistoryNode* FreeNodes = nullptr;
+
+struct ScreenHistoryState {
+    ScreenHistoryNode* shown;      // newest first
+    ScreenHistoryNode* freeNodes;  // nodes given back, for reuse
+    bool helpActive;
+};
+
+constexpr ScreenHistoryState kScreenHistoryInitial = {nullptr, nullptr, false};
+ScreenHistoryState history = kScreenHistoryInitial;
+ScreenHistoryNode*& FreeNodes = history.freeNodes;
+
 }  // namespace
+
+ScreenHistoryNode*& ScreenHistory = history.shown;
+bool& HelpActive = history.helpActive;
 
 void PushScreenHistory(Screen* screen) {
     ScreenHistoryNode* node = FreeNodes;
@@ -21,7 +31,6 @@ void PushScreenHistory(Screen* screen) {
         node = static_cast<ScreenHistoryNode*>(dos::NearAlloc(sizeof(ScreenHistoryNode)));
         if (node == nullptr) {
             FatalNoMemory();
-            return;  // only while a fatal error is already being reported
         }
     }
     node->screen = screen;
@@ -48,7 +57,5 @@ int ScreenHistoryDepth() {
 }
 
 void ResetScreenHistory() {
-    ScreenHistory = nullptr;
-    FreeNodes = nullptr;
-    HelpActive = false;
+    history = kScreenHistoryInitial;
 }

@@ -11,8 +11,8 @@ struct ScreenHistoryNode {
 };
 
 // The newest node, null when nothing is on record.
-extern ScreenHistoryNode* ScreenHistory;
-extern bool HelpActive;
+extern ScreenHistoryNode*& ScreenHistory;
+extern bool& HelpActive;
 
 // Puts screen on top of the history, with a node from the free list when
 // there is one. An exhausted heap ends the program (FatalNoMemory).

@@ -33,8 +33,15 @@ struct ScreenParse {
 // The section being read and the lines of its current text block. Kept here
 // rather than on the stack, so that what a script error interrupts stays
 // reachable until the program ends, as every record of the script does.
-ScreenParse Parse;
-char* BlockLines[kScreenTextMaxLines];
+struct ScreenParserState {
+    ScreenParse parse;
+    char* blockLines[kScreenTextMaxLines];
+};
+
+constexpr ScreenParserState kScreenParserInitial = {};
+ScreenParserState parser = kScreenParserInitial;
+ScreenParse& Parse = parser.parse;
+char* (&BlockLines)[kScreenTextMaxLines] = parser.blockLines;
 
 const char* const kColorNames[8] = {"black", "blue",    "green",  "cyan",
                                     "red",   "magenta", "yellow", "white"};
@@ -586,4 +593,8 @@ const char* ScreenFirstTextLine(const Screen* screen) {
         return nullptr;
     char** lines = static_cast<char**>(item->data);
     return lines[0];
+}
+
+void ResetScreenParser() {
+    parser = kScreenParserInitial;
 }

@@ -23,3 +23,5 @@ uint8_t ColorNumber(const char* name);
 char** ReadScreenText(int* lineCount);
 // The index in FixedScreenNames of name (any case), -1 when it is none.
 int FixedScreenIndex(const char* name);
+// Forgets the section being read, as at program load.
+void ResetScreenParser();

@@ -33,8 +33,6 @@ inline bool BootMachine(const machine::Config& config) {
     std::string error;
     bool ok = machine::Boot(config, &error);
     EXPECT_TRUE(ok) << error;
-    ResetConsoleState();
-    ResetKeyboardState();
     return ok;
 }
 

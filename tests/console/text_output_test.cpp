@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console_fixture.h"
+#include "driver/setup_main.h"
 #include "platform/machine.h"
 #include "platform/video_bios.h"
 #include "ui/screen.h"
@@ -393,9 +394,7 @@ class HistoryTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        // Nodes of the test's own, newest first, so no heap block outlives
-        // the machine.
-        ResetScreenHistory();
+        // Nodes of the test's own, newest first.
         for (int i = 0; i < 3; ++i) {
             nodes_[i].screen = &screens_[i];
             nodes_[i].next = i > 0 ? &nodes_[i - 1] : nullptr;
@@ -403,7 +402,7 @@ class HistoryTest : public ConsoleTest {
         ScreenHistory = &nodes_[2];
         ASSERT_EQ(ScreenHistoryDepth(), 3);
     }
-    void TearDown() override { ResetScreenHistory(); }
+    void TearDown() override { ResetProgramData(); }  // forgets the nodes of this fixture
     Screen screens_[3];
     ScreenHistoryNode nodes_[3];
 };

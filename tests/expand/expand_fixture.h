@@ -82,7 +82,7 @@ class ExpandMachine : public ::testing::Test {
     void SetUp() override { BootWith(MachineOptions{}); }
 
     void TearDown() override {
-        ResetPacked();
+        ReleasePacked();
         machine::ClearFaults();
     }
 

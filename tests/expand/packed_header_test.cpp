@@ -203,13 +203,13 @@ TEST_F(Containers, NameAndExtensionAtTheirLongest) {
     EXPECT_STREQ(PackedStoredExtension(), "XYZ");
 }
 
-TEST_F(Containers, ResetForgetsTheHeader) {
+TEST_F(Containers, ReleaseForgetsTheHeaderAndGivesItsBuffersBack) {
     Bytes fields = Concat(Concat(Le16(3), Text("xyz")), Concat(Text("TXT"), B({0})));
     long position = 0;
     size_t before = machine::MemoryInUse();
     ASSERT_EQ(Open(KwajHeader(2, 23, 0x0015, Concat(Le32(9), fields)), 0, &position), 2);
     EXPECT_GT(machine::MemoryInUse(), before);
-    ResetPacked();
+    ReleasePacked();
     const PackedHeader* h = CurrentPackedHeader();
     EXPECT_EQ(h->method, -1);
     EXPECT_EQ(h->expandedLength, 0xFFFFFFFFu);
@@ -217,6 +217,21 @@ TEST_F(Containers, ResetForgetsTheHeader) {
     EXPECT_EQ(h->data, nullptr);
     EXPECT_STREQ(h->extension, "");
     EXPECT_EQ(machine::MemoryInUse(), before);
+}
+
+// A new boot forgets the header of the previous machine without freeing its
+// buffers (they went with the old heap): the open after it once freed a
+// block of the old machine.
+TEST_F(Containers, NewBootForgetsTheHeaderOfTheOldMachine) {
+    Bytes fields = Concat(Le16(3), Text("xyz"));
+    long position = 0;
+    ASSERT_EQ(Open(KwajHeader(2, 19, 0x0004, fields), 0, &position), 2);
+    ASSERT_NE(CurrentPackedHeader()->data, nullptr);
+    BootWith(MachineOptions{});
+    EXPECT_EQ(CurrentPackedHeader()->data, nullptr);
+    EXPECT_EQ(CurrentPackedHeader()->method, -1);
+    ASSERT_EQ(Open(KwajHeader(2, 19, 0x0004, fields), 0, &position), 2);
+    EXPECT_EQ(CurrentPackedHeader()->dataLength, 3);
 }
 
 TEST_F(Containers, InvalidInputHandleIsMinus5) {
@@ -422,7 +437,7 @@ TEST_F(ExpandFile, NoHeaderHeldIsMinus2) {
     int in = OpenBytes("IN.PAK", Concat(SzHeader(5), kHelloStream));
     int out = CreateOutput("C:\\OUT.BIN");
     dos::DosSeek(in, 12, dos::kSeekSet);
-    ResetPacked();
+    ReleasePacked();
     EXPECT_EQ(ExpandToFile(in, out, -1, 0, 1), -2);
     EXPECT_EQ(dos::DosFileLength(out), 0);
     dos::DosClose(in);

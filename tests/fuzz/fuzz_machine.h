@@ -53,7 +53,6 @@ inline void BootWithScript(const std::string& dir, const uint8_t* data, size_t s
     std::string error;
     if (!machine::Boot(DriveC(dir), &error))
         std::abort();
-    ResetProgramData();
 }
 
 }  // namespace fuzz_machine

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
         }
-        ResetPacked();
+        ReleasePacked();
     }
     dos::DosClose(handle);
     return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/text_output.h"
+#include "driver/setup_main.h"
 #include "inf/symbols.h"
 #include "platform/machine.h"
 
@@ -38,7 +39,7 @@ void BootOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BootOnce();
-    ResetConsoleState();
+    ResetProgramData();
 
     std::vector<std::string> pieces(1);
     for (size_t i = 0; i < size; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../support/inf_fixture.h"
+#include "inf/dispatch.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 
@@ -139,29 +140,81 @@ TEST(InfFatal, Catalogue) {
     }
 }
 
-TEST(InfFatal, SecondFatalErrorIsIgnored) {
-    auto first = RunWithScript("guard", kScript, [] {
-        inf_test::StartUpColors();
-        LoadSetupInf();
-        FatalError("first", 3);
-        return std::string("returned");
-    });
-    EXPECT_EQ(first.exitCode, 3);
-    EXPECT_EQ(first.rows[22], "first");
-    // With the guard still set, every entry point returns without effect.
-    auto second = inf_test::RunIn(
-        inf_test::DriveC(inf_test::ScratchDir("guard")),
-        [] {
-            FatalError("second", 4);
-            FatalExit("third", 5);
-            FatalNoMemory();
-            InfSyntaxError();
-            FatalScreen(nullptr, 6);
-            return std::string(FatalInProgress() ? "returned" : "guard cleared");
-        },
-        "", true);
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.result, "returned");
+// A frontend that, the first time the screen changes while a fatal error is
+// being reported, has the program enter a fatal routine again: a failure
+// inside the report.
+class ReenteringFrontend : public machine::Frontend {
+  public:
+    explicit ReenteringFrontend(void (*reenter)()) : reenter_(reenter) {}
+    int WaitKey() override { return -1; }
+    int PollKey() override { return -1; }
+    void ScreenChanged() override {
+        if (FatalInProgress() && !entered) {
+            entered = true;
+            reenter_();
+        }
+    }
+    bool entered = false;
+
+  private:
+    void (*reenter_)();
+};
+
+void ReportThenReenter() {
+    inf_test::StartUpColors();
+    InfOpen("SETUP.INF", kInfListCount, kInfVariableCount, kInfMenuCount, kInfScreenCount);
+    FatalError("first", 3);
+}
+
+// On re-entry a fatal routine draws nothing more and still ends the process,
+// with the first error's code; nothing after an error call runs. The screen
+// parser cases once went on past their errors: a 300-character line wrote
+// past its stack buffer, an undefined included screen was followed as null.
+TEST(InfFatal, ReentryEndsTheProcessWithTheFirstCode) {
+    struct Case {
+        const char* name;
+        const char* script;
+        void (*reenter)();
+    };
+    static const std::string longLine(300, 'x');
+    static const std::string longLineScript = "[screen welcome]\n" + longLine + "\n";
+    const Case cases[] = {
+        {"fatal_error", kScript, [] { FatalError("second", 4); }},
+        {"fatal_exit", kScript, [] { FatalExit("third", 5); }},
+        {"no_memory", kScript, [] { FatalNoMemory(); }},
+        {"syntax", kScript, [] { InfSyntaxError(); }},
+        {"undefined", kScript, [] { InfUndefinedError("NOSUCH"); }},
+        {"screen", kScript, [] { FatalScreen(nullptr, 6); }},
+        {"long_screen_line", longLineScript.c_str(), [] { InfParseSections(); }},
+        {"undefined_included_screen", "[screen welcome]\ninclude screen nosuch\n",
+         [] { InfParseSections(); }},
+    };
+    for (const Case& c : cases) {
+        std::string dir = inf_test::ScratchDir(std::string("reentry_") + c.name);
+        inf_test::WriteFile(dir + "/SETUP.INF", c.script);
+        std::string error;
+        ASSERT_TRUE(machine::Boot(inf_test::DriveC(dir), &error)) << error;
+        ReenteringFrontend frontend(c.reenter);
+        EXPECT_EQ(machine::Run(ReportThenReenter, &frontend), 3) << c.name;
+        EXPECT_TRUE(frontend.entered) << c.name;
+        std::string screen = machine::ScreenText();
+        EXPECT_EQ(screen.find("second"), std::string::npos) << c.name;
+        EXPECT_EQ(screen.find("third"), std::string::npos) << c.name;
+        EXPECT_EQ(screen.find("Error in"), std::string::npos) << c.name;
+    }
+}
+
+// A script error in a screen line of 300 characters ends the program with
+// the syntax message: the line is never written past its buffer.
+TEST(InfFatal, OverlongScreenLineIsASyntaxError) {
+    auto outcome =
+        RunWithScript("long_screen_line", "[screen welcome]\n" + std::string(300, 'x') + "\n", [] {
+            inf_test::StartUpColors();
+            LoadSetupInf();
+            return std::string("returned");
+        });
+    EXPECT_EQ(outcome.exitCode, 10);
+    EXPECT_EQ(outcome.rows[22], "Error in .INF, [screen welcome], line 2.");
 }
 
 TEST(InfFatal, LongSectionIsCut) {

@@ -66,20 +66,14 @@ inline void Entry() {
 }
 
 // Boots a machine with the given configuration and runs body in it.
-// keepFatalGuard leaves the fatal-error guard as an earlier run left it.
 inline Outcome RunIn(const machine::Config& config, std::function<std::string()> body,
-                     const std::string& keys = "", bool keepFatalGuard = false) {
+                     const std::string& keys = "") {
     Outcome outcome;
     std::string error;
     if (!machine::Boot(config, &error)) {
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
-    ResetConsoleState();
-    ResetKeyboardState();
-    if (!keepFatalGuard)
-        ResetFatalState();
-    ResetSymbolTables();
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

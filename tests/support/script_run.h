@@ -146,7 +146,6 @@ inline Outcome Run(const std::string& dir, const std::string& keys, std::functio
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
-    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(WithDir(keys, dir), &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

@@ -49,7 +49,6 @@ SessionResult* Outcome = nullptr;
 
 // The start-up of the installer up to and including reading the script.
 void StartLikeInstaller() {
-    ResetProgramData();
     SetAllForegrounds(7);
     SetAllBackgrounds(1);
     ColorSlots[kSlotEntry].foreground = 0;

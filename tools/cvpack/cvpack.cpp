@@ -706,7 +706,7 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     int32_t result = ExpandToFile(input, output, kExpandNoLimit, 0, 1);
     dos::DosClose(input);
     dos::DosClose(output);
-    ResetPacked();
+    ReleasePacked();
     if (result < 0) {
         fs::remove(scratch.dir / "OUT.DAT", ec);
         *code = result;
@@ -816,7 +816,7 @@ int ExpandTree(const fs::path& in, const fs::path& out, bool verbose) {
         int16_t opened = OpenStaged(&input, &target.storedExtension);
         if (opened >= 0) {
             dos::DosClose(input);
-            ResetPacked();
+            ReleasePacked();
             target.container = true;
         }
         std::string& name = target.names.back();
@@ -962,7 +962,7 @@ int InfoOne(const std::string& in, const Scratch& scratch) {
         std::printf("  stream:          not checked (no length stated)\n");
     }
     dos::DosClose(input);
-    ResetPacked();
+    ReleasePacked();
     return status;
 }
 
