@@ -453,7 +453,7 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                 if (!Retry(&copy, kCopyErrorRead))
                     return GiveUp(&copy);
                 dos::DosSeek(copy.input, 0, dos::kSeekSet);
-                ResetPacked();
+                ReleasePacked();
             }
             if (copy.compressed) {
                 // The decoder takes buffers of its own.

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
 
-    ResetPacked();
+    ReleasePacked();
     dos::DosClose(input);
     dos::DosClose(output);
     return 0;
