@@ -312,10 +312,11 @@ int CheckPathEntry(char* buffer) {
                 return 0;
         }
     }
-    if (buffer[length - 1] != '\\') {
-        // The path, its backslash and the terminator must fit a path buffer.
-        if (length + 2 > static_cast<size_t>(kPathBufferSize))
-            return 0;
+    // The path, its backslash and the terminator must fit a path buffer.
+    const bool addBackslash = buffer[length - 1] != '\\';
+    if (length + (addBackslash ? 1 : 0) + 1 > static_cast<size_t>(kPathBufferSize))
+        return 0;
+    if (addBackslash) {
         buffer[length] = '\\';
         buffer[length + 1] = '\0';
     }

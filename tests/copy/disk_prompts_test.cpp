@@ -403,6 +403,115 @@ TEST_F(Prompts, HardDiskSourceWithPathEntry) {
     EXPECT_EQ(path2[12].substr(10), "C:\\OTHER\\");
 }
 
+// The quiet check looks for the packed name alone; a plain file in
+// SourcePath is found only where the disk-path table sends the candidate.
+TEST_F(Prompts, QuietCheckTakesThePackedNameOnlyThenTheCandidate) {
+    struct Case {
+        const char* name;
+        const char* inDisk1;  // what DISK1 (SourcePath) holds
+        const char* expected;
+    } cases[] = {
+        {"packed_in_source_path", "FILE.TX$", "C:\\DIST\\DISK1\\"},
+        {"plain_in_source_path", "FILE.TXT", "C:\\DIST\\DISK2\\"},
+    };
+    for (const auto& k : cases) {
+        seen = Seen();
+        std::string c = Dir(scratch, std::string("c_") + k.name);
+        Put(c, "DIST/DISK1/SETUP.EXE");
+        Put(c, std::string("DIST/DISK1/") + k.inDisk1);
+        Put(c, "DIST/DISK2/FILE.TXT");
+        machine::Config config = Config({HardDisk('C', c)}, "C:\\DIST\\DISK1\\SETUP.EXE");
+        prompt_run::Outcome outcome =
+            prompt_run::Run(config, scratch, Script("2:X,\"..\\DISK2\"\n"), "",
+                            SourcePrompt(2, false, "FILE.TXT", false));
+        EXPECT_EQ(outcome.exitCode, 0) << k.name;
+        EXPECT_EQ(seen.result, 1) << k.name;
+        EXPECT_EQ(outcome.beeps, 0) << k.name;
+        EXPECT_EQ(seen.sourcePath, k.expected) << k.name;
+    }
+}
+
+// A candidate from the disk-path table that lacks the file: DRIVE names the
+// candidate's drive, SPATH the old SourcePath; the path field proposes the
+// candidate, and without path entry SourcePath becomes the candidate.
+TEST_F(Prompts, PromptNamesTheCandidatesDriveAndTheOldSourcePath) {
+    std::string c = Dir(scratch, "c"), d = Dir(scratch, "d");
+    Put(c, "DIST/DISK1/SETUP.EXE");
+    Dir(d, "D2");
+    machine::Config config =
+        Config({HardDisk('C', c), HardDisk('D', d)}, "C:\\DIST\\DISK1\\SETUP.EXE");
+    const std::string netsetup = "2:X,\"D:\\D2\"\n";
+
+    // Without path entry: INSDISKNOPATH, Enter; WRONGDISK (vital): Exit.
+    std::string keys =
+        "dump " + scratch + "/nopath.txt ENTER dump " + scratch + "/wrong.txt DOWN ENTER ENTER";
+    prompt_run::Outcome outcome = prompt_run::Run(config, scratch, Script(netsetup), keys,
+                                                  SourcePrompt(2, false, "FILE.TXT", false));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(script_run::DumpedRows(scratch, "nopath.txt")[0],
+              "INSDISKNOPATH Disk 2 in D: for FILE.TXT");
+    EXPECT_EQ(script_run::DumpedRows(scratch, "wrong.txt")[0], "WRONGDISK Disk 2 FILE.TXT");
+    EXPECT_EQ(std::string(SourcePath), "D:\\D2\\");
+
+    // With path entry: INSDISKPATH shows the old SourcePath, the field the
+    // candidate.
+    seen = Seen();
+    keys = "dump " + scratch + "/path.txt ENTER";
+    outcome = prompt_run::Run(config, scratch, Script(netsetup), keys,
+                              SourcePrompt(2, true, "NEW.TXT", false));
+    auto path = script_run::DumpedRows(scratch, "path.txt");
+    EXPECT_EQ(path[0], "INSDISKPATH NEW.TXT in C:\\DIST\\DISK1\\");
+    EXPECT_EQ(path[12].substr(10), "D:\\D2\\");
+    EXPECT_EQ(outcome.exitCode, machine::kExitKeysExhausted);  // INSDISKPATH2 waits
+}
+
+// The non-vital choice opens on RETRYORIGNORE's default item; a position past
+// the second quits.
+TEST_F(Prompts, NonVitalChoiceOpensOnTheDefaultItem) {
+    std::string d1 = Dir(scratch, "d1"), d2 = Dir(scratch, "d2");
+    Put(d2, "FILE.TXT");
+    machine::Config config = Config({Floppy('A', {d1, d2}, 1)}, "A:\\SETUP.EXE");
+    script_run::Script script = prompt_run::PromptScript(prompt_run::Lists(kDisks));
+    script.menus["retryorignore"] = "]\n\"Retry\"\n\"Ignore\" *\n\"Exit\"\n";
+    const std::string text = script_run::ScriptText(script, "; default ignore");
+    // Enter on INSDISKNOPATH; Enter on WRONGDISK takes the default: Ignore.
+    prompt_run::Outcome outcome = prompt_run::Run(config, scratch, text, "ENTER ENTER",
+                                                  SourcePrompt(2, false, "FILE.TXT", true));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(seen.result, 0);
+    // The third item quits through the closing screen.
+    seen = Seen();
+    outcome = prompt_run::Run(config, scratch, Script(), "ENTER DOWN DOWN ENTER ENTER",
+                              SourcePrompt(2, false, "FILE.TXT", true));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(seen.result, -1);
+}
+
+// A typed path that would not fit SourcePath (144 characters ending in a
+// backslash) is refused in the field, with a beep, instead of being dropped
+// while the old SourcePath is searched.
+TEST_F(Prompts, TypedPathTooLongForSourcePathIsRefused) {
+    std::string c = Dir(scratch, "c");
+    Put(c, "DIST/SETUP.EXE");
+    machine::Config config = Config({HardDisk('C', c)}, "C:\\DIST\\SETUP.EXE");
+    std::string typed = "C:\\";
+    while (typed.size() < 143) typed += typed.size() % 9 == 2 ? '\\' : 'A';
+    typed += '\\';
+    ASSERT_EQ(typed.size(), 144u);
+    std::string keys;
+    for (int i = 0; i < 8; i++) keys += "BKSP ";  // "C:\DIST\"
+    keys += "\"";
+    for (char ch : typed) keys += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    keys += "\" ENTER dump " + scratch + "/after.txt";
+    prompt_run::Outcome outcome =
+        prompt_run::Run(config, scratch, Script(), keys, SourcePrompt(1, true, "FILE.TXT", false));
+    EXPECT_EQ(outcome.exitCode, machine::kExitKeysExhausted);
+    EXPECT_EQ(outcome.beeps, 2);  // the prompt's, then the refused Enter's
+    EXPECT_EQ(script_run::DumpedRows(scratch, "after.txt")[0],
+              "INSDISKPATH FILE.TXT in C:\\DIST\\");
+    EXPECT_EQ(std::string(SourcePath), "C:\\DIST\\");
+}
+
 // ---- destination prompts ----
 
 std::function<void()> DestPrompt(const char* dest) {
@@ -490,6 +599,63 @@ TEST_F(Prompts, FormatFromTheSystemDiskInTheOtherDrive) {
         EXPECT_EQ(seen.sourcePath, "C:\\") << k.dest;
         EXPECT_EQ(seen.drive, std::string(1, dest) + ":") << k.dest;
         EXPECT_EQ(seen.diskName, "the destination disk") << k.dest;
+    }
+}
+
+// The system disk is not in the other drive yet: the prompt asks for it
+// there by name; afterwards SourcePath, DRIVE and DISKNAME are as before,
+// SPATH and SFILE keep what the prompt set.
+TEST_F(Prompts, FormatAsksForTheSystemDiskInTheOtherDrive) {
+    std::string a1 = Dir(scratch, "a1"), b1 = Dir(scratch, "b1"), b2 = Dir(scratch, "b2");
+    std::string c = Dir(scratch, "c");
+    Put(b2, "COMMAND.COM");
+    Put(b2, "FORMAT.COM");
+    Put(c, "COMMAND.COM");
+    machine::Config config = Config(
+        {Floppy('A', {a1}, 0), Floppy('B', {b1, b2}, 1), HardDisk('C', c)}, "C:\\SETUP.EXE", 2);
+    config.environment = {{"COMSPEC", "C:\\COMMAND.COM"}};
+    static std::string variables;
+    variables.clear();
+    // INSNEWDISK, BADDDISK: Format; INSDISKNOPATH for the system disk in B:,
+    // which goes in before Enter.
+    std::string keys = "ENTER DOWN ENTER dump " + scratch + "/system.txt insert B: 2 ENTER";
+    prompt_run::Outcome outcome = prompt_run::Run(config, scratch, Script(), keys, [] {
+        SetDestPath("A:\\");
+        SetVariableAt(kVarDiskname, DestDiskName(1));
+        PromptDestDisk();
+        variables = std::string(SourcePath) + "|" + Value(kVarDrive) + "|" + Value(kVarDiskname) +
+                    "|" + Value(kVarSpath) + "|" + Value(kVarSfile);
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(script_run::DumpedRows(scratch, "system.txt")[0],
+              "INSDISKNOPATH the system disk in B: for COMMAND.COM");
+    EXPECT_EQ(machine::DiskCount('A'), 2);
+    EXPECT_EQ(machine::InsertedDiskNumber('A'), 2);
+    EXPECT_EQ(variables, "C:\\|A:|the destination disk|B:|COMMAND.COM");
+}
+
+// COMSPEC unset, or naming no program: COMMAND.COM along the PATH runs FORMAT.
+TEST_F(Prompts, FormatFallsBackToCommandComAlongThePath) {
+    struct Case {
+        const char* name;
+        const char* comspec;  // null: unset
+    } cases[] = {{"unset", nullptr}, {"missing", "C:\\GONE\\COMMAND.COM"}};
+    for (const auto& k : cases) {
+        seen = Seen();
+        std::string a1 = Dir(scratch, std::string("a1_") + k.name), c = Dir(scratch, "c");
+        Put(c, "DOS/FORMAT.COM");
+        Put(c, "BIN/COMMAND.COM");
+        machine::Config config = Config({Floppy('A', {a1}, 0), HardDisk('C', c)}, "C:\\SETUP.EXE");
+        config.environment = {{"PATH", "C:\\DOS;C:\\BIN"}};
+        if (k.comspec != nullptr)
+            config.environment.emplace_back("COMSPEC", k.comspec);
+        prompt_run::Outcome outcome =
+            prompt_run::Run(config, scratch, Script(), "ENTER DOWN ENTER", DestPrompt("A:\\"));
+        EXPECT_EQ(outcome.exitCode, 0) << k.name;
+        EXPECT_EQ(seen.result, 1) << k.name;
+        EXPECT_EQ(machine::DiskCount('A'), 2) << k.name;
+        // INSNEWDISK beeps once before it is shown; BADDDISK does not.
+        EXPECT_EQ(outcome.beeps, 1) << k.name;
     }
 }
 

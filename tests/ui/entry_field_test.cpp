@@ -220,6 +220,19 @@ TEST(EntryField, CheckPathEntryNeverWritesPastAPathBuffer) {
     }
 }
 
+TEST(EntryField, CheckPathEntryRefusesAPathEndingInABackslashThatDoesNotFit) {
+    // 143 characters and the terminator fill a path buffer; a 144th (the
+    // field holds two bytes more) would leave SourcePath unable to take it.
+    const size_t lengths[] = {143, 144};
+    for (size_t length : lengths) {
+        std::string path = LongPath(length - 1) + "\\";
+        char buffer[kPathBufferSize + kFieldSpare] = {};
+        std::memcpy(buffer, path.c_str(), path.size() + 1);
+        EXPECT_EQ(CheckPathEntry(buffer) != 0, length == 143) << length;
+        EXPECT_EQ(std::string(buffer), path) << length;
+    }
+}
+
 TEST(EntryField, APathBufferWithMaxLength144HoldsTheAppendedBackslash) {
     // The disk prompts ask for maxLength 144 in a 144-byte buffer: the field
     // keeps two bytes spare, so the longest text it takes still has room for
