@@ -36,7 +36,8 @@ void Push(uint16_t key) {
 }
 
 // True with the next key taken from the frontend's type-ahead, if any.
-bool PollFrontend() {
+// reading: the program is reading a key, not asking whether one waits.
+bool PollFrontend(bool reading) {
     machine::Frontend* frontend = Front();
     if (!frontend) {
         return false;
@@ -45,17 +46,19 @@ bool PollFrontend() {
     if (key < 0) {
         return false;
     }
+    frontend->KeyTaken(key, !reading);
     Push(static_cast<uint16_t>(key));
     return true;
 }
 
 uint16_t NextKey() {
-    if (g_keyboard.count == 0 && !PollFrontend()) {
+    if (g_keyboard.count == 0 && !PollFrontend(true)) {
         machine::Frontend* frontend = Front();
         int key = frontend ? frontend->WaitKey() : -1;
         if (key < 0) {
             throw machine::internal::ProcessExit{machine::kExitKeysExhausted};
         }
+        frontend->KeyTaken(key, false);
         return static_cast<uint16_t>(key);
     }
     uint16_t key = g_keyboard.keys[g_keyboard.head];
@@ -104,7 +107,7 @@ uint8_t DosReadChar() {
 }
 
 bool DosInputReady() {
-    return g_keyboard.pendingScan >= 0 || g_keyboard.count > 0 || PollFrontend();
+    return g_keyboard.pendingScan >= 0 || g_keyboard.count > 0 || PollFrontend(false);
 }
 
 }  // namespace dos

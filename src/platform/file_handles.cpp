@@ -16,6 +16,7 @@
 #include "platform/faults.h"
 #include "platform/host_fs.h"
 #include "platform/journal.h"
+#include "platform/machine_internal.h"
 
 namespace machine::internal {
 
@@ -41,6 +42,7 @@ struct OpenFile {
 
 struct HandleTable {
     OpenFile files[kHandleCount];
+    int lastWritten = -1;  // the handle written to last, for WriteProgress
 };
 HandleTable handles;
 
@@ -209,6 +211,7 @@ void CloseAllHandles() {
         }
         file = OpenFile{};
     }
+    handles.lastWritten = -1;
 }
 
 }  // namespace machine::internal
@@ -334,6 +337,10 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
     }
     if (written > 0) {
         NoteWrite(*file);
+        handles.lastWritten = handle;
+        if (machine::Frontend* frontend = CurrentFrontend()) {
+            frontend->FileWritten();
+        }
     }
     SetLastError(static_cast<unsigned>(written) < count ? kErrDiskFull : kErrNone);
     return written;
@@ -422,6 +429,9 @@ int DosClose(int handle) {
     }
     FinishHandle(*file);
     *file = OpenFile{};
+    if (handles.lastWritten == handle) {
+        handles.lastWritten = -1;
+    }
     return 0;
 }
 
@@ -461,3 +471,16 @@ int DosSetFileTime(int handle, uint16_t date, uint16_t time) {
 }
 
 }  // namespace dos
+
+namespace machine {
+
+WriteProgress CurrentWrite() {
+    WriteProgress progress;
+    if (internal::OpenFile* file = internal::HandleAt(internal::handles.lastWritten)) {
+        progress.dosPath = file->dosPath;
+        progress.bytes = host::StatFd(file->fd.Get()).size;
+    }
+    return progress;
+}
+
+}  // namespace machine

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/headless_frontend.h"
+#include "platform/key_recorder.h"
 #include "platform/terminal_frontend.h"
 
 #ifndef CVSETUP_EXAMPLES_DIR
@@ -555,7 +556,11 @@ comment that runs to the end of the line.
 
 In the terminal: F11 puts the next disk into the first removable drive, F12
 opens or closes its door; Shift+F11 and Shift+F12 do the same for a second
-removable drive. The status line under the screen shows what each holds.
+removable drive. The status line under the screen shows what each holds and,
+while the program writes a file, its DOS name and the bytes written so far.
+--record writes a key read with nothing typed ahead as a plain key, a key the
+program found waiting on an "ahead" line, and F11/F12 changes as insert,
+eject, open and close events before the key that followed them.
 
 A headless run ends with one line on standard error naming the outcome
 ("cvsetup: exit 8: Information file is not in current directory.") unless
@@ -686,9 +691,6 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
         std::printf("%s %s\n", shortName, kVersion);
         return 0;
     }
-    if (!options.recordFile.empty()) {
-        return usage("--record is not built yet");
-    }
     std::unique_ptr<machine::Frontend> frontend;
     if (options.headless) {
         std::string script;
@@ -747,6 +749,16 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
         frontend = machine::MakeTerminalFrontend(options.config, &error);
         if (!frontend) {
             return fail(kExitNoTerminal, error);
+        }
+        if (!options.recordFile.empty()) {
+            std::FILE* record = std::fopen(options.recordFile.c_str(), "w");
+            if (record == nullptr) {
+                frontend.reset();
+                return fail(kExitNoMachine,
+                            "cannot write " + options.recordFile + ": " + std::strerror(errno));
+            }
+            std::fputs("# cvsetup --record: replay with --keys and the same drives\n", record);
+            frontend = machine::MakeRecordingFrontend(std::move(frontend), record, options.config);
         }
     }
     int code = machine::Run(entry, frontend.get());

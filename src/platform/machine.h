@@ -78,6 +78,17 @@ class Frontend {
     virtual void Beep() {}
     // The screen changed; a terminal may draw now or later.
     virtual void ScreenChanged() {}
+    // The program took a key from this frontend: in a read with nothing
+    // typed ahead (typedAhead false), or through the input status, which
+    // leaves it waiting in the type-ahead buffer (true). A recorder writes
+    // each key down here, in the form that plays it back the same way.
+    virtual void KeyTaken(int key, bool typedAhead) {
+        (void)key;
+        (void)typedAhead;
+    }
+    // The program wrote to a file (WriteProgress tells which, and how far);
+    // a terminal may show it.
+    virtual void FileWritten() {}
     // The machine is about to end the process: restore the terminal.
     virtual void Close() {}
 };
@@ -145,6 +156,14 @@ struct JournalEntry {
     std::string detail;    // the new name of a rename, the new attribute ...
 };
 const std::vector<JournalEntry>& Journal();
+
+// The file the program is writing now: the last handle written to that is
+// still open, and the size it has reached. dosPath is "" when none is.
+struct WriteProgress {
+    std::string dosPath;
+    long long bytes = 0;
+};
+WriteProgress CurrentWrite();
 std::string JournalText();  // one line per entry, for --demo and test failures
 
 size_t MemoryInUse();

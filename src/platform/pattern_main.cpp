@@ -2,10 +2,13 @@
 // a real terminal. It draws a known pattern of characters and attributes
 // through the video BIOS services (boxes of single and double lines, the
 // sixteen colours) and then shows the DOS key code of every key it reads,
-// until Ctrl+X is pressed twice in a row. Takes the launcher's options.
+// until Ctrl+X is pressed twice in a row. F2 writes 1000 more bytes to
+// C:\PATTERN.LOG, which stays open (for the status line's progress). Takes
+// the launcher's options.
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_files.h"
 #include "platform/dos_keyboard.h"
 #include "platform/dos_process.h"
 #include "platform/launcher.h"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr uint8_t kBoxAttribute = 0x1F;  // bright white on blue
 constexpr uint16_t kCtrlX = 0x0018;
+constexpr uint16_t kF2 = 0x3C00;
 constexpr int kKeyRow = 20;
 constexpr int kHistoryRow = 22;
 constexpr int kHistoryKeys = 10;
@@ -88,6 +92,7 @@ void PatternProgram() {
     uint16_t history[kHistoryKeys] = {};
     int count = 0;
     uint16_t previous = 0;
+    int log = -1;
     while (true) {
         uint16_t key = ReadKeyCode();
         ++count;
@@ -108,6 +113,16 @@ void PatternProgram() {
         WriteAt(kHistoryRow, 4, row, 0x17);
         if (key == kCtrlX && previous == kCtrlX) {
             dos::DosExit(0);
+        }
+        if (key == kF2) {
+            if (log < 0) {
+                log = dos::DosCreate("C:\\PATTERN.LOG", 0);
+            }
+            char block[1000];
+            std::memset(block, 'x', sizeof block);
+            if (log >= 0) {
+                dos::DosWrite(log, block, sizeof block);
+            }
         }
         previous = key;
     }

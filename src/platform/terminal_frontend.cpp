@@ -126,6 +126,17 @@ class TerminalFrontend : public Frontend {
             Draw();
         }
     }
+    // The status line follows a file being written, at the redraw rate.
+    void FileWritten() override {
+        if (open_ && !tooSmall_ && NowMs() - lastStatus_ >= kRedrawIntervalMs) {
+            int rows = 0;
+            int columns = 0;
+            getmaxyx(stdscr, rows, columns);
+            (void)columns;
+            DrawStatus(rows);
+            refresh();
+        }
+    }
     void Close() override;
     void LeaveScreenText();
 
@@ -151,6 +162,7 @@ class TerminalFrontend : public Frontend {
     bool tooSmall_ = false;
     bool hungUp_ = false;  // the terminal closed: WaitKey answers -1
     long lastDraw_ = 0;
+    long lastStatus_ = 0;
     Cell shadow_[kRows * kColumns] = {};
     std::vector<uint8_t> input_;
     std::vector<RemovableDrive> removable_;
@@ -359,17 +371,27 @@ std::string TerminalFrontend::DriveLabel(const RemovableDrive& drive) const {
            " (" + name + ")";
 }
 
+// " A: disk 1/3 (DISK1)  writing C:\CV\X.EXE 12345 bytes  F11 next disk,
+// F12 door": what each removable drive holds, the file the program is
+// writing and how far it has got, and the host keys.
 void TerminalFrontend::DrawStatus(int rows) {
-    if (rows <= kRows || removable_.empty()) {
+    WriteProgress progress = CurrentWrite();
+    if (rows <= kRows || (removable_.empty() && progress.dosPath.empty())) {
         return;
     }
+    lastStatus_ = NowMs();
     std::string line;
     for (const RemovableDrive& drive : removable_) {
         line += " " + DriveLabel(drive) + " ";
     }
-    line += " F11 next disk, F12 door";
-    if (removable_.size() > 1) {
-        line += std::string(" (Shift: ") + removable_[1].letter + ":)";
+    if (!progress.dosPath.empty()) {
+        line += " writing " + progress.dosPath + " " + std::to_string(progress.bytes) + " bytes ";
+    }
+    if (!removable_.empty()) {
+        line += " F11 next disk, F12 door";
+        if (removable_.size() > 1) {
+            line += std::string(" (Shift: ") + removable_[1].letter + ":)";
+        }
     }
     if (static_cast<int>(line.size()) > kColumns) {
         line.resize(kColumns);

@@ -226,7 +226,11 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
         {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--journal", dir + "/keysdir"},
          66,
          "cvsetup: cannot write "},
+        {{"--drive", "C:=" + c, "--record", "/nonexistent/r.keys"},
+         66,
+         "cvsetup: cannot write /nonexistent/r.keys"},
         {{"--drive", "C:=" + c}, 69, "cvsetup: no terminal"},
+        {{"--drive", "C:=" + c, "--record", dir + "/r.keys"}, 69, "cvsetup: no terminal"},
     };
     for (const Case& k : cases) {
         std::vector<std::string> args = k.args;

@@ -89,6 +89,139 @@ class Tmux {
     std::string socket_;
 };
 
+std::string ReadFile(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            text.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+// A session typed in the terminal with --record plays again headless from
+// the recorded script: the same keys in the same order (text, named keys,
+// disk and door changes in their place) to the same last screen and exit
+// code.
+TEST(TerminalPattern, ARecordedSessionPlaysAgainHeadless) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    setenv("LANG", "C.UTF-8", 1);
+    std::string base =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-record-" + std::to_string(getpid());
+    std::string disk1 = base + "/DISK1";
+    std::string disk2 = base + "/DISK2";
+    Capture({"mkdir", "-p", disk1, disk2});
+    std::string record = base + "/session.keys";
+    std::string done = base + "/rc";
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    std::string drives = " --drive=C:=/tmp --drive=A:=" + Quote(disk1 + "," + disk2);
+    Tmux tmux;
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) + drives +
+                          " --record " + Quote(record) + "; echo $? > " + Quote(done) +
+                          "; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("A: disk 1/2 (DISK1)", &screen)) << screen;
+    struct Step {
+        std::vector<std::string> keys;  // tmux send-keys arguments
+        const char* shows;              // what the pane shows afterwards
+    } steps[] = {
+        {{"F1"}, "key #1 0x3B00"},        {{"-l", "a\"\\"}, "key #4 0x005C"},
+        {{"F11"}, "A: disk 2/2 (DISK2)"}, {{"Up"}, "key #5 0x4800"},
+        {{"F12"}, "A: door open"},        {{"Enter"}, "key #6 0x000D"},
+        {{"C-x"}, "key #7 0x0018"},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::string> args = {"send-keys", "-t", "pattern"};
+        args.insert(args.end(), step.keys.begin(), step.keys.end());
+        tmux.Run(args);
+        EXPECT_TRUE(tmux.WaitFor(step.shows, &screen)) << step.shows << "\n" << screen;
+    }
+    // The DOS screen as it stands before the last key: the rows the replay
+    // must show too.
+    std::vector<std::string> rows;
+    for (size_t start = 0; rows.size() < 25 && start < screen.size();) {
+        size_t end = screen.find('\n', start);
+        end = end == std::string::npos ? screen.size() : end;
+        std::string row = screen.substr(start, end - start);
+        while (!row.empty() && row.back() == ' ') {
+            row.pop_back();
+        }
+        rows.push_back(row);
+        start = end + 1;
+    }
+    tmux.Run({"send-keys", "-t", "pattern", "C-x"});
+    std::string rc;
+    for (int i = 0; i < 100 && rc.empty(); ++i) {
+        rc = ReadFile(done);
+        if (rc.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_EQ(rc, "0\n");
+    std::string keys = ReadFile(record);
+    EXPECT_NE(keys.find("\nF1 \"a\\\"\\\\\"\ninsert A: 2\nUP\nopen A:\nENTER\nCTRL+X CTRL+X\n"),
+              std::string::npos)
+        << keys;
+
+    // Played again headless, with a dump where the terminal's screen was
+    // read, and the same end.
+    std::string last = keys.substr(0, keys.rfind("CTRL+X"));
+    std::string replay = base + "/replay.keys";
+    std::FILE* file = std::fopen(replay.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs((last + "\ndump " + base + "/before.txt\n" + keys.substr(last.size())).c_str(),
+               file);
+    std::fclose(file);
+    std::string out = Capture({"sh", "-c",
+                               Quote(program) + drives + " --keys " + Quote(replay) + " --screen " +
+                                   Quote(base + "/after.txt") + " 2>&1; echo rc=$?"});
+    EXPECT_EQ(out, "cvplatform-pattern: exit 0\nrc=0\n");
+    std::string before = ReadFile(base + "/before.txt");
+    for (int row = 0; row < 25; ++row) {
+        size_t start = 0;
+        for (int i = 0; i < row; ++i) {
+            start = before.find('\n', start) + 1;
+        }
+        std::string line = before.substr(start, before.find('\n', start) - start);
+        EXPECT_EQ(line, row < static_cast<int>(rows.size()) ? rows[row] : "") << "row " << row;
+    }
+    EXPECT_NE(ReadFile(base + "/after.txt").find("key #8 0x0018"), std::string::npos);
+    Capture({"rm", "-rf", base});
+}
+
+// While the program writes a file, the status line names it and the bytes
+// written so far, next to the drives.
+TEST(TerminalPattern, StatusLineShowsTheFileBeingWritten) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    setenv("LANG", "C.UTF-8", 1);
+    std::string base =
+        std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-progress-" + std::to_string(getpid());
+    Capture({"mkdir", "-p", base + "/C", base + "/DISK1"});
+    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+    Tmux tmux;
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+                          " --drive=C:=" + Quote(base + "/C") + " --drive=A:=" +
+                          Quote(base + "/DISK1") + "; sleep 30";
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("A: disk 1/1 (DISK1)  F11", &screen)) << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "F2"});
+    EXPECT_TRUE(tmux.WaitFor("A: disk 1/1 (DISK1)  writing C:\\PATTERN.LOG 1000 bytes  F11",
+                             &screen))
+        << screen;
+    tmux.Run({"send-keys", "-t", "pattern", "F2"});
+    EXPECT_TRUE(tmux.WaitFor("writing C:\\PATTERN.LOG 2000 bytes", &screen)) << screen;
+    Capture({"rm", "-rf", base});
+}
+
 TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed";
@@ -183,19 +316,6 @@ TEST(TerminalPattern, StatusLineHostKeysAndASmallTerminal) {
     tmux.Run({"send-keys", "-t", "pattern", "Tab"});
     EXPECT_TRUE(tmux.WaitFor("key #1 0x0009", &screen)) << screen;
     Capture({"rm", "-rf", base});
-}
-
-std::string ReadFile(const std::string& path) {
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, got);
-        }
-        std::fclose(file);
-    }
-    return text;
 }
 
 // Waits up to about 10 seconds for a file to have a line in it.
