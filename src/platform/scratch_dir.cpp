@@ -3,6 +3,7 @@
 // fixed buffers: it allocates nothing.
 #include "platform/scratch_dir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -28,28 +29,50 @@ struct Slot {
 Slot Slots[kSlots];
 struct sigaction Previous[kSignalCount];
 
-// Removes the files of path and path itself with system calls alone.
-void RemoveWithSystemCalls(const char* path) {
-    int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        alignas(8) char buffer[4096];
+constexpr int kTreeDepthMax = 8;
+
+// Removes the entry name of the directory parent, and all it holds when it
+// is a directory (up to depth levels below), with system calls alone. A
+// symbolic link is removed, never followed.
+void RemoveTree(int parent, const char* name, int depth) {
+    int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        unlinkat(parent, name, 0);
+        return;
+    }
+    alignas(8) char buffer[2048];
+    // A second pass from the start takes what removals during the first one
+    // made the reading skip; there is no third.
+    for (int pass = 0; pass < 2; ++pass) {
+        lseek(dir, 0, SEEK_SET);
         for (;;) {
             long read = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
             if (read <= 0)
                 break;
             for (long offset = 0; offset < read;) {
-                // struct linux_dirent64: inode, offset, record length, type, name.
+                // struct linux_dirent64: inode, offset, record length, type,
+                // name.
                 unsigned short length;
                 std::memcpy(&length, buffer + offset + 16, sizeof length);
-                const char* name = buffer + offset + 19;
-                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-                    unlinkat(dir, name, 0);
+                const unsigned char type = static_cast<unsigned char>(buffer[offset + 18]);
+                const char* entry = buffer + offset + 19;
+                if (std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0) {
+                    if ((type == DT_DIR || type == DT_UNKNOWN) && depth > 0) {
+                        RemoveTree(dir, entry, depth - 1);
+                    } else {
+                        unlinkat(dir, entry, 0);
+                    }
+                }
                 offset += length;
             }
         }
-        close(dir);
     }
-    rmdir(path);
+    close(dir);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+void RemoveWithSystemCalls(const char* path) {
+    RemoveTree(AT_FDCWD, path, kTreeDepthMax);
 }
 
 void OnSignal(int signal) {

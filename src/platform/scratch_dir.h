@@ -1,8 +1,9 @@
 // Scratch directories of the host tools and fuzz targets: made under the
 // temporary directory, removed when their owner removes them, and removed
 // too when the process is stopped by SIGINT, SIGTERM or SIGHUP (the signal
-// then goes on to what handled it before, or ends the process). A scratch
-// directory holds files only, no sub-directories.
+// then goes on to what handled it before, or ends the process). On a signal
+// a scratch tree is removed down to 8 levels of sub-directories; symbolic
+// links in it are removed, never followed.
 #pragma once
 
 #include <string>

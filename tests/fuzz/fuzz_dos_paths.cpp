@@ -19,6 +19,7 @@
 #include "platform/drive_table.h"
 #include "platform/host_fs.h"
 #include "platform/machine.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 
@@ -30,17 +31,14 @@ struct Fixture {
 Fixture& Machine() {
     static Fixture fixture = [] {
         Fixture f;
-        std::string base = (std::filesystem::temp_directory_path() / "fuzz_paths_XXXXXX").string();
-        char* made = mkdtemp(base.data());
-        if (made == nullptr) {
+        // Removed at exit and when the run is stopped by a signal.
+        std::string error;
+        std::string top = scratch::MakeDir("fuzz_paths_", &error);
+        if (top.empty()) {
             std::abort();
         }
-        std::string top = made;
         static std::string removeAtExit = top;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removeAtExit, ignored);
-        });
+        std::atexit([] { scratch::RemoveDir(removeAtExit); });
         f.root = top + "/c";
         std::filesystem::create_directories(f.root + "/SUB/DEEP");
         std::filesystem::create_directories(top + "/outside");

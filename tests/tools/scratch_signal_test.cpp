@@ -103,6 +103,15 @@ TEST(ScratchOnSignals, CvinfEndedByTimeoutLeavesNothing) {
     std::string error;
     std::string dir = scratch::MakeDir("scratch-test-", &error);
     std::ofstream(dir + "/SETUP.INF") << "x";
+    // A tree as the path fuzzer makes: sub-directories, and a link to a
+    // directory outside, which stays whole.
+    fs::create_directories(dir + "/C/SUB/DEEP");
+    std::ofstream(dir + "/C/SUB/DEEP/B.TXT") << "b";
+    std::string outside = fs::path(dir).parent_path().string() + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/SECRET.TXT") << "s";
+    if (symlink(outside.c_str(), (dir + "/C/OUT").c_str()) != 0)
+        _exit(125);
     std::string line = dir + "\n";
     if (write(fd, line.data(), line.size()) < 0)
         _exit(126);
@@ -136,6 +145,7 @@ TEST(ScratchOnSignals, TheSignalGoesOnToTheHandlerBeforeOrEndsTheProcess) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
         }
         EXPECT_FALSE(fs::exists(path)) << path;
+        EXPECT_TRUE(fs::exists(temp / "outside" / "SECRET.TXT")) << path;
     }
 }
 
