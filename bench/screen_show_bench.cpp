@@ -38,9 +38,7 @@ double Micros(Clock::time_point start) {
 }
 
 void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    ApplyStartUpColors();
     InitScreen();
     LoadSetupInf();
     auto start = Clock::now();

@@ -36,10 +36,10 @@ CriticalErrorState& criticalState = keyboard.critical;
 
 }  // namespace
 
-uint16_t& HelpKey = keyboard.helpKey;
-uint16_t& ExitKey = keyboard.exitKey;
-uint16_t& EscKey = keyboard.escKey;
-uint8_t& CriticalErrorSeen = keyboard.criticalErrorSeen;
+const uint16_t& HelpKey = keyboard.helpKey;
+const uint16_t& ExitKey = keyboard.exitKey;
+const uint16_t& EscKey = keyboard.escKey;
+const uint8_t& CriticalErrorSeen = keyboard.criticalErrorSeen;
 
 void ResetKeyboardState() {
     keyboard = kKeyboardInitial;
@@ -73,7 +73,7 @@ void RejectKey() {
 }
 
 int CriticalErrorHandler(const dos::CriticalErrorInfo& info) {
-    CriticalErrorSeen = kFlagSet;
+    keyboard.criticalErrorSeen = kFlagSet;
     // A second error raised by the reset below is ignored.
     if (criticalState.resetInProgress)
         return dos::kCriticalIgnore;
@@ -111,5 +111,5 @@ void DefaultBreak() {
 }
 
 void ClearCriticalErrorSeen() {
-    CriticalErrorSeen = 0;
+    keyboard.criticalErrorSeen = 0;
 }

@@ -24,9 +24,9 @@ constexpr uint16_t KeyPgDn = 0x5100;
 constexpr uint16_t KeyDel = 0x5300;
 
 // Shared key codes; they keep these values for the whole run.
-extern uint16_t& HelpKey;  // 0x3B00, F1
-extern uint16_t& ExitKey;  // 0x0018, Ctrl+X
-extern uint16_t& EscKey;   // 0x001B, Esc
+extern const uint16_t& HelpKey;  // 0x3B00, F1
+extern const uint16_t& ExitKey;  // 0x0018, Ctrl+X
+extern const uint16_t& EscKey;   // 0x001B, Esc
 
 // Waits for one keystroke, without echo and without break checking.
 uint16_t ReadKey();
@@ -39,7 +39,7 @@ void DrainKeys();
 
 // Set to 0xFF by the handler on every critical error; only the drive probe
 // clears it.
-extern uint8_t& CriticalErrorSeen;
+extern const uint8_t& CriticalErrorSeen;
 // The drive probe's clearing of the flag before it searches.
 void ClearCriticalErrorSeen();
 

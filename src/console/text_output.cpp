@@ -108,7 +108,7 @@ void BuildAttribute(uint8_t high, uint8_t low) {
     uint8_t attribute = static_cast<uint8_t>(((high << 4) & 0x70) | (low & kColorMask));
     if (MonoDisplay)
         attribute = MapMonoAttribute(attribute);
-    CurrentAttribute = attribute;
+    console.currentAttribute = attribute;
 }
 
 // ---- WriteText ----
@@ -225,12 +225,12 @@ const FrameStyle FrameStyles[kFrameStyleCount] = {
     {1, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},  // blank, filled
 };
 
-ColorPair (&ColorSlots)[kColorSlotCount] = console.colorSlots;
-uint8_t& CurrentAttribute = console.currentAttribute;
-int16_t& NormalColors = console.normalColors;
-int16_t& MonoDisplay = console.monoDisplay;
-ColorPair (&NumberedColors)[kNumberedColorCount] = console.numberedColors;
-ColorPair& ScreenColors = console.screenColors;
+const ColorPair (&ColorSlots)[kColorSlotCount] = console.colorSlots;
+const uint8_t& CurrentAttribute = console.currentAttribute;
+const int16_t& NormalColors = console.normalColors;
+const int16_t& MonoDisplay = console.monoDisplay;
+const ColorPair (&NumberedColors)[kNumberedColorCount] = console.numberedColors;
+const ColorPair& ScreenColors = console.screenColors;
 
 void ResetConsoleState() {
     console = kConsoleInitial;
@@ -360,9 +360,9 @@ void ScrollRectDown(int16_t left, int16_t top, int16_t right, int16_t bottom) {
 
 void SetColors(uint8_t foreground, uint8_t background, int16_t normal) {
     if (foreground != kKeepColor)
-        ColorSlots[kSlotCurrent].foreground = foreground & kColorMask;
+        console.colorSlots[kSlotCurrent].foreground = foreground & kColorMask;
     if (background != kKeepColor)
-        ColorSlots[kSlotCurrent].background = background & kColorMask;
+        console.colorSlots[kSlotCurrent].background = background & kColorMask;
     if (normal != 0) {
         ApplyNormalColors();
     } else {
@@ -380,12 +380,12 @@ void GetColors(uint8_t* foreground, uint8_t* background, int16_t* normal) {
 }
 
 void ApplyNormalColors() {
-    NormalColors = 1;
+    console.normalColors = 1;
     BuildAttribute(ColorSlots[kSlotCurrent].background, ColorSlots[kSlotCurrent].foreground);
 }
 
 void ApplyReverseColors() {
-    NormalColors = 0;
+    console.normalColors = 0;
     BuildAttribute(ColorSlots[kSlotCurrent].foreground, ColorSlots[kSlotCurrent].background);
 }
 
@@ -407,14 +407,46 @@ uint8_t MapMonoAttribute(uint8_t attribute) {
 
 uint8_t SetAllForegrounds(uint8_t color) {
     uint8_t previous = ColorSlots[kSlotCurrent].foreground;
-    for (int i = 0; i <= kSlotFatal; ++i) ColorSlots[i].foreground = color & kColorMask;
+    for (int i = 0; i <= kSlotFatal; ++i) console.colorSlots[i].foreground = color & kColorMask;
     return previous;
 }
 
 uint8_t SetAllBackgrounds(uint8_t color) {
     uint8_t previous = ColorSlots[kSlotCurrent].background;
-    for (int i = 0; i <= kSlotFatal; ++i) ColorSlots[i].background = color & kColorMask;
+    for (int i = 0; i <= kSlotFatal; ++i) console.colorSlots[i].background = color & kColorMask;
     return previous;
+}
+
+void ApplyStartUpColors() {
+    SetAllForegrounds(7);
+    SetAllBackgrounds(1);
+    console.colorSlots[kSlotEntry] = ColorPair{0, 7};
+}
+
+void SetColorSlot(int slot, ColorPair colors) {
+    if (slot >= 0 && slot < kColorSlotCount)
+        console.colorSlots[slot] = colors;
+}
+
+void SetAttribute(uint8_t attribute) {
+    console.currentAttribute = attribute;
+}
+
+void SetMonoDisplay(int16_t mono) {
+    console.monoDisplay = mono;
+}
+
+void SetNumberedColor(int index, ColorPair colors) {
+    if (index >= 0 && index < kNumberedColorCount)
+        console.numberedColors[index] = colors;
+}
+
+void ClearNumberedColors() {
+    for (ColorPair& colors : console.numberedColors) colors = ColorPair{kKeepColor, kKeepColor};
+}
+
+void SetScreenColors(ColorPair colors) {
+    console.screenColors = colors;
 }
 
 void InitScreen() {

@@ -57,18 +57,18 @@ struct FrameStyle {
 // 0 single, 1 double, 2 blank, 3 to 5 the same three filled.
 extern const FrameStyle FrameStyles[kFrameStyleCount];
 
-extern ColorPair (&ColorSlots)[kColorSlotCount];
+extern const ColorPair (&ColorSlots)[kColorSlotCount];
 // The BIOS attribute of every write, clear and scroll; rebuilt only by
 // ApplyNormalColors and ApplyReverseColors.
-extern uint8_t& CurrentAttribute;
+extern const uint8_t& CurrentAttribute;
 // 1 when CurrentAttribute was built normally, 0 when reversed.
-extern int16_t& NormalColors;
+extern const int16_t& NormalColors;
 // Non-zero: every newly built attribute goes through MapMonoAttribute.
-extern int16_t& MonoDisplay;
+extern const int16_t& MonoDisplay;
 // The script's [color] entries for ^1 to ^9; 0xFF where undefined.
-extern ColorPair (&NumberedColors)[kNumberedColorCount];
+extern const ColorPair (&NumberedColors)[kNumberedColorCount];
 // The colours of the screen on display (0xFF: none of its own), for ^0.
-extern ColorPair& ScreenColors;
+extern const ColorPair& ScreenColors;
 
 // Cursor at (row mod 25, column mod 80).
 void SetCursor(int16_t row, int16_t column);
@@ -112,6 +112,25 @@ uint8_t MapMonoAttribute(uint8_t attribute);
 // attribute is not rebuilt.
 uint8_t SetAllForegrounds(uint8_t color);
 uint8_t SetAllBackgrounds(uint8_t color);
+// The colours the installer's start-up sets, used by the start-up, the
+// authoring tool and test fixtures alike: every slot white on blue, entry
+// fields black on white. The attribute is not rebuilt.
+void ApplyStartUpColors();
+
+// The console state is read through the const views above and written only
+// through these (and the colour routines).
+// Slot 0 to 6; the attribute is not rebuilt.
+void SetColorSlot(int slot, ColorPair colors);
+// CurrentAttribute as it stands, slot 0 unchanged.
+void SetAttribute(uint8_t attribute);
+// Non-zero: the monochrome mapping for every attribute built from now on.
+void SetMonoDisplay(int16_t mono);
+// ^index's colours (1 to 9; 0xFF components undefined).
+void SetNumberedColor(int index, ColorPair colors);
+// Every numbered colour undefined (0xFF).
+void ClearNumberedColors();
+// The colours of the screen on display (0xFF: none of its own), for ^0.
+void SetScreenColors(ColorPair colors);
 
 // Puts every item of the console state back to its value at program load
 // (for a program started again in the same host process, and for tests).

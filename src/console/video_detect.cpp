@@ -233,7 +233,7 @@ VideoClass ProbeVideoAdapter() {
 }
 
 void DetectVideo() {
-    MonoDisplay = 1;
+    SetMonoDisplay(1);
     switch (ProbeVideoAdapter()) {
         case kVideoNone:
         case kVideoMonoText:
@@ -243,7 +243,7 @@ void DetectVideo() {
         case kVideoMcga:
             break;  // the monochrome attribute mapping stays
         default:
-            MonoDisplay = 0;
+            SetMonoDisplay(0);
             break;
     }
 }

@@ -16,10 +16,18 @@
 #include "ui/screen_display.h"
 #include "ui/screen_history.h"
 
-int16_t FinalScreenIndex = kFinalIncomplete;
+namespace {
+int16_t finalScreen = kFinalIncomplete;
+}  // namespace
+
+const int16_t& FinalScreenIndex = finalScreen;
 
 void ResetFinishSetup() {
-    FinalScreenIndex = kFinalIncomplete;
+    finalScreen = kFinalIncomplete;
+}
+
+void SetFinalScreen(int16_t index) {
+    finalScreen = index;
 }
 
 namespace {
@@ -56,11 +64,11 @@ int BlankLumenStartLines() {
 void FinishSetup() {
     // Ctrl+X inside a help frame arrives here with HelpActive still raised;
     // the closing screen must be recorded so that its own help works.
-    HelpActive = false;
+    LeaveHelp();
     // Leaving setup from a dialog of the LUM.INI edit: the edit's files are
     // put in order and the run ends on incsetup, never back on lumen.
     if (AbandonIniEdit() != 0)
-        FinalScreenIndex = kFinalIncomplete;
+        finalScreen = kFinalIncomplete;
     // Leaving setup from a dialog of the copy engine: the file under way is
     // not left half made under its final name.
     AbandonFileInProgress();
@@ -71,7 +79,7 @@ void FinishSetup() {
             uint16_t key = ReadKey();
             if (key == KeyEnter) {
                 if (FinalScreenIndex == kFinalLumen && BlankLumenStartLines() == -1) {
-                    FinalScreenIndex = kFinalIncomplete;
+                    finalScreen = kFinalIncomplete;
                     reshow = true;
                 } else {
                     EndSetup();
@@ -79,7 +87,7 @@ void FinishSetup() {
             } else if (key == ExitKey) {
                 if (FinalScreenIndex == kFinalIncomplete)
                     EndSetup();
-                FinalScreenIndex = kFinalIncomplete;
+                finalScreen = kFinalIncomplete;
                 reshow = true;
             } else if (key == HelpKey) {
                 ShowHelp();

@@ -11,7 +11,10 @@ constexpr int16_t kFinalLumen = 42;       // lumen: continues inside Lumen, exit
 
 // Index in FixedScreenNames of the closing screen: 35 incsetup (the start),
 // 41 outtaspace, 42 lumen.
-extern int16_t FinalScreenIndex;
+extern const int16_t& FinalScreenIndex;
+// The flow's choice of closing screen (kFinalIncomplete, kFinalOutOfSpace or
+// kFinalLumen).
+void SetFinalScreen(int16_t index);
 // FinalScreenIndex back to incsetup, as at program load.
 void ResetFinishSetup();
 

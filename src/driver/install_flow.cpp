@@ -335,7 +335,7 @@ void RunInstallFlow() {
     AskDestination();
     PrepareDestination(DestPath);
     if (!EnoughSpace()) {
-        FinalScreenIndex = kFinalOutOfSpace;
+        SetFinalScreen(kFinalOutOfSpace);
         FinishSetup();
     }
 
@@ -349,10 +349,10 @@ void RunInstallFlow() {
                 FixedValue(kValueLumhelpHlp), 0);
 
     if (CheckHelpProgram() == 0 || WriteHandOverFiles() == 0) {
-        FinalScreenIndex = kFinalIncomplete;
+        SetFinalScreen(kFinalIncomplete);
         return;
     }
-    FinalScreenIndex = kFinalLumen;
+    SetFinalScreen(kFinalLumen);
 }
 
 void AddBackslash(char* path) {

@@ -143,10 +143,7 @@ void EnterDestination() {
 
 void SetupMain() {
     SetTimeStampCheck(true);
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry].foreground = 0;
-    ColorSlots[kSlotEntry].background = 7;
+    ApplyStartUpColors();
     DetectVideo();
     SaveVideoMode();
     InstallCriticalErrorHandler();

@@ -45,8 +45,7 @@ void BuildDiskPathTable() {
     NetSetupRows = FlattenList(netsetup);
     if (NetSetupRows == nullptr)
         return;
-    if (MaxDiskNumber < kMinimumDiskNumber)
-        MaxDiskNumber = kMinimumDiskNumber;
+    RaiseMaxDiskNumber(kMinimumDiskNumber);
     // Sized in long: MaxDiskNumber + 2 cannot wrap.
     long entries = static_cast<long>(MaxDiskNumber) + 2;
     const char** table =

@@ -33,7 +33,7 @@ bool IsNameChar(int c) {
 void RegisterSection(int kind, const char* name, void* record) {
     const char* const* fixedNames;
     int fixedCount;
-    int16_t* counter;
+    const int16_t* counter;
     int16_t capacity;
     switch (kind) {
         case kSymbolList:
@@ -63,18 +63,7 @@ void RegisterSection(int kind, const char* name, void* record) {
     }
     NoteSectionRecord(record);
     DefineSymbol(fixedNames[index], record, kind);
-    switch (kind) {
-        case kSymbolList:
-            Lists[index] = static_cast<InfList*>(record);
-            break;
-        case kSymbolMenu:
-            Menus[index] = static_cast<Menu*>(record);
-            break;
-        default:
-            Screens[index] = static_cast<Screen*>(record);
-            break;
-    }
-    *counter = static_cast<int16_t>(index + 1);
+    StoreSectionRecord(kind, index, record);
 }
 
 }  // namespace
@@ -186,7 +175,6 @@ void InfParseMacros() {
         }
         NoteRecord(variable);
         DefineSymbol(FixedVariableNames[index], variable, kSymbolVariable);
-        Variables[VariableCount] = variable;
-        VariableCount++;
+        AppendVariable(variable);
     }
 }

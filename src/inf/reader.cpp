@@ -25,7 +25,12 @@ InfReader& Reader = readerState.reader;
 
 }  // namespace
 
-int16_t& MaxDiskNumber = readerState.maxDiskNumber;
+const int16_t& MaxDiskNumber = readerState.maxDiskNumber;
+
+void RaiseMaxDiskNumber(int16_t atLeast) {
+    if (readerState.maxDiskNumber < atLeast)
+        readerState.maxDiskNumber = atLeast;
+}
 
 void ResetInfReader() {
     readerState = kReaderInitial;
@@ -111,9 +116,9 @@ bool InfOpen(const char* path, int listCount, int variableCount, int menuCount, 
     if (!AllocateSymbolTables(listCount, variableCount, menuCount, screenCount)) {
         FatalNoMemory();
     }
-    std::memset(NumberedColors, 0xFF, sizeof NumberedColors);
+    ClearNumberedColors();
     ResetReader();
-    MaxDiskNumber = 1;
+    readerState.maxDiskNumber = 1;
     for (int i = 0; i < kBuiltinVariableCount; i++) {
         Variable* variable = static_cast<Variable*>(dos::NearAlloc(sizeof(Variable)));
         if (variable == nullptr) {
@@ -121,8 +126,7 @@ bool InfOpen(const char* path, int listCount, int variableCount, int menuCount, 
         }
         variable->value = nullptr;
         DefineSymbol(BuiltinVariableNames[i], variable, kSymbolVariable);
-        Variables[i] = variable;
-        VariableCount = static_cast<int16_t>(i + 1);
+        AppendVariable(variable);
     }
     Reader.handle = dos::DosOpen(path, dos::kOpenRead);
     return Reader.handle >= 0;
@@ -258,7 +262,7 @@ int InfReadDiskPrefix() {
     if (n < 0)
         return -1;
     if (n > MaxDiskNumber)
-        MaxDiskNumber = static_cast<int16_t>(n);
+        readerState.maxDiskNumber = static_cast<int16_t>(n);
     return n;
 }
 

@@ -29,7 +29,9 @@ struct InfReader {
 };
 
 // The highest disk number seen in a list row prefix; 1 after InfOpen.
-extern int16_t& MaxDiskNumber;
+extern const int16_t& MaxDiskNumber;
+// Raises MaxDiskNumber to atLeast when it is lower.
+void RaiseMaxDiskNumber(int16_t atLeast);
 
 // Forgets the script being read and MaxDiskNumber (the block and the handle
 // belonged to the previous machine): the state at program load.

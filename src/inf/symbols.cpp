@@ -57,18 +57,54 @@ Symbol*& Chain = tables.chain;
 
 }  // namespace
 
-InfList**& Lists = tables.lists;
-Variable**& Variables = tables.variables;
-Menu**& Menus = tables.menus;
-Screen**& Screens = tables.screens;
-int16_t& ListCount = tables.listCount;
-int16_t& VariableCount = tables.variableCount;
-int16_t& MenuCount = tables.menuCount;
-int16_t& ScreenCount = tables.screenCount;
-int16_t& ListCapacity = tables.listCapacity;
-int16_t& VariableCapacity = tables.variableCapacity;
-int16_t& MenuCapacity = tables.menuCapacity;
-int16_t& ScreenCapacity = tables.screenCapacity;
+InfList** const& Lists = tables.lists;
+Variable** const& Variables = tables.variables;
+Menu** const& Menus = tables.menus;
+Screen** const& Screens = tables.screens;
+const int16_t& ListCount = tables.listCount;
+const int16_t& VariableCount = tables.variableCount;
+const int16_t& MenuCount = tables.menuCount;
+const int16_t& ScreenCount = tables.screenCount;
+const int16_t& ListCapacity = tables.listCapacity;
+const int16_t& VariableCapacity = tables.variableCapacity;
+const int16_t& MenuCapacity = tables.menuCapacity;
+const int16_t& ScreenCapacity = tables.screenCapacity;
+
+void StoreSectionRecord(int kind, int index, void* record) {
+    switch (kind) {
+        case kSymbolList:
+            if (index >= 0 && index < tables.listCapacity) {
+                tables.lists[index] = static_cast<InfList*>(record);
+                tables.listCount = static_cast<int16_t>(index + 1);
+            }
+            break;
+        case kSymbolMenu:
+            if (index >= 0 && index < tables.menuCapacity) {
+                tables.menus[index] = static_cast<Menu*>(record);
+                tables.menuCount = static_cast<int16_t>(index + 1);
+            }
+            break;
+        default:
+            if (index >= 0 && index < tables.screenCapacity) {
+                tables.screens[index] = static_cast<Screen*>(record);
+                tables.screenCount = static_cast<int16_t>(index + 1);
+            }
+            break;
+    }
+}
+
+int AppendVariable(Variable* variable) {
+    if (tables.variables == nullptr || tables.variableCount >= tables.variableCapacity)
+        return 0;
+    tables.variables[tables.variableCount++] = variable;
+    return 1;
+}
+
+void UseVariableTable(Variable** table, int16_t count) {
+    tables.variables = table;
+    tables.variableCount = count;
+    tables.variableCapacity = count;
+}
 
 namespace {
 
@@ -136,14 +172,14 @@ int AllocateSymbolTables(int listCount, int variableCount, int menuCount, int sc
         }
         return 0;
     }
-    Lists = lists;
-    Variables = variables;
-    Menus = menus;
-    Screens = screens;
-    ListCapacity = static_cast<int16_t>(listCount);
-    VariableCapacity = static_cast<int16_t>(kBuiltinVariableCount + variableCount);
-    MenuCapacity = static_cast<int16_t>(menuCount);
-    ScreenCapacity = static_cast<int16_t>(screenCount);
+    tables.lists = lists;
+    tables.variables = variables;
+    tables.menus = menus;
+    tables.screens = screens;
+    tables.listCapacity = static_cast<int16_t>(listCount);
+    tables.variableCapacity = static_cast<int16_t>(kBuiltinVariableCount + variableCount);
+    tables.menuCapacity = static_cast<int16_t>(menuCount);
+    tables.screenCapacity = static_cast<int16_t>(screenCount);
     return 1;
 }
 

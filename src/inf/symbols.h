@@ -54,18 +54,29 @@ enum BuiltinVariable : int {
 
 // The tables, allocated by InfOpen; null before. Each counter says how many
 // entries the script has filled; each capacity how many the table holds.
-extern InfList**& Lists;
-extern Variable**& Variables;
-extern Menu**& Menus;
-extern Screen**& Screens;
-extern int16_t& ListCount;
-extern int16_t& VariableCount;  // built-ins included
-extern int16_t& MenuCount;
-extern int16_t& ScreenCount;
-extern int16_t& ListCapacity;
-extern int16_t& VariableCapacity;
-extern int16_t& MenuCapacity;
-extern int16_t& ScreenCapacity;
+extern InfList** const& Lists;
+extern Variable** const& Variables;
+extern Menu** const& Menus;
+extern Screen** const& Screens;
+extern const int16_t& ListCount;
+extern const int16_t& VariableCount;  // built-ins included
+extern const int16_t& MenuCount;
+extern const int16_t& ScreenCount;
+extern const int16_t& ListCapacity;
+extern const int16_t& VariableCapacity;
+extern const int16_t& MenuCapacity;
+extern const int16_t& ScreenCapacity;
+
+// The tables above are read-only views; only the script engine fills them,
+// through these. A record of a list, menu or screen section (kind
+// kSymbolList, kSymbolMenu, any other a screen) at its index, the counter
+// becoming index + 1; an index outside the table is ignored.
+void StoreSectionRecord(int kind, int index, void* record);
+// A variable at the end of the table: 1, or 0 when the table is full.
+int AppendVariable(Variable* variable);
+// Makes table (count entries, full) the variable table, for code that shows
+// variables without a script: the console's tests and fuzz target.
+void UseVariableTable(Variable** table, int16_t count);
 
 // Forgets the chain and the tables (never frees them: they belonged to the
 // previous machine): the state a fresh load of the program starts with.

@@ -124,7 +124,7 @@ void ShowHelp() {
     bool inHelpOnHelp = false;
     int rememberedPage = 0;  // the dialog's page when help on help was entered
 
-    HelpActive = true;
+    EnterHelp();
     DrawHelpShadow(frame);
     DisplayPage(frame, chain.pages[current]);
 
@@ -182,5 +182,5 @@ void ShowHelp() {
 
     SetColors(savedForeground, savedBackground, savedNormal);
     RedrawScreenHistory();
-    HelpActive = false;
+    LeaveHelp();
 }

@@ -120,8 +120,7 @@ void DrawScreen(Screen* screen, int16_t dx, int16_t dy, bool clearRelative, bool
     int16_t normal;
     GetColors(&foreground, &background, &normal);
 
-    ScreenColors.foreground = screen->foreground;
-    ScreenColors.background = screen->background;
+    SetScreenColors(ColorPair{screen->foreground, screen->background});
     SetColors(screen->foreground, screen->background, 1);
 
     if (clear && clearRelative) {

@@ -20,8 +20,16 @@ ScreenHistoryNode*& FreeNodes = history.freeNodes;
 
 }  // namespace
 
-ScreenHistoryNode*& ScreenHistory = history.shown;
-bool& HelpActive = history.helpActive;
+ScreenHistoryNode* const& ScreenHistory = history.shown;
+const bool& HelpActive = history.helpActive;
+
+void EnterHelp() {
+    history.helpActive = true;
+}
+
+void LeaveHelp() {
+    history.helpActive = false;
+}
 
 void PushScreenHistory(Screen* screen) {
     ScreenHistoryNode* node = FreeNodes;
@@ -35,13 +43,13 @@ void PushScreenHistory(Screen* screen) {
     }
     node->screen = screen;
     node->next = ScreenHistory;
-    ScreenHistory = node;
+    history.shown = node;
 }
 
 void DiscardScreenHistory(bool keepNewest) {
-    ScreenHistoryNode** from = &ScreenHistory;
-    if (keepNewest && ScreenHistory != nullptr)
-        from = &ScreenHistory->next;
+    ScreenHistoryNode** from = &history.shown;
+    if (keepNewest && history.shown != nullptr)
+        from = &history.shown->next;
     while (*from != nullptr) {
         ScreenHistoryNode* node = *from;
         *from = node->next;

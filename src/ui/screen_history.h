@@ -11,8 +11,11 @@ struct ScreenHistoryNode {
 };
 
 // The newest node, null when nothing is on record.
-extern ScreenHistoryNode*& ScreenHistory;
-extern bool& HelpActive;
+extern ScreenHistoryNode* const& ScreenHistory;
+extern const bool& HelpActive;
+// Raises and lowers HelpActive: a help frame opens and closes.
+void EnterHelp();
+void LeaveHelp();
 
 // Puts screen on top of the history, with a node from the free list when
 // there is one. An exhausted heap ends the program (FatalNoMemory).

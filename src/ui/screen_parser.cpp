@@ -541,8 +541,7 @@ void ParseColorSection() {
         uint8_t foreground = 0xFF;
         uint8_t background = 0xFF;
         ParseColorSpec(&foreground, &background, false, true);
-        NumberedColors[n].foreground = foreground;
-        NumberedColors[n].background = background;
+        SetNumberedColor(n, ColorPair{foreground, background});
     }
 }
 

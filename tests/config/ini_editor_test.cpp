@@ -219,7 +219,7 @@ TEST(IniEditor, FailureRows) {
         Result = -100;
         auto outcome = flow_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, [] {
             SetLumenDir("D:\\LUMEN\\");
-            FinalScreenIndex = kFinalLumen;
+            SetFinalScreen(kFinalLumen);
             machine::InjectFault(current->fault, 'D', current->nth, current->fromThenOn);
             if (current->alsoNth != 0)
                 machine::InjectFault(current->fault, 'D', current->alsoNth);
@@ -308,7 +308,7 @@ TEST(IniEditor, EnterOnTheLumenScreen) {
         FlowMachine setup = IniMachine("lumen_enter", "load=a\r\nrun=b\r\nx=1\r\n");
         auto outcome = flow_test::Run(setup, "ENTER", [] {
             SetLumenDir("D:\\LUMEN\\");
-            FinalScreenIndex = kFinalLumen;
+            SetFinalScreen(kFinalLumen);
             FinishSetup();
         });
         EXPECT_EQ(outcome.exitCode, 1) << flow_test::Dump(outcome);
@@ -319,7 +319,7 @@ TEST(IniEditor, EnterOnTheLumenScreen) {
         auto outcome =
             flow_test::Run(setup, "ENTER dump @DIR/dialog DOWN ENTER dump @DIR/after ENTER", [] {
                 SetLumenDir("D:\\LUMEN\\");
-                FinalScreenIndex = kFinalLumen;
+                SetFinalScreen(kFinalLumen);
                 FinishSetup();
             });
         EXPECT_EQ(outcome.exitCode, 2) << flow_test::Dump(outcome);

@@ -48,9 +48,9 @@ using script_run::CellText;
 inline void FillScreen(uint8_t character, uint8_t attribute) {
     SetCursor(0, 0);
     uint8_t saved = CurrentAttribute;
-    CurrentAttribute = attribute;
+    SetAttribute(attribute);
     RepeatChar(character, kConsoleRows * kConsoleColumns);
-    CurrentAttribute = saved;
+    SetAttribute(saved);
 }
 
 class ConsoleTest : public ::testing::Test {

@@ -164,7 +164,7 @@ TEST_F(ConsoleTest, CriticalErrorHandlerDirectly) {
     const Case cases[] = {
         {"disk read error", 0x00}, {"disk write error", 0x01}, {"not a disk error", 0x80}};
     for (const Case& c : cases) {
-        CriticalErrorSeen = 0;
+        ClearCriticalErrorSeen();
         dos::CriticalErrorInfo info = {c.ah, 0, 2};
         EXPECT_EQ(CriticalErrorHandler(info), dos::kCriticalFail) << c.name;
         EXPECT_EQ(CriticalErrorSeen, 0xFF) << c.name;
@@ -193,7 +193,7 @@ uint8_t seenAfterOpen = 0;
 
 void OpenOnEmptyFloppy() {
     InstallCriticalErrorHandler();
-    CriticalErrorSeen = 0;
+    ClearCriticalErrorSeen();
     openResult = dos::DosOpen("A:\\SETUP.INF", dos::kOpenRead);
     seenAfterOpen = CriticalErrorSeen;
     RestoreCriticalErrorHandler();

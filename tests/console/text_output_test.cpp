@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console_fixture.h"
-#include "driver/setup_main.h"
 #include "platform/machine.h"
 #include "platform/video_bios.h"
 #include "ui/screen.h"
@@ -47,7 +46,7 @@ TEST_F(ConsoleTest, AttributeBuilding) {
         {"mono reversed white on blue", 1, 7, 1, 0, 0x70},
     };
     for (const AttributeCase& c : cases) {
-        MonoDisplay = c.mono;
+        SetMonoDisplay(c.mono);
         SetColors(c.foreground, c.background, c.normal);
         EXPECT_EQ(CurrentAttribute, c.expected) << c.name;
         int16_t normal = -1;
@@ -107,7 +106,7 @@ TEST_F(ConsoleTest, StoredColoursAreMasked) {
 }
 
 TEST_F(ConsoleTest, SetAllForegroundsAndBackgrounds) {
-    CurrentAttribute = 0x5A;
+    SetAttribute(0x5A);
     EXPECT_EQ(SetAllForegrounds(7), 7);
     EXPECT_EQ(SetAllBackgrounds(0xF1), 0);
     EXPECT_EQ(SetAllForegrounds(3), 7);
@@ -183,7 +182,7 @@ TEST_F(ConsoleTest, RepeatCharCountZeroOrLess) {
     const Case cases[] = {{0, 10}, {-1, 9}, {-300, 30}};
     for (const Case& c : cases) {
         FillScreen('x', 0x07);
-        CurrentAttribute = 0x1F;
+        SetAttribute(0x1F);
         SetCursor(4, 10);
         RepeatChar('*', c.count);
         for (int row = 0; row < kConsoleRows; ++row) {
@@ -203,7 +202,7 @@ TEST_F(ConsoleTest, RepeatCharCountZeroOrLess) {
 
 TEST_F(ConsoleTest, RepeatCharWritesAndMovesOn) {
     FillScreen('x', 0x07);
-    CurrentAttribute = 0x1F;
+    SetAttribute(0x1F);
     SetCursor(4, 10);
     RepeatChar(0xC4, 5);
     EXPECT_EQ(CellText(4, 9, 7), "x\xC4\xC4\xC4\xC4\xC4x");
@@ -394,17 +393,10 @@ class HistoryTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        // Nodes of the test's own, newest first.
-        for (int i = 0; i < 3; ++i) {
-            nodes_[i].screen = &screens_[i];
-            nodes_[i].next = i > 0 ? &nodes_[i - 1] : nullptr;
-        }
-        ScreenHistory = &nodes_[2];
+        for (Screen& screen : screens_) PushScreenHistory(&screen);
         ASSERT_EQ(ScreenHistoryDepth(), 3);
     }
-    void TearDown() override { ResetProgramData(); }  // forgets the nodes of this fixture
     Screen screens_[3];
-    ScreenHistoryNode nodes_[3];
 };
 
 TEST_F(HistoryTest, WholeScreenClearKeepsTheNewest) {
@@ -434,7 +426,7 @@ TEST_F(HistoryTest, SmallerClearsLeaveTheHistory) {
 }
 
 TEST_F(HistoryTest, HelpActiveLeavesTheHistory) {
-    HelpActive = true;
+    EnterHelp();
     FillScreen('x', 0x07);
     ClearRows(0, 24);
     EXPECT_EQ(ScreenHistoryDepth(), 3);
@@ -442,7 +434,7 @@ TEST_F(HistoryTest, HelpActiveLeavesTheHistory) {
     EXPECT_EQ(ScreenHistoryDepth(), 3);
     // The screen is blanked all the same.
     EXPECT_EQ(CellText(12, 0, 80), std::string(80, ' '));
-    HelpActive = false;
+    LeaveHelp();
 }
 
 TEST_F(ConsoleTest, ScrollRectUpAndDown) {

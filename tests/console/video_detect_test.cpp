@@ -39,7 +39,7 @@ TEST(VideoDetect, EveryAdapterProfile) {
         ASSERT_TRUE(BootMachine(BaseConfig(c.adapter))) << c.name;
         EXPECT_EQ(ProbeVideoAdapter(), c.code) << c.name;
         ASSERT_TRUE(BootMachine(BaseConfig(c.adapter))) << c.name;
-        MonoDisplay = 7;
+        SetMonoDisplay(7);
         DetectVideo();
         EXPECT_EQ(MonoDisplay, c.mono) << c.name;
     }

@@ -29,15 +29,11 @@ class WriteTextTest : public console_test::ConsoleTest {
         }
         savedTable_ = Variables;
         savedCount_ = VariableCount;
-        Variables = table_;
-        VariableCount = kTestVariableCount;
+        UseVariableTable(table_, kTestVariableCount);
         FillScreen('.', 0x07);
         SetColors(7, 1, 1);
     }
-    void TearDown() override {
-        Variables = savedTable_;
-        VariableCount = savedCount_;
-    }
+    void TearDown() override { UseVariableTable(savedTable_, savedCount_); }
     void SetValue(int index, const char* text) {
         storage_[index] = text;
         records_[index].value = storage_[index].data();
@@ -125,8 +121,7 @@ TEST_F(WriteTextTest, NullTextWritesNothing) {
 }
 
 TEST_F(WriteTextTest, NoVariableTableAtAll) {
-    Variables = nullptr;
-    VariableCount = 0;
+    UseVariableTable(nullptr, 0);
     SetCursor(0, 0);
     WriteText("a%003b");
     EXPECT_EQ(Written(), "ab");
@@ -146,10 +141,10 @@ TEST_F(WriteTextTest, ControlCharactersAreGlyphs) {
 }
 
 TEST_F(WriteTextTest, ColourCodeZero) {
-    ColorSlots[kSlotScreen] = {7, 1};
-    NumberedColors[2] = {14, 4};
+    SetColorSlot(kSlotScreen, {7, 1});
+    SetNumberedColor(2, {14, 4});
     // Without screen colours of its own, slot 1 is in force after ^0.
-    ScreenColors = {0xFF, 0xFF};
+    SetScreenColors({0xFF, 0xFF});
     SetColors(0, 7, 0);
     SetCursor(0, 0);
     WriteText("a^2b^0c");
@@ -161,7 +156,7 @@ TEST_F(WriteTextTest, ColourCodeZero) {
     EXPECT_EQ(normal, 1);
 
     // With screen colours, ^0 returns to them.
-    ScreenColors = {15, 2};
+    SetScreenColors({15, 2});
     SetColors(0, 7, 1);
     SetCursor(1, 0);
     WriteText("a^2b^0c");
@@ -170,7 +165,7 @@ TEST_F(WriteTextTest, ColourCodeZero) {
     EXPECT_EQ(CellAt(1, 2).attribute, 0x2F);
 
     // Only one component of its own: the other comes from slot 1.
-    ScreenColors = {0xFF, 5};
+    SetScreenColors({0xFF, 5});
     SetColors(0, 7, 1);
     SetCursor(2, 0);
     WriteText("^0x");
@@ -178,7 +173,7 @@ TEST_F(WriteTextTest, ColourCodeZero) {
 }
 
 TEST_F(WriteTextTest, NumberedColours) {
-    for (int d = 1; d <= 9; ++d) NumberedColors[d] = {static_cast<uint8_t>(d + 6), 0};
+    for (int d = 1; d <= 9; ++d) SetNumberedColor(d, {static_cast<uint8_t>(d + 6), 0});
     for (int d = 1; d <= 9; ++d) {
         char text[] = "^dx";
         text[1] = static_cast<char>('0' + d);
@@ -204,13 +199,13 @@ TEST_F(WriteTextTest, UndefinedNumberedColourOnlyReturnsToNormal) {
     EXPECT_EQ(foreground, 3);
     EXPECT_EQ(background, 5);
     // An entry with only a foreground keeps the background.
-    NumberedColors[4] = {14, 0xFF};
+    SetNumberedColor(4, {14, 0xFF});
     WriteText("^4c");
     EXPECT_EQ(CellAt(0, 2).attribute, 0x5E);
 }
 
 TEST_F(WriteTextTest, ColourCodesInsideAValueAct) {
-    NumberedColors[1] = {15, 4};
+    SetNumberedColor(1, {15, 4});
     SetValue(8, "x^1y");
     SetCursor(0, 0);
     WriteText("a%008b");
@@ -232,7 +227,7 @@ TEST_F(WriteTextTest, ReferencesInsideValuesActToABoundedDepth) {
         SetValue(i, text.c_str());
     }
     SetValue(24, "8^1end");
-    NumberedColors[1] = {15, 4};
+    SetNumberedColor(1, {15, 4});
     // The same chain reached through one more value: its last reference is
     // the ninth and stays as written.
     SetValue(25, "0%017");

@@ -74,9 +74,7 @@ inline Current& Running() {
 
 // The start-up as the installer does it, with the script read from Z:\.
 inline void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    ApplyStartUpColors();
     SaveVideoMode();
     InstallCriticalErrorHandler();
     TakeStartDirectory();

@@ -29,9 +29,7 @@
 namespace {
 
 void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    ApplyStartUpColors();
     InitScreen();
     LoadSetupInf();
     for (int i = 0; i < ScreenCount; i++) {

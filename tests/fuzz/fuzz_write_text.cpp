@@ -61,23 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             table.records[i].value = nullptr;
         }
     }
-    Variables = table.entries;
-    VariableCount = kFuzzVariableCount;
+    UseVariableTable(table.entries, kFuzzVariableCount);
 
     // Some numbered colours defined, some not; screen colours from the input.
     for (int d = 1; d < kNumberedColorCount; ++d) {
-        NumberedColors[d] = d % 2 ? ColorPair{static_cast<uint8_t>(d), 0} : ColorPair{0xFF, 0xFF};
+        SetNumberedColor(d, d % 2 ? ColorPair{static_cast<uint8_t>(d), 0} : ColorPair{0xFF, 0xFF});
     }
     const std::string& text = pieces[0];
     if (text.size() >= 2) {
         SetCursor(static_cast<int16_t>(static_cast<uint8_t>(text[0])),
                   static_cast<int16_t>(static_cast<uint8_t>(text[1])));
-        ScreenColors = {static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1])};
-        MonoDisplay = text[0] & 1;
+        SetScreenColors({static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1])});
+        SetMonoDisplay(text[0] & 1);
     }
     WriteText(text.c_str());
 
-    Variables = nullptr;
-    VariableCount = 0;
+    UseVariableTable(nullptr, 0);
     return 0;
 }

@@ -323,7 +323,7 @@ TEST(InfFatal, TypedValuesInAMessageArePrintedAsTheyStand) {
         auto outcome = RunWithScript(std::string("typed_") + c.name, kScript, [] {
             inf_test::StartUpColors();
             LoadSetupInf();
-            NumberedColors[1] = ColorPair{4, 2};
+            SetNumberedColor(1, ColorPair{4, 2});
             SetVariable("DPATH", "EXPANDED");
             std::string longValue(130, '%');
             SetVariable("SECTION", section != nullptr ? section : longValue.c_str());

@@ -260,7 +260,7 @@ TEST(InfReader, MissingFileIsNotOpened) {
 
 TEST(InfReader, OpenRegistersBuiltinsAndResetsColors) {
     auto outcome = RunWithScript("builtins", "", [] {
-        NumberedColors[3].foreground = 4;
+        SetNumberedColor(3, ColorPair{4, NumberedColors[3].background});
         InfOpen("SETUP.INF", 5, 18, 6, 48);
         std::string t = std::to_string(VariableCount) + " " + std::to_string(MaxDiskNumber);
         for (int i = 0; i < 8; i++) {

@@ -185,9 +185,7 @@ inline std::function<void()>& Body() {
 
 // The start-up steps the flow relies on, then the test's body.
 inline void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    ApplyStartUpColors();
     InstallCriticalErrorHandler();
     IgnoreBreak();
     InitScreen();

@@ -40,9 +40,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 // The colours the installer's start-up leaves: white on blue, entry fields
 // black on white.
 inline void StartUpColors() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    ApplyStartUpColors();
 }
 
 struct Outcome {

@@ -120,9 +120,7 @@ inline Current& Running() {
 // The installer's start-up as far as the tests need it: white on blue,
 // entry fields black on white, the screen set up, the script read.
 inline void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry] = ColorPair{0, 7};
+    ApplyStartUpColors();
     if (Running().fullStartUp) {
         SaveVideoMode();
         InstallCriticalErrorHandler();

@@ -197,11 +197,11 @@ TEST(ScreenHistoryRecord, FullScreensTrimAndDialogsStack) {
         note();
         ShowScreen(Screens[1]);
         note();
-        HelpActive = true;  // while help is up nothing is pushed or trimmed
+        EnterHelp();  // while help is up nothing is pushed or trimmed
         ShowScreen(Screens[0]);
         ClearScreen();
         note();
-        HelpActive = false;
+        LeaveHelp();
         ClearScreen();
         note();
         for (int i = 0; i < 5; ++i) ShowScreen(Screens[1]);  // nodes come from the free list

@@ -30,7 +30,7 @@ Script ClosingScript() {
 int16_t StartIndex = kFinalIncomplete;
 
 void Finish() {
-    FinalScreenIndex = StartIndex;
+    SetFinalScreen(StartIndex);
     FinishSetup();
 }
 

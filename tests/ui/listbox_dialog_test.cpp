@@ -114,7 +114,7 @@ TEST(ListBox, MoreTextUsesItsOwnColourSlot) {
     call = box;
     chosen = -100;
     Outcome outcome = RunDialog("more_colour", Script(), "", [] {
-        ColorSlots[kSlotListMore] = ColorPair{14, 4};
+        SetColorSlot(kSlotListMore, ColorPair{14, 4});
         RunBoxBody();
     });
     ASSERT_EQ(outcome.exitCode, machine::kExitKeysExhausted) << Dump(outcome);

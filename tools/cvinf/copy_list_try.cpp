@@ -107,10 +107,7 @@ bool CheckedDestination(const std::string& text, char* buffer) {
 void CopyListEntry() {
     ResetProgramData();
     SetTimeStampCheck(true);
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry].foreground = 0;
-    ColorSlots[kSlotEntry].background = 7;
+    ApplyStartUpColors();
     DetectVideo();
     SaveVideoMode();
     InstallCriticalErrorHandler();

@@ -99,10 +99,7 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 // read from its own drive before the start directory is entered.
 void PromptEntry() {
     ResetProgramData();
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry].foreground = 0;
-    ColorSlots[kSlotEntry].background = 7;
+    ApplyStartUpColors();
     DetectVideo();
     SaveVideoMode();
     InstallCriticalErrorHandler();

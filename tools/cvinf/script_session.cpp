@@ -49,10 +49,7 @@ SessionResult* Outcome = nullptr;
 
 // The start-up of the installer up to and including reading the script.
 void StartLikeInstaller() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    ColorSlots[kSlotEntry].foreground = 0;
-    ColorSlots[kSlotEntry].background = 7;
+    ApplyStartUpColors();
     DetectVideo();
     SaveVideoMode();
     InstallCriticalErrorHandler();
