@@ -422,9 +422,11 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
 
     for (;;) {
         if (copy.sameDrive) {
+            // From the prompt on, the disk in the drive may be the source's:
+            // leaving setup there must not touch it.
+            copy.destinationDiskIn = false;
             SetVariable("DISKNAME", SourceDiskName(CurrentSourceDisk()));
             PromptSourceDisk(false, copy.sourceName, false);
-            copy.destinationDiskIn = false;
         }
         if (copy.firstPass || copy.sameDrive) {
             while (!OpenSource(&copy)) {

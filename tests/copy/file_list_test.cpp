@@ -329,3 +329,29 @@ TEST(CopyFileList, AnIgnoredReadErrorGoesOnWithTheNextRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyFileList, LeavingSetupAtTheSourcePromptOfALaterPassWritesNoDisk) {
+    copy_test::Script script = WithRows("1:BIG.DAT\n");
+    CopyMachine setup = copy_test::MakeSetup("same_drive_quit_at_source", script);
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+    std::filesystem::create_directories(setup.Dir("target/LEARN"));
+    const std::string bytes = Pattern(100000, 21);
+    WriteFile(setup.Dir("source/BIG.DAT"), bytes);
+    // The source disk happens to hold a file under the destination's name.
+    WriteFile(setup.Dir("source/LEARN/BIG.DAT"), "kept");
+    // Pass 2 asks for the source disk; the user puts it in and leaves
+    // setup. Which disk is in is not known then: none is written.
+    auto outcome = RunList(setup,
+                           "insert A: 2 ENTER "
+                           "dump @DIR/p2 insert A: 1 CTRL+X dump @DIR/closing ENTER",
+                           "A:\\LEARN\\");
+    EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "p2"), "INSDISKNOPATH A: Disk One BIG.DAT 1");
+    EXPECT_EQ(DumpedTitle(setup, "closing"), "INCSETUP");
+    EXPECT_EQ(ReadFile(setup.Dir("source/LEARN/BIG.DAT")), "kept");
+    EXPECT_TRUE(ReadFile(setup.Dir("source/BIG.DAT")) == bytes);
+}
+
+}  // namespace
