@@ -355,3 +355,52 @@ TEST(CopyFileList, LeavingSetupAtTheSourcePromptOfALaterPassWritesNoDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyFileList, AFileGivenUpInALaterSameDrivePassIsUndoneOnTheTargetDisk) {
+    struct Case {
+        const char* name;
+        const char* row;
+        const char* destination;
+        bool appended;
+    };
+    const Case kCases[] = {
+        {"new", "1:BIG.DAT,,8\n", "BIG.DAT", false},
+        {"append", "1:BIG.DAT,\"ALL.DAT\",10\n", "ALL.DAT", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup =
+            copy_test::MakeSetup(std::string("same_drive_give_up_") + c.name, WithRows(c.row));
+        setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+        const std::string bytes = Pattern(100000, 21);
+        WriteFile(setup.Dir("source/BIG.DAT"), bytes);
+        if (c.appended)
+            WriteFile(setup.Dir("target/LEARN/ALL.DAT"), "old contents|");
+        std::filesystem::create_directories(setup.Dir("target/LEARN"));
+        Dest = "A:\\LEARN\\";
+        // Reads on A:: the header probe, the first chunk, then the second
+        // chunk in pass 2 fails; the file is ignored and the target disk is
+        // asked for to undo it.
+        auto outcome =
+            copy_test::Run(setup,
+                           "insert A: 2 ENTER insert A: 1 ENTER dump @DIR/dialog DOWN ENTER "
+                           "dump @DIR/undo insert A: 2 ENTER",
+                           [] {
+                               machine::InjectFault(machine::Fault::kRead, 'A', 3, true);
+                               ListBody();
+                           });
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        EXPECT_EQ(DumpedTitle(setup, "dialog"), "READERR A: A:\\BIG.DAT");
+        EXPECT_EQ(DumpedTitle(setup, "undo"), "INSNEWDISK A: Target Disk");
+        std::string target = setup.Dir("target/LEARN/") + c.destination;
+        if (c.appended)
+            EXPECT_EQ(ReadFile(target), "old contents|");
+        else
+            EXPECT_FALSE(Exists(target));
+        EXPECT_TRUE(ReadFile(setup.Dir("source/BIG.DAT")) == bytes);
+    }
+}
+
+}  // namespace
