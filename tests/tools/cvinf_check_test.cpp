@@ -189,6 +189,10 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
         {"disk_not_named", sdisks + "[list filestocopy]\n2:A.EXE\n",
          "6: warning: disk 2 of A.EXE is not named in sdisks (the disk prompt would end with "
          "exit code 30)"},
+        {"ddisks_without_disk_1",
+         sdisks + "[list filestocopy]\n[list netsetup]\n[list ddisks]\n2:X,\"Two\"\n",
+         "7: warning: ddisks names no disk 1, the destination disk the installer asks for when "
+         "it copies to a floppy in the source drive (it would end with exit code 30)"},
         {"not_8_3", sdisks + "[list filestocopy]\n1:TOOLONGNAME.EXE\n",
          "6: warning: the file name TOOLONGNAME.EXE is not an 8.3 name (up to 8 characters, a "
          "dot and up to 3)"},

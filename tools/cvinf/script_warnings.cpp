@@ -298,6 +298,14 @@ bool DiskNamed(const InfList* sdisks, int disk) {
 
 void CheckLists(Collector* warnings) {
     const InfList* sdisks = ListCount > 0 ? Lists[0] : nullptr;
+    // Copying to a floppy in the source drive asks for destination disk 1.
+    const InfList* ddisks = ListCount > 3 ? Lists[3] : nullptr;
+    if (ddisks != nullptr && !DiskNamed(ddisks, 1)) {
+        warnings->Add(LineOf(ddisks),
+                      "ddisks names no disk 1, the destination disk the "
+                      "installer asks for when it copies to a floppy in the "
+                      "source drive (it would end with exit code 30)");
+    }
     for (int i = 0; i < ListCount; ++i) {
         const InfList* list = Lists[i];
         if (list == nullptr)
