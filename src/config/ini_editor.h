@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "driver/setup_paths.h"  // kPathBufferSize
+#include "driver/shared_types.h"  // kPathBufferSize
 #include "platform/dos_stdio.h"
 
 constexpr int kIniLineSize = 200;         // a chunk of at most 199 characters

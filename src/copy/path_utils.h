@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "driver/setup_paths.h"  // kPathBufferSize
+#include "driver/shared_types.h"  // kPathBufferSize
 
 constexpr int kSplitDriveSize = 3;   // "X:"
 constexpr int kSplitPartSize = 144;  // directory, base name, extension

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-struct InfListRow;
+#include "driver/shared_types.h"
 
-constexpr int kPathBufferSize = 144;  // 143 characters and the terminator
+struct InfListRow;
 
 // "A:" at the start; after start-up the start directory, ending in '\'.
 extern char (&SourcePath)[kPathBufferSize];

@@ -3,13 +3,15 @@
 
 #include <cstring>
 
+#include "inf/chars.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
-#include "ui/section_parsers.h"
+#include "ui/menu_parser.h"
+#include "ui/screen_parser.h"
 
 namespace {
 
@@ -18,14 +20,6 @@ constexpr int kSectionNameMax = 80;
 constexpr int kSectionTextSize = kKeywordMax + 1 + kSectionNameMax + 1;  // "keyword name"
 constexpr int kMacroNameMax = 79;
 constexpr int kMacroValueMax = 80;
-
-bool IsBlank(int c) {
-    return (c >= 9 && c <= 13) || c == 32;
-}
-
-bool IsNameChar(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // The order rule: name must be the next entry of the fixed table of kind.
 // The record is then entered under the table's own spelling and stored at

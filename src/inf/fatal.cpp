@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "inf/chars.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "platform/dos_process.h"
@@ -26,10 +27,6 @@ char (&MessageBuffer)[kMessageBufferSize] = fatal.messageBuffer;
 char (&ScreenTextBuffer)[kMessageBufferSize] = fatal.screenTextBuffer;
 constexpr int kNumberBufferSize = 8;  // "-32768" and the terminator
 constexpr int kMessageNameMax = 79;
-
-bool IsNameChar(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // NUM = the reader's line number in decimal.
 void SetLineNumber() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inf/fatal.h"
+#include "inf/near_strings.h"
 #include "inf/reader.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
@@ -16,14 +17,6 @@ namespace {
 constexpr long kFlattenMaxRows = 16000;
 
 const char kEmptyName[] = "";
-
-char* CopyText(const char* text) {
-    size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(dos::NearAlloc(length + 1));
-    if (copy != nullptr)
-        std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // Appends a row after *tail; null after FatalNoMemory.
 InfListRow* AppendRow(InfList* list, InfListRow** tail) {
@@ -99,8 +92,8 @@ bool ReadDataRow(InfListRow* row) {
         if (textLength == 0 || InfMatch(','))
             number = InfReadNumber();
     }
-    char* nameCopy = CopyText(name);
-    char* textCopy = text[0] != '\0' ? CopyText(text) : nullptr;
+    char* nameCopy = NearStringCopy(name, std::strlen(name));
+    char* textCopy = text[0] != '\0' ? NearStringCopy(text, std::strlen(text)) : nullptr;
     if (nameCopy == nullptr || (text[0] != '\0' && textCopy == nullptr)) {
         FatalNoMemory();
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/text_output.h"
+#include "inf/chars.h"
 #include "inf/dispatch.h"
 #include "inf/fatal.h"
 #include "inf/script_notes.h"
@@ -37,15 +38,6 @@ void ResetInfReader() {
 }
 
 namespace {
-
-// The blank class of the token readers: TAB, LF, VT, FF, CR and space.
-bool IsBlank(int c) {
-    return (c >= 9 && c <= 13) || c == 32;
-}
-
-bool IsNameChar(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 bool EndsFileName(int c) {
     if (c < 32)
@@ -187,7 +179,7 @@ int InfSkipBlanks() {
     int c;
     for (;;) {
         c = InfGetChar();
-        if (c == 9 || c == 10 || c == 12 || c == 13 || c == 32)
+        if (IsSkippedBlank(c))
             continue;
         if (c == ',') {
             result = 44;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inf/fatal.h"
+#include "inf/near_strings.h"
 #include "platform/dos_memory.h"
 
 const char* const FixedListNames[kFixedListCount] = {"sdisks", "filestocopy", "netsetup", "ddisks",
@@ -135,12 +136,9 @@ void* AllocateTable(int entries) {
 void StoreText(Variable* variable, const char* text) {
     char* copy = nullptr;
     if (text != nullptr) {
-        size_t length = std::strlen(text);
-        copy = static_cast<char*>(dos::NearAlloc(length + 1));
-        if (copy == nullptr) {
+        copy = NearStringCopy(text, std::strlen(text));
+        if (copy == nullptr)
             FatalNoMemory();
-        }
-        std::memcpy(copy, text, length + 1);
     }
     if (variable->value != nullptr)
         dos::NearFree(variable->value);

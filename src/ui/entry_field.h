@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/setup_paths.h"  // kPathBufferSize, the directory buffers' size
+#include "driver/shared_types.h"  // kPathBufferSize
 // A field's buffer holds the typed characters, one character a validator may
 // append (the path check's backslash) and the terminator.
 constexpr int kFieldSpare = 2;

@@ -1,25 +1,18 @@
 // The [menu NAME] section parser: quoted item texts, each followed on its
 // line by an optional value and an optional default mark.
+#include "ui/menu_parser.h"
+
 #include <cstring>
 
 #include "inf/fatal.h"
+#include "inf/near_strings.h"
 #include "inf/reader.h"
 #include "inf/script_notes.h"
 #include "platform/dos_memory.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
-#include "ui/section_parsers.h"
 
 namespace {
-
-char* CopyText(const char* text, size_t length) {
-    char* copy = static_cast<char*>(dos::NearAlloc(length + 1));
-    if (copy == nullptr)
-        return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
 
 // Reads what follows an item's text up to the end of its line: '*' marks the
 // default, a number is the value (the last one wins), anything else is
@@ -70,7 +63,7 @@ Menu* ParseMenuSection() {
         MenuItem& item = items[count];
         item.value = count;
         ReadItemTail(&item, count, &defaultIndex);
-        item.text = CopyText(text, static_cast<size_t>(length));
+        item.text = NearStringCopy(text, static_cast<size_t>(length));
         if (item.text == nullptr) {
             FatalNoMemory();
         }

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "console/text_output.h"
+#include "inf/chars.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "platform/dos_memory.h"
 #include "ui/screen.h"
-#include "ui/section_parsers.h"
 
 char SharedEmptyText[1] = {0};
 
@@ -45,14 +45,6 @@ char* (&BlockLines)[kScreenTextMaxLines] = parser.blockLines;
 
 const char* const kColorNames[8] = {"black", "blue",    "green",  "cyan",
                                     "red",   "magenta", "yellow", "white"};
-
-bool IsNameChar(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
 
 bool SameWord(const char* a, const char* b) {
     return CompareNames(a, b) == 0;

@@ -8,8 +8,13 @@
 
 struct Screen;
 
-// ParseScreenSection and ParseColorSection are declared in
-// ui/section_parsers.h with the other section parsers.
+// The section parsers are called by the section dispatcher with the reader
+// just after the section name; each reads up to, not including, the '[' of
+// the next header (or to the end of the file).
+// A new Screen from a [screen NAME] body; script errors end the program.
+Screen* ParseScreenSection();
+// Fills NumberedColors from the [color] body.
+void ParseColorSection();
 
 // One colour pair as the script writes it: a foreground word with an optional "high"/"hi",
 // then, after a comma, an optional background. The background is 0xFF when
