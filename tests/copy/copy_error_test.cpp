@@ -88,3 +88,37 @@ TEST(CopyError, EachKindShowsItsScreenAndMenuAndReadsThePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyError, TheMenuStartsOnItsDefaultAndHigherPositionsComeBack) {
+    // A fourth item, the default: Enter alone chooses it, and its position
+    // is the caller's to read (the copy engine takes it as giving up).
+    copy_test::Script script = copy_test::CopyScript();
+    script.menus["retryorignore"] = "]\n\"Retry\"\n\"Ignore\"\n\"Exit Setup\"\n\"Later\" *\n";
+    script.menus["retry"] = "]\n\"Retry\"\n\"Exit Setup\" *\n";
+    struct Case {
+        const char* name;
+        bool nonVital;
+        int expected;  // -1 when setup ends
+    };
+    const Case kCases[] = {{"nonvital_fourth", true, 3}, {"vital_default_quits", false, -1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        copy_test::CopyMachine setup = MakeSetup(std::string("error_default_") + c.name, script);
+        static ErrorCase current;
+        current = ErrorCase{c.name, 0, c.nonVital, "", "", false, "", c.expected};
+        Current = &current;
+        Result = -100;
+        copy_test::Outcome outcome = copy_test::Run(setup, "ENTER ENTER", ErrorBody);
+        if (c.expected < 0) {
+            EXPECT_EQ(outcome.exitCode, 2) << copy_test::Dump(outcome);
+            EXPECT_EQ(Result, -100);
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+            EXPECT_EQ(Result, c.expected);
+        }
+    }
+}
+
+}  // namespace
