@@ -258,7 +258,10 @@ bool OpenDestination(FileCopy* copy) {
 // must be there again, holding what was written; a file of another length
 // under the name is on another disk (the source's, perhaps) and is left
 // alone.
+// Until it is found, the disk in the drive is not known to be the
+// destination's, and giving the file up asks for that disk first.
 bool ReopenDestination(FileCopy* copy) {
+    copy->destinationDiskIn = false;
     copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
     if (copy->output == -1)
         return false;
@@ -267,6 +270,7 @@ bool ReopenDestination(FileCopy* copy) {
         Close(&copy->output);
         return false;
     }
+    copy->destinationDiskIn = true;
     return true;
 }
 

@@ -404,3 +404,44 @@ TEST(CopyFileList, AFileGivenUpInALaterSameDrivePassIsUndoneOnTheTargetDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyFileList, ASourceDiskLeftInForTheTargetIsNotWrittenWhenTheFileIsGivenUp) {
+    struct Case {
+        const char* name;
+        const char* row;
+        const char* keys;  // at the create error of pass 2
+        int exitCode;
+    };
+    const Case kCases[] = {
+        // Vital: the second item leaves setup.
+        {"quit", "1:BIG.DAT\n", "DOWN ENTER dump @DIR/closing ENTER", 2},
+        // Non-vital: ignored; the target disk is asked for to undo the file.
+        {"ignore", "1:BIG.DAT,,8\n", "DOWN ENTER dump @DIR/undo insert A: 2 ENTER", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup =
+            copy_test::MakeSetup(std::string("same_dir_give_up_") + c.name, WithRows(c.row));
+        setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+        const std::string bytes = Pattern(100000, 21);
+        WriteFile(setup.Dir("source/BIG.DAT"), bytes);
+        // Pass 2 reads the source, then the source disk stays in at the
+        // target prompt: the reopened file is not the one written so far.
+        auto outcome = RunList(setup,
+                               std::string("insert A: 2 ENTER insert A: 1 ENTER ENTER "
+                                           "dump @DIR/create ") +
+                                   c.keys,
+                               "A:\\");
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << copy_test::Dump(outcome);
+        EXPECT_EQ(DumpedTitle(setup, "create"), "CREATEERR A: A:\\BIG.DAT");
+        EXPECT_TRUE(ReadFile(setup.Dir("source/BIG.DAT")) == bytes);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(DumpedTitle(setup, "undo"), "INSNEWDISK A: Target Disk");
+            EXPECT_FALSE(Exists(setup.Dir("target/BIG.DAT")));
+        }
+    }
+}
+
+}  // namespace
