@@ -15,10 +15,8 @@ namespace {
 const char* DemoDest = "C:\\LEARN\\";
 
 void CopyDemoFileList() {
-    ResetProgramData();
     SetTimeStampCheck(true);
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
+    ApplyStartUpColors();
     DetectVideo();
     SaveVideoMode();
     InstallCriticalErrorHandler();
