@@ -48,6 +48,7 @@ namespace fs = std::filesystem;
 
 inline constexpr int kEnter = 0x000D;
 inline constexpr int kCtrlX = 0x0018;
+inline constexpr int kDown = 0x5000;
 
 inline const fs::path kDisks = fs::path(CVSETUP_BINARY_DIR) / "demo";
 inline const fs::path kProduct = fs::path(CVSETUP_SOURCE_DIR) / "examples/demo/product";
@@ -178,6 +179,8 @@ class DemoUser : public machine::Frontend {
     }
 
     size_t KeysLeft() const { return keys_.size() - next_; }
+    // The disk of the floppy drive that holds the destination from now on.
+    void SetDestDisk(int disk) { destDisk_ = disk; }
     // The screen of the last key read: the closing screen of a run that
     // ended through one (the console is restored at the end).
     std::string LastScreen() const { return seen.empty() ? std::string() : seen.back(); }

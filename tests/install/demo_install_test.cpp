@@ -71,6 +71,54 @@ TEST_F(DemoInstall, SameDriveInstallToAFloppySwapsTheDisks) {
     }
 }
 
+// The same-drive install without a disk for Learning Lumen: the drive is
+// empty when the destination disk is asked for, Disk Not Ready offers to
+// format, and C:\DOS\FORMAT.COM puts a new blank disk into A:, which then
+// receives the installation.
+TEST_F(DemoInstall, SameDriveInstallFormatsADestinationDisk) {
+    MapFloppy();
+    MapFixed('C', root / "c");
+    class Formatter : public DemoUser {
+      public:
+        using DemoUser::DemoUser;
+        int WaitKey() override {
+            std::string text = machine::ScreenText();
+            if (text.find("Disk Not Ready") != std::string::npos) {
+                ++notReady;
+                // "Format the disk in the drive", the second item
+                return notReady == 1 ? kDown : kEnter;
+            }
+            if (text.find("Please insert the disk for Learning Lumen") != std::string::npos &&
+                formatted == 0) {
+                if (machine::DiskCount('A') == 3) {
+                    machine::InsertDisk('A', 0);  // no disk at hand: the drive is empty
+                    return kEnter;
+                }
+                formatted = machine::DiskCount('A');
+                SetDestDisk(formatted);
+            }
+            return DemoUser::WaitKey();
+        }
+        int notReady = 0;
+        int formatted = 0;
+    };
+    std::vector<int> keys = {kEnter, kEnter, kEnter};
+    for (char ch : std::string("A:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
+    keys.push_back(kEnter);  // the destination question
+    keys.push_back(kEnter);  // lumen
+    Formatter user(keys, 'A', 0);
+    ASSERT_EQ(Install(&user), 1) << user.LastScreen();
+    EXPECT_EQ(user.notReady, 2) << "the menu moved to its second item, then chosen";
+    ASSERT_EQ(machine::DiskCount('A'), 4) << "FORMAT added a disk";
+    EXPECT_EQ(user.formatted, 4);
+    // The new disk is the one in the drive at the end (the last destination
+    // prompt), and holds the installation.
+    const fs::path formatted = machine::DriveHostDirectory('A');
+    ASSERT_FALSE(formatted.empty());
+    ExpectInstalled(formatted / "LEARN", "A:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
 TEST_F(DemoInstall, LeavingEarlyAtEachQuestionEndsWithTwoAndChangesNothing) {
     struct Case {
         const char* where;
