@@ -13,6 +13,7 @@
 #include "platform/dos_keyboard.h"
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
+#include "platform/key_script.h"
 #include "video_keys_fixture.h"
 
 namespace {
@@ -45,6 +46,28 @@ TEST(KeyRecorder, KeyScriptTokens) {
     for (const Case& c : cases) {
         EXPECT_EQ(machine::KeyScriptToken(c.key), c.token) << c.key;
     }
+}
+
+// Every code that has a key-script form reads back as that same code, and
+// every key a terminal can deliver but for the unnamed control codes has
+// one.
+TEST(KeyRecorder, EveryTokenReadsBackAsItsKey) {
+    int written = 0;
+    for (int key = 0; key <= 0xFFFF; ++key) {
+        std::string token = machine::KeyScriptToken(key);
+        if (token.empty()) {
+            continue;
+        }
+        ++written;
+        std::vector<key_script::Item> items;
+        std::string error;
+        ASSERT_TRUE(key_script::ParseKeyScript(token, &items, &error)) << token << ": " << error;
+        ASSERT_EQ(items.size(), 1u) << token;
+        EXPECT_EQ(items[0].key, key) << token;
+    }
+    // 224 characters (0x20 to 0xFF), 26 control letters, ESC, 10 function
+    // keys and 10 cursor and editing keys.
+    EXPECT_EQ(written, 224 + 26 + 1 + 10 + 10);
 }
 
 // A terminal stand-in: keys that come to a wait, and keys typed ahead.
