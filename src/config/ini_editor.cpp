@@ -49,11 +49,17 @@ void RestoreVariables() {
 // otherwise deleted.
 int Abandon() {
     CloseFiles();
+    bool inPlace = true;
     if (edit.targetGone) {
-        dos::DosRename(edit.tempPath, edit.targetPath);
+        inPlace = dos::DosRename(edit.tempPath, edit.targetPath) == 0;
     } else {
         dos::DosDelete(edit.tempPath);
     }
+    // A read-only attribute that the edit cleared is set again on the file
+    // in the target's place, whichever it is.
+    unsigned attribute = 0;
+    if (edit.clearedReadOnly && inPlace && dos::DosGetAttributes(edit.targetPath, &attribute) == 0)
+        dos::DosSetAttributes(edit.targetPath, attribute | dos::kAttrReadOnly);
     RestoreVariables();
     edit = kIniEditInitial;
     return -1;

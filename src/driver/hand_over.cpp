@@ -63,7 +63,11 @@ int WriteHandOverFiles() {
     std::snprintf(sub[1], sizeof sub[1], "%s\n", lumen);
     std::snprintf(sub[2], sizeof sub[2], "%s\n", SubHelpPath());
     std::snprintf(sub[3], sizeof sub[3], "%s\n", SubHelpName());
-    std::snprintf(sub[4], sizeof sub[4], "%s\n", SubHelpDir());
+    // SubHelpDir, when not empty, is the destination: written as D, like line 1.
+    char helpDir[kPathBufferSize];
+    std::snprintf(helpDir, sizeof helpDir, "%s", SubHelpDir());
+    StripBackslash(helpDir);
+    std::snprintf(sub[4], sizeof sub[4], "%s\n", helpDir);
     // Always the fixed text "C:", whatever the drives involved.
     std::snprintf(sub[5], sizeof sub[5], "C:\n");
     const char* const subLines[6] = {sub[0], sub[1], sub[2], sub[3], sub[4], sub[5]};

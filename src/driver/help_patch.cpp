@@ -81,7 +81,10 @@ int RewriteEntry(dos::DosFile* file, uint64_t entry, const char* text, const cha
     if (!ReadAll(file, old, length))
         return kHelpShortRead;
     old[length] = '\0';
-    if (expected != nullptr && std::strcmp(old, expected) != 0)
+    // The whole entry must be the expected text: a zero byte inside it does
+    // not end the comparison.
+    if (expected != nullptr &&
+        (length != std::strlen(expected) || std::memcmp(old, expected, length) != 0))
         return kHelpNotExpected;
     uint8_t ordinal[2];
     if (!ReadAll(file, ordinal, 2))

@@ -154,6 +154,45 @@ TEST(IniEditor, AWritableFileStaysWritable) {
     EXPECT_FALSE(flow_test::HostReadOnly(setup.Dir("d/LUMEN/LUM.INI")));
 }
 
+// Giving up after the edit cleared a read-only attribute puts the attribute
+// back on the file in the target's place: the file as it was found when the
+// delete failed, the finished copy when the rename did.
+TEST(IniEditor, GivingUpKeepsAReadOnlyFileReadOnly) {
+    struct ReadOnlyCase {
+        const char* name;
+        machine::Fault fault;
+        int nth;
+        bool fromThenOn;
+        const char* keys;
+        const char* title;
+        const char* lumIni;
+    };
+    const ReadOnlyCase cases[] = {
+        // The first delete fails on the attribute, the second on the drive.
+        {"ro_delete_give_up", machine::Fault::kDelete, 2, true, "DOWN ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
+        {"ro_delete_ctrl_x", machine::Fault::kDelete, 2, true, "CTRL+X ENTER",
+         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
+        {"ro_rename_give_up", machine::Fault::kRename, 1, false, "DOWN ENTER",
+         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", "LOAD=\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowMachine setup = IniMachine(c.name, "load=a\r\n");
+        flow_test::MakeHostReadOnly(setup.Dir("d/LUMEN/LUM.INI"));
+        KeyIndex = 0;
+        static const ReadOnlyCase* current;
+        current = &c;
+        auto outcome = flow_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, [] {
+            machine::InjectFault(current->fault, 'D', current->nth, current->fromThenOn);
+            EditBody();
+        });
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), c.title) << flow_test::Dump(outcome);
+        EXPECT_EQ(LumIni(setup), c.lumIni);
+        EXPECT_TRUE(flow_test::HostReadOnly(setup.Dir("d/LUMEN/LUM.INI")));
+    }
+}
+
 struct FailureCase {
     const char* name;
     machine::Fault fault;

@@ -95,6 +95,20 @@ TEST(HandOver, ADestinationAtADriveRoot) {
     EXPECT_EQ(ReadFile(setup.Dir("d/SU3.BAT")), "DEL D:\\\\SU2.BAT\r\n");
 }
 
+// Unpatched, line 5 names the destination as D, like line 1: without its
+// trailing backslash.
+TEST(HandOver, AnUnpatchedHelpProgramNamesTheDestinationAsLineOne) {
+    const HandOverCase c = {"unpatched", "C:\\APPS\\", "c/APPS", "C:\\LUMEN\\", false};
+    FlowMachine setup = HandOverMachine(c);
+    Current = &c;
+    Result = -100;
+    flow_test::Run(setup, "", HandOverBody);
+    EXPECT_EQ(Result, 1);
+    EXPECT_EQ(ReadFile(setup.C("APPS/SETUP.SUB")),
+              "C:\\APPS\r\nC:\\LUMEN\r\nLUMHELP.EXE\r\nLUMHELP.EXE\r\nC:\\APPS\r\nC:\r\n");
+    EXPECT_EQ(LumenAfter, "C:\\LUMEN\\ C:\\SHARED\\ C:\\APPS\\");
+}
+
 TEST(HandOver, APercentInABatchFilePathIsDoubled) {
     const HandOverCase c = {"percent", "C:\\A%B\\", "c/A%B", "C:\\LU%1\\", true};
     FlowMachine setup = HandOverMachine(c);

@@ -66,12 +66,14 @@ TEST(HelpPatch, TheExpectedHelpProgramIsPatched) {
 TEST(HelpPatch, AnotherDescriptionKeepsTheChangedModuleName) {
     const struct {
         const char* name;
-        const char* description;
+        std::string description;
     } cases[] = {
         {"other_version", "Corvane Help 3.1"},
         {"lower_case", "corvane help 3.0"},
         {"shorter", "Corvane"},
         {"longer", "Corvane Help 3.0 beta"},
+        // The whole entry counts, a zero byte in it too.
+        {"longer_after_a_zero", std::string("Corvane Help 3.0\0 beta", 22)},
     };
     for (const auto& c : cases) {
         Layout layout;

@@ -253,7 +253,7 @@ TEST(InstallFlow, TheHelpProgramCheck) {
         {"patched", help_image::Build(help_image::Layout{}).bytes, 1, "LUMEN",
          "C:\\LEARN\r\nC:\\LUMEN\r\nC:\\LEARN\\LLUMHELP.EXE\r\nLLUMHELP.EXE\r\n\r\nC:\r\n"},
         {"other_description", help_image::Build(other).bytes, 1, "LUMEN",
-         "C:\\LEARN\r\nC:\\LUMEN\r\nLUMHELP.EXE\r\nLUMHELP.EXE\r\nC:\\LEARN\\\r\nC:\r\n"},
+         "C:\\LEARN\r\nC:\\LUMEN\r\nLUMHELP.EXE\r\nLUMHELP.EXE\r\nC:\\LEARN\r\nC:\r\n"},
         {"short_module_name", help_image::Build(shortName).bytes, 2, "INCSETUP", nullptr},
         {"not_an_executable", "a text file, not a program, longer than sixty-four bytes .......", 2,
          "INCSETUP", nullptr},
