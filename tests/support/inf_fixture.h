@@ -22,11 +22,14 @@
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
+#include "test_scratch.h"
 
 namespace inf_test {
 
+// Under a directory of the running test's own (script_run::TestScratchName).
 inline std::string ScratchDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "inf-scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "inf-scratch" /
+                                script_run::TestScratchName(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -28,6 +28,7 @@
 #include "platform/dos_process.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
+#include "test_scratch.h"
 #include "ui/screen_history.h"
 
 namespace script_run {
@@ -72,9 +73,11 @@ inline std::string ScriptText(const Script& script, const std::string& comment) 
     return out.str();
 }
 
-// A fresh, empty directory CVSETUP_BINARY_DIR/area/name/c for drive C:.
+// A fresh, empty directory CVSETUP_BINARY_DIR/area/TEST/name/c for drive C:,
+// TEST being the running test (TestScratchName).
 inline std::string ScratchDir(const std::string& area, const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / area / name / "c";
+    std::filesystem::path dir =
+        std::filesystem::path(CVSETUP_BINARY_DIR) / area / TestScratchName(name) / "c";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
