@@ -19,6 +19,24 @@ cmake --build build-san -j "$jobs"
 echo "== tests under sanitizers"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs") | tee build-san/ctest.log
 
+# Every test binary whole in one process, in a random order, three times:
+# a test that depends on the order or on state another test left fails here.
+echo "== test binaries shuffled and repeated under sanitizers"
+shuffled=0
+for binary in build-san/test_*; do
+  [ -f "$binary" ] && [ -x "$binary" ] || continue
+  name=$(basename "$binary")
+  log="build-san/$name-shuffled.log"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$binary" --gtest_shuffle --gtest_repeat=3 > "$log" 2>&1; then
+    grep -E '^\[  FAILED  \]|ERROR: |runtime error|seed of' "$log" | head -n 20
+    echo "$name failed shuffled (whole output in $log)"
+    exit 1
+  fi
+  echo "-- $name: $(grep -m1 -o 'seed of [0-9]*' "$log")"
+  shuffled=$((shuffled + 1))
+done
+
 echo "== fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCVSETUP_SANITIZE=ON \
   -DCVSETUP_FUZZ=ON -DCVSETUP_BENCH=OFF >/dev/null
@@ -36,6 +54,6 @@ for src in tests/fuzz/*.cpp; do
   "build-fuzz/$name" -max_total_time=20 -max_len=70000 -artifact_prefix="build-fuzz/$name-" "$corpus" $seeds 2>&1 | tail -n 3
 done
 count() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
-total=$(( $(count build/ctest.log) + $(count build-san/ctest.log) + fuzzed ))
-echo "== all tests passed (normal and sanitizer builds, $fuzzed fuzz targets)"
+total=$(( $(count build/ctest.log) + $(count build-san/ctest.log) + shuffled + fuzzed ))
+echo "== all tests passed (normal and sanitizer builds, $shuffled shuffled binaries, $fuzzed fuzz targets)"
 echo "tests: $total passed, 0 failed"

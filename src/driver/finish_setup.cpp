@@ -17,13 +17,26 @@
 #include "ui/screen_history.h"
 
 namespace {
-int16_t finalScreen = kFinalIncomplete;
+
+struct FinishState {
+    int16_t finalScreen;
+    bool running;  // FinishSetup has started (it never returns)
+};
+
+constexpr FinishState kFinishInitial = {kFinalIncomplete, false};
+FinishState finish = kFinishInitial;
+int16_t& finalScreen = finish.finalScreen;
+
 }  // namespace
 
-const int16_t& FinalScreenIndex = finalScreen;
+const int16_t& FinalScreenIndex = finish.finalScreen;
 
 void ResetFinishSetup() {
-    finalScreen = kFinalIncomplete;
+    finish = kFinishInitial;
+}
+
+bool FinishSetupRunning() {
+    return finish.running;
 }
 
 void SetFinalScreen(int16_t index) {
@@ -62,35 +75,45 @@ int BlankLumenStartLines() {
 }
 
 void FinishSetup() {
-    // Ctrl+X inside a help frame arrives here with HelpActive still raised;
-    // the closing screen must be recorded so that its own help works.
-    LeaveHelp();
-    // Leaving setup from a dialog of the LUM.INI edit: the edit's files are
-    // put in order and the run ends on incsetup, never back on lumen.
-    if (AbandonIniEdit() != 0)
-        finalScreen = kFinalIncomplete;
-    // Leaving setup from a dialog of the copy engine: the file under way is
-    // not left half made under its final name.
-    AbandonFileInProgress();
+    finish.running = true;
+    // Ctrl+X in the closing screen's own help starts the sequence over here,
+    // as a new FinishSetup would, without a new frame for each F1, Ctrl+X.
     while (true) {
-        ShowScreen(ClosingScreen());
-        bool reshow = false;
-        while (!reshow) {
-            uint16_t key = ReadKey();
-            if (key == KeyEnter) {
-                if (FinalScreenIndex == kFinalLumen && BlankLumenStartLines() == -1) {
+        // Ctrl+X inside a help frame arrives here with HelpActive still
+        // raised; the closing screen must be recorded so that its own help
+        // works.
+        LeaveHelp();
+        // Leaving setup from a dialog of the LUM.INI edit: the edit's files
+        // are put in order and the run ends on incsetup, never back on lumen.
+        if (AbandonIniEdit() != 0)
+            finalScreen = kFinalIncomplete;
+        // Leaving setup from a dialog of the copy engine: the file under way
+        // is not left half made under its final name.
+        AbandonFileInProgress();
+        bool startOver = false;
+        while (!startOver) {
+            ShowScreen(ClosingScreen());
+            bool reshow = false;
+            while (!reshow) {
+                uint16_t key = ReadKey();
+                if (key == KeyEnter) {
+                    if (FinalScreenIndex == kFinalLumen && BlankLumenStartLines() == -1) {
+                        finalScreen = kFinalIncomplete;
+                        reshow = true;
+                    } else {
+                        EndSetup();
+                    }
+                } else if (key == ExitKey) {
+                    if (FinalScreenIndex == kFinalIncomplete)
+                        EndSetup();
                     finalScreen = kFinalIncomplete;
                     reshow = true;
-                } else {
-                    EndSetup();
+                } else if (key == HelpKey) {
+                    if (ShowHelp() == kHelpLeftByExitKey) {
+                        reshow = true;
+                        startOver = true;
+                    }
                 }
-            } else if (key == ExitKey) {
-                if (FinalScreenIndex == kFinalIncomplete)
-                    EndSetup();
-                finalScreen = kFinalIncomplete;
-                reshow = true;
-            } else if (key == HelpKey) {
-                ShowHelp();
             }
         }
     }

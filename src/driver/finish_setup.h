@@ -23,6 +23,9 @@ void ResetFinishSetup();
 // from there, F1 opens its help. Restores the console and ends the process
 // with exit code 1 after lumen, otherwise 2.
 [[noreturn]] void FinishSetup();
+// True once FinishSetup has started: Ctrl+X in its help frame then goes back
+// to it instead of starting it anew on top.
+bool FinishSetupRunning();
 
 // Empties the LOAD= and RUN= lines of LUM.INI in the Lumen directory, the
 // edit that Enter on the lumen screen commits: 0, or -1 when the first edit

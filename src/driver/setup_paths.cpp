@@ -76,13 +76,6 @@ const char* DiskPath(int disk) {
     return (path != nullptr && path[0] != '\0') ? path : nullptr;
 }
 
-char* FarStrCopy(char* destination, const char* source) {
-    char* d = destination;
-    while ((*d++ = *source++) != '\0') {
-    }
-    return destination;
-}
-
 int BoundedStrCopy(char* destination, const char* source, int size) {
     if (size <= 0)
         return 0;

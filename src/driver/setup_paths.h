@@ -38,9 +38,6 @@ void BuildDiskPathTable();
 // The table's path for disk, null for none or a disk outside the table.
 const char* DiskPath(int disk);
 
-// Copies the zero-terminated source, terminator included; returns
-// destination.
-char* FarStrCopy(char* destination, const char* source);
 // Copies source into destination of size bytes when it fits: 1; otherwise
 // destination becomes empty: 0.
 int BoundedStrCopy(char* destination, const char* source, int size);

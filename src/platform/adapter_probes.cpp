@@ -1,6 +1,8 @@
 // The adapter probes answered from the adapter profile in force.
 //
-// No profile has an 8514/A: its ports read back as the floating bus (FFFFh),
+// Only the 8514/A profile decodes the 8514/A's ports: its error term
+// register at 92E8h reads back what was written, and bit 6 of the subsystem
+// status at 42E8h is clear. Elsewhere they read as the floating bus (FFFFh),
 // so the 5555h written to 92E8h never reads back. The ROM areas carry no
 // vendor signature: the system ROM at F000h is zero but for the BIOS date
 // and the model byte, and a video ROM at C000h (VGA, EGA) has only its
@@ -18,6 +20,8 @@ using machine::internal::CurrentAdapterProfile;
 
 constexpr uint16_t kRomBiosSegment = 0xF000;
 constexpr uint16_t kVideoRomSegment = 0xC000;
+constexpr uint16_t k8514ErrorTermPort = 0x92E8;
+constexpr uint16_t k8514StatusPort = 0x42E8;
 constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonoStatusPort = 0x3BA;
 constexpr uint16_t kBiosDateOffset = 0xFFF5;
@@ -122,12 +126,21 @@ uint16_t PortInWord(uint16_t port) {
     if (port == kMonoStatusPort) {
         return static_cast<uint16_t>(0xFF00 | MonoStatus());
     }
+    if (CurrentAdapterProfile().adapter8514) {
+        if (port == k8514ErrorTermPort)
+            return machine::internal::Port92E8Latch();
+        if (port == k8514StatusPort)
+            return 0xFFBF;  // bit 6 clear: an 8514/A is there
+    }
     return 0xFFFF;
 }
 
 void PortOutByte(uint16_t, uint8_t) {}
 
-void PortOutWord(uint16_t, uint16_t) {}
+void PortOutWord(uint16_t port, uint16_t value) {
+    if (port == k8514ErrorTermPort && CurrentAdapterProfile().adapter8514)
+        machine::internal::SetPort92E8Latch(value);
+}
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
     switch (segment) {

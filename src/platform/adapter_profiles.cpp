@@ -5,20 +5,27 @@ namespace machine::internal {
 namespace {
 
 // clang-format off
-//                                 name              mode  B800h   1A00h  BL    EGA    3BAh   id  retrace ROM
-constexpr AdapterProfile kVga     {"vga",              3, 32768,  true,  0x08, true,  false, 0, false, true};
-constexpr AdapterProfile kVgaMono {"vga",              7, 32768,  true,  0x07, true,  false, 0, false, true};
-constexpr AdapterProfile kMono    {"mono",             7,     0,  false, 0,    false, true,  7, false, false};
-constexpr AdapterProfile kCga     {"cga",              3, 16384,  false, 0,    false, false, 0, false, false};
-constexpr AdapterProfile kEga     {"ega",              3, 32768,  false, 0,    true,  false, 0, false, true};
-constexpr AdapterProfile kMcga    {"mcga",             3, 32768,  true,  0x0C, false, false, 0, false, false};
-constexpr AdapterProfile kHgc     {"hercules",         7,     0,  false, 0,    false, true,  0, true,  false};
-constexpr AdapterProfile kHgcPlus {"hercules-plus",    7,     0,  false, 0,    false, true,  1, true,  false};
-constexpr AdapterProfile kInColor {"hercules-incolor", 7,     0,  false, 0,    false, true,  5, true,  false};
-constexpr AdapterProfile kNone    {"none",             3, 32768,  false, 0,    false, false, 0, false, false};
+//                                 name              mode  B800h   1A00h  BL    EGA    3BAh   id  retrace ROM   8514
+constexpr AdapterProfile kVga     {"vga",              3, 32768,  true,  0x08, true,  false, 0, false, true,  false};
+constexpr AdapterProfile kVgaMono {"vga",              7, 32768,  true,  0x07, true,  false, 0, false, true,  false};
+constexpr AdapterProfile kMono    {"mono",             7,     0,  false, 0,    false, true,  7, false, false, false};
+constexpr AdapterProfile kCga     {"cga",              3, 16384,  false, 0,    false, false, 0, false, false, false};
+constexpr AdapterProfile kEga     {"ega",              3, 32768,  false, 0,    true,  false, 0, false, true,  false};
+constexpr AdapterProfile kMcga    {"mcga",             3, 32768,  true,  0x0C, false, false, 0, false, false, false};
+constexpr AdapterProfile kHgc     {"hercules",         7,     0,  false, 0,    false, true,  0, true,  false, false};
+constexpr AdapterProfile kHgcPlus {"hercules-plus",    7,     0,  false, 0,    false, true,  1, true,  false, false};
+constexpr AdapterProfile kInColor {"hercules-incolor", 7,     0,  false, 0,    false, true,  5, true,  false, false};
+constexpr AdapterProfile kNone    {"none",             3, 32768,  false, 0,    false, false, 0, false, false, false};
+constexpr AdapterProfile kVga8514 {"vga",              3, 32768,  true,  0x08, true,  false, 0, false, true,  true};
 // clang-format on
 
-const AdapterProfile* g_current = &kVga;
+constexpr uint16_t kFloatingBus = 0xFFFF;
+
+struct ProfileState {
+    const AdapterProfile* current;
+    uint16_t port92E8;
+};
+ProfileState g_state = {&kVga, kFloatingBus};
 
 }  // namespace
 
@@ -50,12 +57,24 @@ const AdapterProfile& VgaMonochromeDisplayProfile() {
     return kVgaMono;
 }
 
+const AdapterProfile& Vga8514Profile() {
+    return kVga8514;
+}
+
 const AdapterProfile& CurrentAdapterProfile() {
-    return *g_current;
+    return *g_state.current;
 }
 
 void UseAdapterProfile(const AdapterProfile& profile) {
-    g_current = &profile;
+    g_state = {&profile, kFloatingBus};
+}
+
+uint16_t Port92E8Latch() {
+    return g_state.port92E8;
+}
+
+void SetPort92E8Latch(uint16_t value) {
+    g_state.port92E8 = value;
 }
 
 }  // namespace machine::internal

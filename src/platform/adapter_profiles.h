@@ -20,15 +20,24 @@ struct AdapterProfile {
     uint8_t statusIdBits;        // bits 4-6 of port 3BAh
     bool retraceToggles;         // bit 7 of port 3BAh follows the vertical retrace
     bool videoRom;               // an option ROM at C000h
+    bool adapter8514;            // an 8514/A beside it: 92E8h latches, 42E8h bit 6 clear
 };
 
 const AdapterProfile& ProfileFor(Adapter adapter);
 // A VGA driving an analog monochrome display (active display 07h).
 const AdapterProfile& VgaMonochromeDisplayProfile();
+// A VGA with an 8514/A beside it (no --adapter names it).
+const AdapterProfile& Vga8514Profile();
 
 // The profile in force; ResetVideo chooses it from the configuration, tests
 // may put another in place.
+// Putting a profile in place also forgets what was written to its ports.
 const AdapterProfile& CurrentAdapterProfile();
 void UseAdapterProfile(const AdapterProfile& profile);
+
+// The 8514/A's error term register at 92E8h: what was last written to it,
+// FFFFh (the floating bus) before that.
+uint16_t Port92E8Latch();
+void SetPort92E8Latch(uint16_t value);
 
 }  // namespace machine::internal

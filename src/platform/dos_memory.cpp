@@ -2,6 +2,9 @@
 // Each block carries a small header with its size and links to the other
 // live blocks, so freeing gives back exactly what it took, peak use can be
 // told, and a new boot gives every block of the old machine back to the host.
+// A pointer to be freed is first found in the list of live blocks, by
+// comparing pointers alone: nothing is read through a pointer that is not a
+// live block (one of an old machine, one freed twice, one never allocated).
 #include "platform/dos_memory.h"
 
 #include <cstdint>
@@ -13,11 +16,21 @@
 
 namespace {
 
-constexpr uint32_t kBlockMagic = 0x4D454D42;  // "BMEM"
-constexpr size_t kNearBlockMax = 65535;       // a near block lives in one segment
+constexpr size_t kNearBlockMax = 65535;  // a near block lives in one segment
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAbortOnBadFree = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAbortOnBadFree = true;
+#else
+constexpr bool kAbortOnBadFree = false;
+#endif
+#else
+constexpr bool kAbortOnBadFree = false;
+#endif
 
 struct alignas(16) BlockHeader {
-    uint32_t magic;
     size_t size;
     BlockHeader* previous;  // the live blocks, newest first
     BlockHeader* next;
@@ -40,7 +53,6 @@ void* Allocate(size_t size) {
         return nullptr;
     }
     BlockHeader* header = static_cast<BlockHeader*>(raw);
-    header->magic = kBlockMagic;
     header->size = size;
     header->previous = nullptr;
     header->next = memory.live;
@@ -59,9 +71,19 @@ void Release(void* block) {
     if (block == nullptr) {
         return;
     }
-    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-    if (header->magic != kBlockMagic) {
-        return;  // not a block of these heaps: leave it alone
+    BlockHeader* header = nullptr;
+    for (BlockHeader* live = memory.live; live != nullptr; live = live->next) {
+        if (live + 1 == block) {
+            header = live;
+            break;
+        }
+    }
+    if (header == nullptr) {
+        // Not a live block of these heaps: a fault of the program, which a
+        // sanitizer build stops at; otherwise it is left alone, as DOS would.
+        if (kAbortOnBadFree)
+            std::abort();
+        return;
     }
     if (header->previous != nullptr) {
         header->previous->next = header->next;
@@ -72,7 +94,6 @@ void Release(void* block) {
         header->next->previous = header->previous;
     }
     memory.inUse -= header->size;
-    header->magic = 0;
     std::free(header);
 }
 
@@ -85,7 +106,6 @@ void ResetMemory(size_t budget) {
     // machine's blocks all go back to the host here.
     for (BlockHeader* block = memory.live; block != nullptr;) {
         BlockHeader* next = block->next;
-        block->magic = 0;
         std::free(block);
         block = next;
     }

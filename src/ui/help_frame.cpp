@@ -99,7 +99,7 @@ void RedrawScreenHistory() {
     RedrawFrom(ScreenHistory);
 }
 
-void ShowHelp() {
+int ShowHelp() {
     Screen* firstPage = nullptr;
     for (const ScreenHistoryNode* node = ScreenHistory; node != nullptr; node = node->next) {
         firstPage = HelpPageOf(node->screen);
@@ -108,7 +108,7 @@ void ShowHelp() {
     }
     if (firstPage == nullptr) {
         RejectKey();
-        return;
+        return kHelpLeft;
     }
 
     uint8_t savedForeground;
@@ -171,6 +171,10 @@ void ShowHelp() {
             BuildChain(firstPage, &chain);
             next = rememberedPage;
         } else if (key == ExitKey) {
+            // Within the closing sequence the frame is left to it as it
+            // stands, just as a new FinishSetup would find it.
+            if (FinishSetupRunning())
+                return kHelpLeftByExitKey;
             FinishSetup();
         } else {
             RejectKey();
@@ -183,4 +187,5 @@ void ShowHelp() {
     SetColors(savedForeground, savedBackground, savedNormal);
     RedrawScreenHistory();
     LeaveHelp();
+    return kHelpLeft;
 }

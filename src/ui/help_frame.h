@@ -9,7 +9,12 @@ struct Screen;
 // Esc, the screens beneath redrawn and the colours those leave (slot 1,
 // normal). A list box or entry field that called it redraws itself. Without
 // help for anything on display: a beep, nothing else.
-void ShowHelp();
+// Returns kHelpLeft, or kHelpLeftByExitKey when Ctrl+X was pressed while
+// FinishSetup runs: help then returns at once, HelpActive still raised and
+// the frame on display, for FinishSetup to start its sequence over.
+constexpr int kHelpLeft = 0;
+constexpr int kHelpLeftByExitKey = 1;
+int ShowHelp();
 // Redraws every screen of ScreenHistory with ShowScreen, oldest first.
 void RedrawScreenHistory();
 // The frame's shadow: a black band under the frame and along its right side,

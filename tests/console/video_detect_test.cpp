@@ -75,9 +75,15 @@ TEST(VideoDetect, ProbesLeaveTheVisibleScreenAlone) {
     }
 }
 
-TEST(VideoDetect, TheCodeOf8514IsAColourCode) {
-    // No other probe yields it, and the mapping gives it colour attributes.
-    EXPECT_EQ(kVideo8514, 7);
+TEST(VideoDetect, An8514IsFoundFirstAndIsAColourDisplay) {
+    ASSERT_TRUE(BootMachine(BaseConfig(machine::Adapter::kVga)));
+    machine::internal::UseAdapterProfile(machine::internal::Vga8514Profile());
+    EXPECT_EQ(ProbeVideoAdapter(), kVideo8514);
+    SetMonoDisplay(7);
+    DetectVideo();
+    EXPECT_EQ(MonoDisplay, 0);
+    SetColors(1, 7, 1);
+    EXPECT_EQ(CurrentAttribute, 0x71);
 }
 
 }  // namespace

@@ -11,14 +11,6 @@
 
 namespace {
 
-TEST(SetupPaths, FarStrCopyCopiesTheTerminator) {
-    char buffer[8];
-    std::memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(FarStrCopy(buffer, "A:\\"), buffer);
-    EXPECT_STREQ(buffer, "A:\\");
-    EXPECT_EQ(buffer[4], 'x');
-}
-
 TEST(SetupPaths, BoundedStrCopy) {
     const struct {
         const char* name;

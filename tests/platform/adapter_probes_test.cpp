@@ -32,7 +32,7 @@ Registers Call15(uint16_t ax, uint16_t bx = 0) {
 int ProbeSequence() {
     bios::PortOutWord(0x92E8, 0x5555);
     if (bios::PortInWord(0x92E8) == 0x5555 && (bios::PortInWord(0x42E8) & 0x40) == 0) {
-        return 4;  // an 8514/A (no profile has one)
+        return 4;  // an 8514/A
     }
     Registers r = Call10(0x1A00);
     if ((r.ax & 0xFF) == 0x1A && ((r.bx & 0xFF) == 0x07 || (r.bx & 0xFF) == 0x08)) {
@@ -163,6 +163,18 @@ TEST(AdapterProfiles, No8514ReadsBackTheTestWord) {
         EXPECT_NE(bios::PortInWord(0x92E8), 0x5555);
         EXPECT_NE(bios::PortInWord(0x42E8) & 0x40, 0);
     }
+}
+
+TEST(AdapterProfiles, An8514ReadsBackTheTestWordUntilTheNextBoot) {
+    ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kVga)));
+    machine::internal::UseAdapterProfile(machine::internal::Vga8514Profile());
+    EXPECT_EQ(bios::PortInWord(0x92E8), 0xFFFF) << "nothing written yet";
+    bios::PortOutWord(0x92E8, 0x5555);
+    EXPECT_EQ(bios::PortInWord(0x92E8), 0x5555);
+    EXPECT_EQ(bios::PortInWord(0x42E8) & 0x40, 0);
+    EXPECT_EQ(ProbeSequence(), 4);
+    ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kVga)));
+    EXPECT_NE(bios::PortInWord(0x92E8), 0x5555);
 }
 
 TEST(AdapterProfiles, ColourMemoryWrapsOnlyOnCga) {

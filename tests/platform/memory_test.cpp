@@ -70,4 +70,52 @@ TEST(MemoryTest, ANewBootStartsANewBudget) {
     EXPECT_NE(dos::NearAlloc(800), nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Freeing what is no live block reads nothing through the pointer: a block
+// of an earlier machine, one freed already, a pointer into a block and one
+// never allocated. A sanitizer build stops there; otherwise nothing changes.
+TEST(MemoryTest, FreeingWhatIsNoLiveBlockIsCaughtOrIgnored) {
+    BootWithBudget(1000);
+    void* old = dos::NearAlloc(100);
+    ASSERT_NE(old, nullptr);
+    BootWithBudget(1000);
+    void* freed = dos::FarAlloc(50);
+    dos::FarFree(freed);
+    char* live = static_cast<char*>(dos::NearAlloc(200));
+    ASSERT_NE(live, nullptr);
+    char stack[32] = {};
+    struct Case {
+        const char* name;
+        void* pointer;
+    };
+    const Case cases[] = {
+        {"old machine", old},
+        {"freed twice", freed},
+        {"inside a live block", live + 16},
+        {"never allocated", stack + 16},
+    };
+    for (const Case& c : cases) {
+        if (kSanitized) {
+            EXPECT_DEATH(dos::NearFree(c.pointer), "") << c.name;
+        } else {
+            dos::NearFree(c.pointer);
+            dos::FarFree(c.pointer);
+            EXPECT_EQ(machine::MemoryInUse(), 200u) << c.name;
+        }
+    }
+    dos::NearFree(live);
+    EXPECT_EQ(machine::MemoryInUse(), 0u);
+}
+
 }  // namespace

@@ -75,12 +75,12 @@ class Tmux {
     std::string Screen() { return Run({"capture-pane", "-p", "-t", "pattern"}); }
     // Polls the pane until text shows, for up to about 10 seconds.
     bool WaitFor(const std::string& text, std::string* screen) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             *screen = Screen();
             if (screen->find(text) != std::string::npos) {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
@@ -157,10 +157,10 @@ TEST(TerminalPattern, ARecordedSessionPlaysAgainHeadless) {
     }
     tmux.Run({"send-keys", "-t", "pattern", "C-x"});
     std::string rc;
-    for (int i = 0; i < 100 && rc.empty(); ++i) {
+    for (int i = 0; i < 1000 && rc.empty(); ++i) {
         rc = ReadFile(done);
         if (rc.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     EXPECT_EQ(rc, "0\n");
@@ -208,14 +208,14 @@ TEST(TerminalPattern, StatusLineShowsTheFileBeingWritten) {
     std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     Tmux tmux;
     std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
-                          " --drive=C:=" + Quote(base + "/C") + " --drive=A:=" +
-                          Quote(base + "/DISK1") + "; sleep 30";
+                          " --drive=C:=" + Quote(base + "/C") +
+                          " --drive=A:=" + Quote(base + "/DISK1") + "; sleep 30";
     tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor("A: disk 1/1 (DISK1)  F11", &screen)) << screen;
     tmux.Run({"send-keys", "-t", "pattern", "F2"});
-    EXPECT_TRUE(tmux.WaitFor("A: disk 1/1 (DISK1)  writing C:\\PATTERN.LOG 1000 bytes  F11",
-                             &screen))
+    EXPECT_TRUE(
+        tmux.WaitFor("A: disk 1/1 (DISK1)  writing C:\\PATTERN.LOG 1000 bytes  F11", &screen))
         << screen;
     tmux.Run({"send-keys", "-t", "pattern", "F2"});
     EXPECT_TRUE(tmux.WaitFor("writing C:\\PATTERN.LOG 2000 bytes", &screen)) << screen;
@@ -263,7 +263,7 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
     // A second Ctrl+X in a row ends the program with exit code 0.
     tmux.Run({"send-keys", "-t", "pattern", "C-x"});
     std::string rc;
-    for (int i = 0; i < 100 && rc.empty(); ++i) {
+    for (int i = 0; i < 1000 && rc.empty(); ++i) {
         std::FILE* file = std::fopen(done.c_str(), "r");
         if (file) {
             char line[16] = "";
@@ -273,7 +273,7 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
             std::fclose(file);
         }
         if (rc.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     EXPECT_EQ(rc, "0\n");
@@ -321,12 +321,12 @@ TEST(TerminalPattern, StatusLineHostKeysAndASmallTerminal) {
 // Waits up to about 10 seconds for a file to have a line in it.
 std::string WaitForFile(const std::string& path) {
     std::string text;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         text = ReadFile(path);
         if (text.find('\n') != std::string::npos) {
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return text;
 }

@@ -61,10 +61,10 @@ class TmuxSession {
     }
     // Polls the pane until it holds text (or no longer does), at most ~5 s.
     bool WaitFor(const std::string& text, bool present = true) const {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 500; ++i) {
             if ((Capture().find(text) != std::string::npos) == present)
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
@@ -122,26 +122,26 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
     EXPECT_NE(help.find("Help"), std::string::npos) << help;
     tmux.Keys("Escape");
     bool back = false;  // the screen as it was before help
-    for (int i = 0; i < 100 && !back; ++i) {
+    for (int i = 0; i < 500 && !back; ++i) {
         back = tmux.Capture() == pane;
         if (!back)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(back) << tmux.Capture();
 
     tmux.Keys("Down");
     bool moved = false;
-    for (int i = 0; i < 100 && !moved; ++i) {
+    for (int i = 0; i < 500 && !moved; ++i) {
         moved = Row(tmux.Capture(true), "Format the disk").find("47m Format the disk") !=
                 std::string::npos;
         if (!moved)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(moved) << tmux.Capture(true);
     tmux.Keys("Enter");
     std::string outcome;
-    for (int i = 0; i < 100 && outcome.find('\n') == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 500 && outcome.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         outcome = ReadFile(result);
     }
     // The second item of formatorretry carries the value 0.

@@ -63,6 +63,21 @@ TEST(FinishSetupKeys, ClosingScreensAndExitCodes) {
     }
 }
 
+// F1 and Ctrl+X on the closing screen start the closing sequence over each
+// time; a long run of such pairs ends as one pair does, in constant stack
+// (a nested FinishSetup for each pair once overflowed the stack).
+TEST(FinishSetupKeys, ManyHelpAndExitPairsRunInConstantStack) {
+    std::string keys;
+    for (int i = 0; i < 20000; ++i) keys += "F1 CTRL+X\n";
+    StartIndex = kFinalLumen;
+    Outcome lumen = RunScript("helpexitpairs", ClosingScript(), keys + "ENTER", Finish);
+    EXPECT_EQ(lumen.exitCode, 1);
+    EXPECT_EQ(lumen.beeps, 0);
+    StartIndex = kFinalIncomplete;
+    Outcome incomplete = RunScript("helpexitpairs2", ClosingScript(), keys + "CTRL+X", Finish);
+    EXPECT_EQ(incomplete.exitCode, 2);
+}
+
 TEST(FinishSetupKeys, CtrlXOnLumenShowsIncsetup) {
     StartIndex = kFinalLumen;
     Outcome run = RunScript("lumenexit", ClosingScript(),
