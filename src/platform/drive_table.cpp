@@ -133,6 +133,13 @@ bool VisibleHostEntry(const std::string& directory, const std::string& hostName,
 // The visible entry called name (upper case) in a host directory.
 bool FindEntry(const std::string& directory, const std::string& root, const char* name,
                VisibleEntry* out) {
+    // The host entry spelt exactly as name (the form DOS creates) comes
+    // first in byte order among the spellings that differ only in case,
+    // since capitals sort before small letters: when it is visible it is
+    // the entry the listing below would find, at the cost of a stat.
+    if (VisibleHostEntry(directory, name, root, out)) {
+        return true;
+    }
     std::vector<std::string> names;
     if (!host::ListDirectory(directory, &names)) {
         return false;

@@ -314,14 +314,21 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
         return Fail(error);
     }
     int fd = file->fd.Get();
-    long long position = machine::host::Seek(fd, 0, SEEK_CUR);
-    long long size = machine::host::StatFd(fd).size;
+    // Where the file stands and how long it is matter only to a disk whose
+    // free space the machine keeps; on any other the write goes straight to
+    // the host.
     long long free = TrackedFree(file->drive);
+    long long position = 0;
+    long long size = 0;
     unsigned allowed = count;
-    long long growth = position + count - size;
-    if (free >= 0 && growth > free) {
-        long long room = count - (growth - free);
-        allowed = room > 0 ? static_cast<unsigned>(room) : 0;
+    if (free >= 0) {
+        position = machine::host::Seek(fd, 0, SEEK_CUR);
+        size = machine::host::StatFd(fd).size;
+        long long growth = position + count - size;
+        if (growth > free) {
+            long long room = count - (growth - free);
+            allowed = room > 0 ? static_cast<unsigned>(room) : 0;
+        }
     }
     int written = 0;
     int error = 0;
@@ -332,7 +339,7 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
         }
     }
     long long end = position + written;
-    if (written > 0 && end > size) {  // nothing written leaves a gap unmade
+    if (free >= 0 && written > 0 && end > size) {  // nothing written leaves a gap unmade
         AdjustFree(file->drive, end - size);
     }
     if (written > 0) {

@@ -57,16 +57,20 @@ struct DirCloser {
 }  // namespace
 
 Status Stat(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        Status none;
-        struct stat lst {};
-        none.isSymlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-        return none;
-    }
-    Status s = FromStat(st);
+    // The entry itself first: only a link needs the second call.
     struct stat lst {};
-    s.isSymlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    if (::lstat(path.c_str(), &lst) != 0) {
+        return Status{};
+    }
+    if (!S_ISLNK(lst.st_mode)) {
+        return FromStat(lst);
+    }
+    struct stat st {};
+    Status s;
+    if (::stat(path.c_str(), &st) == 0) {
+        s = FromStat(st);
+    }
+    s.isSymlink = true;
     return s;
 }
 
@@ -126,10 +130,8 @@ Fd OpenRegular(const std::string& path, int flags, int* error) {
         *error = EACCES;
         return Fd();
     }
-    int status = ::fcntl(fd.Get(), F_GETFL);
-    if (status >= 0) {
-        ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK);
-    }
+    // Of the status flags F_SETFL changes, only O_NONBLOCK was asked for.
+    ::fcntl(fd.Get(), F_SETFL, 0);
     *error = 0;
     return fd;
 }
