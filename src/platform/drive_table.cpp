@@ -32,6 +32,53 @@ struct DriveTableState {
 };
 DriveTableState table;
 
+// Names of host directories read before, each with the stamp the directory
+// had then. A name lookup that finds no entry under its own spelling reads
+// the whole directory; one stat tells whether an earlier reading still
+// holds. Only settled stamps are kept (see ListDirectoryStamped), so a
+// directory changed within the last moments is always read again.
+constexpr int kCachedListings = 8;
+struct CachedListing {
+    std::string directory;
+    host::DirectoryStamp stamp;  // known only for a reading that may be used again
+    std::vector<std::string> names;
+};
+struct ListingCache {
+    CachedListing listings[kCachedListings];
+    CachedListing fresh;  // the last reading, when it may not be kept
+    int next = 0;
+};
+ListingCache listingCache;
+
+// The names of a host directory in byte order, as host::ListDirectory
+// gives them; null when it cannot be read. Valid until the next call.
+const std::vector<std::string>* DirectoryNames(const std::string& directory) {
+    for (CachedListing& cached : listingCache.listings) {
+        if (cached.stamp.known && cached.directory == directory) {
+            if (host::StampOf(directory) == cached.stamp) {
+                return &cached.names;
+            }
+            cached = CachedListing{};
+            break;
+        }
+    }
+    CachedListing reading;
+    bool settled = false;
+    if (!host::ListDirectoryStamped(directory, &reading.names, &reading.stamp, &settled)) {
+        return nullptr;
+    }
+    reading.directory = directory;
+    if (!settled || !reading.stamp.known) {
+        reading.stamp = host::DirectoryStamp{};
+        listingCache.fresh = std::move(reading);
+        return &listingCache.fresh.names;
+    }
+    CachedListing& slot = listingCache.listings[listingCache.next];
+    listingCache.next = (listingCache.next + 1) % kCachedListings;
+    slot = std::move(reading);
+    return &slot.names;
+}
+
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -140,12 +187,12 @@ bool FindEntry(const std::string& directory, const std::string& root, const char
     if (VisibleHostEntry(directory, name, root, out)) {
         return true;
     }
-    std::vector<std::string> names;
-    if (!host::ListDirectory(directory, &names)) {
+    const std::vector<std::string>* names = DirectoryNames(directory);
+    if (names == nullptr) {
         return false;
     }
     size_t length = std::strlen(name);
-    for (const std::string& hostName : names) {  // byte order: first one wins
+    for (const std::string& hostName : *names) {  // byte order: first one wins
         if (hostName.size() != length) {
             continue;
         }
@@ -188,6 +235,7 @@ bool AddHostDisk(Drive* drive, const std::string& host, std::string* error) {
 
 void ResetDrives() {
     table = DriveTableState{};
+    listingCache = ListingCache{};
 }
 
 bool SetupDrives(const Config& config, std::string* error) {
@@ -552,12 +600,12 @@ int ResolvePath(const char* path, unsigned flags, ResolvedPath* out) {
 void ListVisible(const std::string& hostDirectory, const std::string& root,
                  std::vector<VisibleEntry>* entries) {
     entries->clear();
-    std::vector<std::string> names;
-    if (!host::ListDirectory(hostDirectory, &names)) {
+    const std::vector<std::string>* names = DirectoryNames(hostDirectory);
+    if (names == nullptr) {
         return;
     }
     std::map<std::string, VisibleEntry> byName;
-    for (const std::string& hostName : names) {
+    for (const std::string& hostName : *names) {
         std::string upper = UpperString(hostName);
         if (byName.count(upper) != 0) {
             continue;  // names that differ only in case: the first one wins

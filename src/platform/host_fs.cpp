@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace machine::host {
@@ -87,6 +89,87 @@ bool ListDirectory(const std::string& path, std::vector<std::string>* names) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
     if (!dir) {
         return false;
+    }
+    while (struct dirent* entry = ::readdir(dir.get())) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names->push_back(std::move(name));
+        }
+    }
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+namespace {
+
+DirectoryStamp FromDirectoryStat(const struct stat& st) {
+    DirectoryStamp stamp;
+    stamp.known = true;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    stamp.changedSeconds = static_cast<long long>(st.st_ctim.tv_sec);
+    stamp.changedNanoseconds = static_cast<long long>(st.st_ctim.tv_nsec);
+    return stamp;
+}
+
+// File systems that set a directory's times at once on every change of
+// its entries (a network file system may show cached times for a while).
+bool LocalTimesKept(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53UL:      // ext2, ext3, ext4
+        case 0x01021994UL:  // tmpfs
+        case 0x9123683EUL:  // btrfs
+        case 0x58465342UL:  // xfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+long long Nanoseconds(long long seconds, long long nanoseconds) {
+    return seconds * 1000000000LL + nanoseconds;
+}
+
+}  // namespace
+
+DirectoryStamp StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return DirectoryStamp{};
+    }
+    return FromDirectoryStat(st);
+}
+
+bool ListDirectoryStamped(const std::string& path, std::vector<std::string>* names,
+                          DirectoryStamp* stamp, bool* settled) {
+    *stamp = DirectoryStamp{};
+    *settled = false;
+    names->clear();
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(::dirfd(dir.get()), &st) == 0 && S_ISDIR(st.st_mode) &&
+        LocalTimesKept(::dirfd(dir.get()))) {
+        *stamp = FromDirectoryStat(st);
+        // Times come from a clock that may lag by a tick, and some file
+        // systems keep whole seconds (or two): a stamp younger than that
+        // could be given again to a change made after this listing.
+        bool wholeSeconds = stamp->modifiedNanoseconds == 0 && stamp->changedNanoseconds == 0;
+        long long margin = wholeSeconds ? 3000000000LL : 200000000LL;
+        long long limit = Nanoseconds(static_cast<long long>(now.tv_sec), now.tv_nsec) - margin;
+        *settled = Nanoseconds(stamp->modifiedSeconds, stamp->modifiedNanoseconds) < limit &&
+                   Nanoseconds(stamp->changedSeconds, stamp->changedNanoseconds) < limit;
     }
     while (struct dirent* entry = ::readdir(dir.get())) {
         std::string name = entry->d_name;

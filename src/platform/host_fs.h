@@ -47,6 +47,28 @@ Status StatFd(int fd);
 // the directory cannot be read.
 bool ListDirectory(const std::string& path, std::vector<std::string>* names);
 
+// What tells one state of a directory's list of names from another: any
+// entry made, removed or renamed in it changes its change time.
+struct DirectoryStamp {
+    bool known = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedSeconds = 0;
+    long long modifiedNanoseconds = 0;
+    long long changedSeconds = 0;
+    long long changedNanoseconds = 0;
+    bool operator==(const DirectoryStamp&) const = default;
+};
+// The stamp of a directory now (known is false when it cannot be read).
+DirectoryStamp StampOf(const std::string& path);
+// ListDirectory that also gives the directory's stamp as it was before the
+// names were read, and whether that stamp is settled: old enough that any
+// later change of the directory must carry another stamp, whatever the
+// granularity of the host file system's times.
+bool ListDirectoryStamped(const std::string& path, std::vector<std::string>* names,
+                          DirectoryStamp* stamp, bool* settled);
+
 // The canonical absolute form of an existing path, or false.
 bool RealPath(const std::string& path, std::string* real);
 // True when path (canonical) is root (canonical) or lies below it.

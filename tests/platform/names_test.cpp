@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "../support/dos_machine_fixture.h"
 #include "platform/dos_files.h"
@@ -118,6 +121,49 @@ TEST_F(NamesTest, FindSeesWhatOpenSees) {
     }
     // Long names, blanks, a device name and links out of the root are not there.
     EXPECT_EQ(all, "ALIAS.TXT MIXED.TXT SUB SUBLINK TWIN.TXT ");
+}
+
+// A name the machine looked up in vain is found as soon as the host makes
+// it, in any case, also once the directory has been unchanged long enough
+// for its reading to be kept; and gone as soon as the host removes it.
+TEST_F(NamesTest, HostChangesBetweenCallsAreSeenAtOnce) {
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    auto found = [](const char* pattern) {
+        dos::FindData area{};
+        return dos::DosFindFirst(pattern, 0, &area) == 0 ? std::string(area.name) : "";
+    };
+    settle();
+    EXPECT_EQ(Contents("C:\\NEW.TXT"), "<error 2>");
+    EXPECT_EQ(found("C:\\N*.TXT"), "");
+    WriteHostFile(root + "/new.txt", "new");
+    EXPECT_EQ(Contents("C:\\NEW.TXT"), "new");
+    EXPECT_EQ(found("C:\\N*.TXT"), "NEW.TXT");
+    settle();
+    EXPECT_EQ(Contents("C:\\NEW.TXT"), "new");
+    ASSERT_EQ(std::rename((root + "/new.txt").c_str(), (root + "/newer.txt").c_str()), 0);
+    EXPECT_EQ(Contents("C:\\NEW.TXT"), "<error 2>");
+    EXPECT_EQ(Contents("C:\\NEWER.TXT"), "new");
+    EXPECT_EQ(found("C:\\N*.TXT"), "NEWER.TXT");
+    settle();
+    EXPECT_EQ(Contents("C:\\NEWER.TXT"), "new");
+    ASSERT_EQ(unlink((root + "/newer.txt").c_str()), 0);
+    EXPECT_EQ(Contents("C:\\NEWER.TXT"), "<error 2>");
+    EXPECT_EQ(found("C:\\N*.TXT"), "");
+    WriteHostFile(root + "/SUB/deep.txt", "deep");
+    EXPECT_EQ(Contents("C:\\SUB\\DEEP.TXT"), "deep");
+}
+
+// The spelling DOS would create is tried first; when that host entry is not
+// visible (a link out of the drive, a dangling link) another spelling of the
+// same name still is.
+TEST_F(NamesTest, AnInvisibleUpperCaseEntryLeavesOtherSpellingsVisible) {
+    WriteHostFile(root + "/esc.txt", "inside");
+    ASSERT_EQ(symlink((outside + "/SECRET.TXT").c_str(), (root + "/ESC.TXT").c_str()), 0);
+    WriteHostFile(root + "/gone.txt", "here");
+    ASSERT_EQ(symlink((root + "/NOWHERE").c_str(), (root + "/GONE.TXT").c_str()), 0);
+    EXPECT_EQ(Contents("C:\\ESC.TXT"), "inside");
+    EXPECT_EQ(Contents("C:\\GONE.TXT"), "here");
+    EXPECT_EQ(Contents("C:\\LEAK.TXT"), "<error 2>");
 }
 
 TEST_F(NamesTest, DeviceNamesAreNeitherSeenNorMade) {
