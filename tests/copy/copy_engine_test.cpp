@@ -512,3 +512,56 @@ TEST(CopyOneFile, ADestinationThatCannotBeCreatedAsksAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DestIsNewer, ComparesTheDateThenTheTimeUnsigned) {
+    struct Case {
+        const char* name;
+        uint16_t sourceDate, sourceTime, destinationDate, destinationTime;
+        int expected;
+    };
+    // 0x8000 and above: years from 2044, larger only as unsigned values.
+    constexpr uint16_t kLateDate = (64 << 9) | (1 << 5) | 1;
+    const Case kCases[] = {
+        {"equal", kOldDate, kNoon, kOldDate, kNoon, 0},
+        {"later_date", kOldDate, kNoon, kNewDate, kNoon, 1},
+        {"earlier_date_later_time", kNewDate, kNoon, kOldDate, kNoon + 1, 0},
+        {"same_date_later_time", kOldDate, kNoon, kOldDate, kNoon + 1, 1},
+        {"same_date_earlier_time", kOldDate, kNoon, kOldDate, (11 << 11) | (59 << 5), 0},
+        {"high_bit_date", kNewDate, kNoon, kLateDate, 0, 1},
+        {"high_bit_source", kLateDate, 0, kNewDate, kNoon, 0},
+    };
+    static const Case* current;
+    static int results[3];
+    static uint16_t readBack[2];
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup = FloppyToDisk(std::string("dest_is_newer_") + c.name);
+        WriteFile(setup.Dir("c/SRC.DAT"), "s");
+        WriteFile(setup.Dir("c/DST.DAT"), "d");
+        current = &c;
+        auto outcome = copy_test::Run(setup, "", [] {
+            SetStamp("C:\\SRC.DAT", current->sourceDate, current->sourceTime);
+            SetStamp("C:\\DST.DAT", current->destinationDate, current->destinationTime);
+            int source = dos::DosOpen("C:\\SRC.DAT", dos::kOpenRead);
+            int destination = dos::DosOpen("C:\\DST.DAT", dos::kOpenRead);
+            results[0] = DestIsNewer(source, destination);
+            // A handle that is not open gives 0 either way round.
+            results[1] = DestIsNewer(-1, destination);
+            results[2] = DestIsNewer(source, -1);
+            dos::DosGetFileTime(destination, &readBack[0], &readBack[1]);
+            dos::DosClose(source);
+            dos::DosClose(destination);
+        });
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        EXPECT_EQ(results[0], c.expected);
+        EXPECT_EQ(results[1], 0);
+        EXPECT_EQ(results[2], 0);
+        // The stamps compared are the ones set.
+        EXPECT_EQ(readBack[0], c.destinationDate);
+        EXPECT_EQ(readBack[1], c.destinationTime);
+    }
+}
+
+}  // namespace
