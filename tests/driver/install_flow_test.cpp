@@ -196,6 +196,35 @@ TEST(InstallFlow, NoCoresysAsksForTheSharedDirectory) {
     EXPECT_EQ(ReadFile(setup.C("LEARN/LUMHELP.HLP")), "shared LUMHELP.HLP");
 }
 
+// After netless the seven files are checked again from the first: a shared
+// directory that has the file missing before but lacks an earlier one is
+// asked for again.
+TEST(InstallFlow, TheSharedDirectoryCheckStartsOverFromTheFirstFile) {
+    FlowMachine setup = InstallMachine("netless_first");
+    std::filesystem::remove_all(setup.C("LUMEN/CORESYS"));
+    const char* const programFiles[] = {"LUMHELP.EXE", "LUMHELP.HLP",  "DESKMGR.HLP", "JOTPAD.EXE",
+                                        "LUMFILE.EXE", "SETPANEL.EXE", "RUNEDIT.EXE"};
+    for (const char* name : programFiles) {
+        const std::string bytes = std::string(name) == "LUMHELP.EXE"
+                                      ? help_image::Build(help_image::Layout{}).bytes
+                                      : std::string("shared ") + name;
+        if (std::string(name) != "JOTPAD.EXE")
+            flow_test::WriteFile(setup.C("S1/") + name, bytes);
+        if (std::string(name) != "LUMHELP.EXE")
+            flow_test::WriteFile(setup.C("S2/") + name, bytes);
+        flow_test::WriteFile(setup.C("S3/") + name, bytes);
+    }
+    auto outcome =
+        flow_test::RunSetup(setup,
+                            "ENTER ENTER ENTER \"C:\\S1\" ENTER dump @DIR/a \"C:\\S2\" "
+                            "ENTER dump @DIR/b \"C:\\S3\" ENTER dump @DIR/q ENTER ENTER");
+    EXPECT_EQ(outcome.exitCode, 1) << flow_test::Dump(outcome);
+    EXPECT_EQ(Title(setup, "a"), "NETLESS JOTPAD.EXE");
+    EXPECT_EQ(Title(setup, "b"), "NETLESS LUMHELP.EXE");
+    EXPECT_EQ(Title(setup, "q"), "DIRECTORY");
+    EXPECT_EQ(ReadFile(setup.C("LEARN/LUMHELP.HLP")), "shared LUMHELP.HLP");
+}
+
 TEST(InstallFlow, ADestinationOnADriveThatDoesNotExist) {
     FlowMachine setup = InstallMachine("no_drive");
     auto outcome = flow_test::RunSetup(
