@@ -159,8 +159,7 @@ bool ListDirectoryStamped(const std::string& path, std::vector<std::string>* nam
         return false;
     }
     struct stat st {};
-    if (::fstat(::dirfd(dir.get()), &st) == 0 && S_ISDIR(st.st_mode) &&
-        LocalTimesKept(::dirfd(dir.get()))) {
+    if (::fstat(::dirfd(dir.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
         *stamp = FromDirectoryStat(st);
         // Times come from a clock that may lag by a tick, and some file
         // systems keep whole seconds (or two): a stamp younger than that
@@ -169,7 +168,8 @@ bool ListDirectoryStamped(const std::string& path, std::vector<std::string>* nam
         long long margin = wholeSeconds ? 3000000000LL : 200000000LL;
         long long limit = Nanoseconds(static_cast<long long>(now.tv_sec), now.tv_nsec) - margin;
         *settled = Nanoseconds(stamp->modifiedSeconds, stamp->modifiedNanoseconds) < limit &&
-                   Nanoseconds(stamp->changedSeconds, stamp->changedNanoseconds) < limit;
+                   Nanoseconds(stamp->changedSeconds, stamp->changedNanoseconds) < limit &&
+                   LocalTimesKept(::dirfd(dir.get()));
     }
     while (struct dirent* entry = ::readdir(dir.get())) {
         std::string name = entry->d_name;
