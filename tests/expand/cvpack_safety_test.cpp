@@ -491,3 +491,66 @@ TEST_F(CvpackSafety, VerboseReportsSizesAndTheRatio) {
 
 }  // namespace
 }  // namespace expand_test
+
+namespace expand_test {
+namespace {
+
+// A plain file that expand copies is a file of its own: the staged input is
+// a hard link to IN, and OUT must never become another name of IN's storage
+// (a later change to OUT would change IN).
+TEST_F(CvpackSafety, PlainFileExpandedIsACopyNotAnotherNameOfItsInput) {
+    Put("PLAIN.TXT", Text("plain text"));
+    Put("tree/SUB/A.TXT", Text("below"));
+    ToolRun run = Cvpack("expand " + Q(P("PLAIN.TXT")) + " " + Q(P("OUT.TXT")), dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Cvpack("expand -r " + Q(P("tree")) + " " + Q(P("out")), dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    struct {
+        const char* in;
+        const char* out;
+        const char* text;
+    } pairs[] = {{"PLAIN.TXT", "OUT.TXT", "plain text"},
+                 {"tree/SUB/A.TXT", "out/SUB/A.TXT", "below"}};
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(ReadHost(P(pair.out)), Text(pair.text)) << pair.out;
+        EXPECT_EQ(fs::hard_link_count(P(pair.in)), 1u) << pair.in;
+        WriteHost(P(pair.out), Text("changed"));
+        EXPECT_EQ(ReadHost(P(pair.in)), Text(pair.text)) << pair.in;
+    }
+}
+
+// The temporary file an output goes through is created under a fresh name:
+// a link (or a file) already lying under the name OUT plus a suffix is
+// neither written through nor lost, and OUT gets the mode of a plain create.
+TEST_F(CvpackSafety, TemporaryOutputNeverWritesThroughAnExistingName) {
+    Put("elsewhere/VICTIM", Text("precious"));
+    Put("IN.TXT", Sample(3000));
+    Put("tree/A.TXT", Sample(3000));
+    fs::create_directories(P("out"));
+    for (const char* link : {"OUT.TX$.cvpack-tmp", "out/A.TX$.cvpack-tmp"}) {
+        fs::create_symlink(P("elsewhere/VICTIM"), P(link));
+    }
+    ToolRun run = Cvpack("pack " + Q(P("IN.TXT")) + " " + Q(P("OUT.TX$")), dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    run = Cvpack("pack -r " + Q(P("tree")) + " " + Q(P("out")), dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadHost(P("elsewhere/VICTIM")), Text("precious"));
+    EXPECT_TRUE(fs::is_symlink(P("OUT.TX$.cvpack-tmp")));
+    EXPECT_TRUE(fs::is_symlink(P("out/A.TX$.cvpack-tmp")));
+    EXPECT_EQ(ReadHost(P("OUT.TX$")), cvpack::PackSz(Sample(3000).data(), 3000));
+    EXPECT_EQ(ReadHost(P("out/A.TX$")), cvpack::PackSz(Sample(3000).data(), 3000));
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(P("OUT.TX$").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    // No temporary is left behind.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(P("out"))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"A.TX$", "A.TX$.cvpack-tmp"}));
+}
+
+}  // namespace
+}  // namespace expand_test

@@ -258,20 +258,29 @@ bool WriteOutput(const std::string& out, const Bytes& bytes, std::string* error)
         }
         return ok;
     }
-    fs::path temp = out;
-    temp += ".cvpack-tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (file) {
-            file.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-        }
-        if (!file) {
-            *error = out + ": cannot write";
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
+    // A fresh temporary name, created exclusively: a file or a link already
+    // there under a fixed name would be written through (or lost).
+    std::string pattern = out + ".cvpack-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *error = out + ": cannot write (" + std::strerror(errno) + ")";
+        return false;
+    }
+    fs::path temp = name.data();
+    // The mode a plain create would give, not the temporary's private one.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size());
+    if (close(fd) != 0) {
+        written = false;
+    }
+    if (!written) {
+        *error = out + ": cannot write";
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
     }
     std::error_code ec;
     fs::rename(temp, out, ec);
@@ -686,7 +695,11 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     std::string extension;
     int16_t opened = OpenStaged(&input, &extension);
     if (opened == kPackedNotContainer) {
-        if (!MoveOutput(scratch.dir / "IN.PAK", out, error)) {
+        // Copied, never renamed: the staged input may be a hard link to IN,
+        // and OUT must not share IN's storage.
+        Bytes bytes;
+        if (!ReadInput((scratch.dir / "IN.PAK").string(), &bytes, error) ||
+            !WriteOutput(out, bytes, error)) {
             return kHostError;
         }
         *outSize = *inSize;
