@@ -63,6 +63,32 @@ TEST(HelpPatch, TheExpectedHelpProgramIsPatched) {
     EXPECT_EQ(patched.bytes, expected);
 }
 
+// Segments are placed by the new header's alignment shift, resources by the
+// resource table's own: with two different shifts each scan still starts at
+// its own bytes.
+TEST(HelpPatch, SegmentsAndResourcesUseTheirOwnShifts) {
+    const struct {
+        const char* name;
+        uint16_t alignShift;
+        uint16_t resourceShift;
+    } cases[] = {{"shifts_9_2", 9, 2}, {"shifts_1_6", 1, 6}, {"shifts_0_0", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        layout.alignShift = c.alignShift;
+        layout.resourceShift = c.resourceShift;
+        const Image image = Build(layout);
+        const Patched patched = Patch(std::string("patch_") + c.name, image.bytes);
+        EXPECT_EQ(patched.result, kHelpPatched);
+        std::string expected = image.bytes;
+        expected.replace(image.residentNames, 10, Entry("MODHELP"));
+        expected.replace(image.nonResidentNames, 19, Entry("CV Modified Help"));
+        expected.replace(image.dataSegment + 6, 1, "Z");
+        expected.replace(image.resource + 10, 1, "Z");
+        EXPECT_EQ(patched.bytes, expected);
+    }
+}
+
 TEST(HelpPatch, AnotherDescriptionKeepsTheChangedModuleName) {
     const struct {
         const char* name;
