@@ -275,9 +275,18 @@ int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
             slot.entries.push_back(entry);
         }
     }
-    std::vector<VisibleEntry> listed;
-    ListVisible(dir.hostPath, InsertedDisk(dir.drive)->real, &listed);
-    slot.entries.insert(slot.entries.end(), listed.begin(), listed.end());
+    if (!dots && std::strpbrk(name, "?*") == nullptr) {
+        // A name without wildcards matches one entry at most (never "." or
+        // ".."): it alone is looked up, not the whole directory.
+        VisibleEntry entry{};
+        if (FindVisible(dir.hostPath, InsertedDisk(dir.drive)->real, name, &entry)) {
+            slot.entries.push_back(entry);
+        }
+    } else {
+        std::vector<VisibleEntry> listed;
+        ListVisible(dir.hostPath, InsertedDisk(dir.drive)->real, &listed);
+        slot.entries.insert(slot.entries.end(), listed.begin(), listed.end());
+    }
 
     uint8_t* r = area->reserved;
     r[0] = static_cast<uint8_t>(dir.drive + 1);

@@ -620,4 +620,9 @@ void ListVisible(const std::string& hostDirectory, const std::string& root,
     }
 }
 
+bool FindVisible(const std::string& hostDirectory, const std::string& root, const char* name,
+                 VisibleEntry* entry) {
+    return FindEntry(hostDirectory, root, name, entry);
+}
+
 }  // namespace machine::internal

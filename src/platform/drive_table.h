@@ -120,5 +120,9 @@ struct VisibleEntry {
 // sorted order of names that differ only in case.
 void ListVisible(const std::string& hostDirectory, const std::string& root,
                  std::vector<VisibleEntry>* entries);
+// The one entry ListVisible would list under name (a valid upper-case 8.3
+// name without wildcards), found without looking at the others.
+bool FindVisible(const std::string& hostDirectory, const std::string& root, const char* name,
+                 VisibleEntry* entry);
 
 }  // namespace machine::internal

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/dos_machine_fixture.h"
 #include "platform/dos_files.h"
@@ -164,6 +166,42 @@ TEST_F(NamesTest, AnInvisibleUpperCaseEntryLeavesOtherSpellingsVisible) {
     EXPECT_EQ(Contents("C:\\ESC.TXT"), "inside");
     EXPECT_EQ(Contents("C:\\GONE.TXT"), "here");
     EXPECT_EQ(Contents("C:\\LEAK.TXT"), "<error 2>");
+}
+
+// A search for one name without wildcards finds exactly the entry a
+// listing of the whole directory shows under that name, and nothing more.
+TEST_F(NamesTest, FindOfOneNameIsTheListingsEntry) {
+    WriteHostFile(root + "/esc.txt", "inside");
+    ASSERT_EQ(symlink((outside + "/SECRET.TXT").c_str(), (root + "/ESC.TXT").c_str()), 0);
+    auto describe = [](const dos::FindData& area) {
+        return std::string(area.name) + " " + std::to_string(area.size) + " " +
+               std::to_string(area.attribute);
+    };
+    std::vector<std::string> listed;
+    dos::FindData area{};
+    for (int r = dos::DosFindFirst("C:\\*.*", dos::kAttrDirectory, &area); r == 0;
+         r = dos::DosFindNext(&area)) {
+        listed.push_back(describe(area));
+    }
+    ASSERT_EQ(listed.size(), 6u);
+    for (const std::string& entry : listed) {
+        std::string name = entry.substr(0, entry.find(' '));
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& asked : {name, lower}) {
+            SCOPED_TRACE(asked);
+            dos::FindData one{};
+            ASSERT_EQ(dos::DosFindFirst(("C:\\" + asked).c_str(), dos::kAttrDirectory, &one), 0);
+            EXPECT_EQ(describe(one), entry);
+            EXPECT_EQ(dos::DosFindNext(&one), -1);
+            EXPECT_EQ(dos::DosLastError(), dos::kErrNoMoreFiles);
+        }
+    }
+    EXPECT_EQ(dos::DosFindFirst("C:\\SUB", 0, &area), -1) << "a directory needs its attribute";
+    EXPECT_EQ(dos::DosFindFirst("C:\\LEAK.TXT", 0, &area), -1);
+    EXPECT_EQ(dos::DosFindFirst("C:\\CON", 0, &area), -1);
+    EXPECT_EQ(dos::DosFindFirst("C:\\SUB\\INNER.TXT", 0, &area), 0);
+    EXPECT_STREQ(area.name, "INNER.TXT");
 }
 
 TEST_F(NamesTest, DeviceNamesAreNeitherSeenNorMade) {
