@@ -1,6 +1,7 @@
 // The LZSS decoder on raw streams: literals, references, the initial
 // window, streams that end anywhere, the skip and the limit of memory runs,
 // buffer sizing, write failures and memory shortage.
+#include <algorithm>
 #include <cstring>
 
 #include "expand_fixture.h"
@@ -251,6 +252,41 @@ TEST_F(DecoderShortOfMemory, TheSmallestWorkBufferIsEnough) {
     EXPECT_EQ(output.size(), static_cast<size_t>(result));
     EXPECT_EQ(Bytes(output.begin(), output.begin() + 4), Text("AAAA"));
     EXPECT_EQ(machine::PeakMemory(), kLzssWindowAlloc + kWorkBufferLeastSize);
+}
+
+// The stop flag ends a run at once: a memory run that reaches its limit
+// reads no further input, so the input handle is left after the load that
+// held the last byte decoded. With the smallest work buffer (512-byte
+// output part, 1,024-byte input part) the run stops when the byte after the
+// output part that reaches the limit is produced: byte ceil(L / P) * P + 1
+// of the stream, P being the output part or the limit L if smaller.
+TEST_F(DecoderShortOfMemory, MemoryRunStopsReadingAtItsLimit) {
+    MachineOptions options;
+    options.memoryBudget = kLzssWindowAlloc + kWorkBufferLeastSize;
+    BootWith(options);
+    const size_t kLiterals = 20000;
+    const Bytes stream = LiteralStream(kLiterals);
+    struct Case {
+        int32_t size;
+        uint32_t skip;
+    };
+    const Case cases[] = {{10, 0},  {5, 5},       {512, 0},  {1, 512},    {513, 0},
+                          {910, 0}, {1000, 1000}, {3000, 2}, {4096, 4096}};
+    for (const Case& c : cases) {
+        uint64_t limit = static_cast<uint64_t>(c.size) + c.skip;
+        uint64_t part = std::min<uint64_t>(DecodeOutputPartSize(kWorkBufferLeastSize), limit);
+        uint64_t stopByte = (limit + part - 1) / part * part;   // 0-based index of the byte
+        uint64_t offset = stopByte / 8 * 9 + 1 + stopByte % 8;  // where it lies in the stream
+        long expected =
+            static_cast<long>(std::min<uint64_t>((offset / 1024 + 1) * 1024, stream.size()));
+        ASSERT_LT(stopByte, kLiterals);
+        int in = OpenBytes("IN.BIN", stream);
+        Bytes buffer(static_cast<size_t>(c.size));
+        EXPECT_EQ(DecodeToMemory(in, buffer.data(), c.size, c.skip), c.size);
+        EXPECT_EQ(dos::DosTell(in), expected) << "size " << c.size << " skip " << c.skip;
+        EXPECT_EQ(buffer[0], static_cast<uint8_t>('A' + c.skip)) << c.size << " " << c.skip;
+        dos::DosClose(in);
+    }
 }
 
 }  // namespace
