@@ -1,6 +1,8 @@
 // The cells of text memory.
 #include "platform/video_memory.h"
 
+#include <cstring>
+
 #include "platform/adapter_profiles.h"
 
 namespace machine::internal {
@@ -26,9 +28,15 @@ Cell* TextMemory() {
 }
 
 void ClearTextMemory() {
-    for (Cell& cell : g_cells) {
-        cell = Cell{0x20, 0x07};
-    }
+    // Every boot clears all of text memory: one copy of a blank image, made
+    // once, rather than a loop over the cells.
+    static const struct BlankImage {
+        Cell cells[kTextMemoryCells];
+        BlankImage() {
+            for (Cell& cell : cells) cell = Cell{0x20, 0x07};
+        }
+    } blank;
+    std::memcpy(g_cells, blank.cells, sizeof g_cells);
 }
 
 uint8_t ReadColourMemory(uint16_t offset) {
