@@ -171,7 +171,6 @@ void RestoreExtension(FileCopy* copy) {
         if (length + (dot == nullptr ? 1 : 0) + std::strlen(stored) >= sizeof name) {
             SetVariable("SECTION", copy->destinationName);
             FatalError(kMsgBadFullPath, kExitBadFullPath);
-            return;
         }
         if (dot == nullptr)
             std::strcat(name, ".");
@@ -387,7 +386,6 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
         !CopyArgument(copy.destinationName, destinationName)) {
         SetVariable("SECTION", destinationName);
         FatalError(kMsgBadFullPath, kExitBadFullPath);
-        return 1;
     }
     if (!JoinDestinationName(copy.destinationPath, copy.destinationDirectory,
                              copy.destinationName)) {
@@ -454,7 +452,6 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                     break;
                 if (found == kPackedNoMemory) {
                     FatalNoMemory();
-                    return GiveUp(&copy);
                 }
                 if (!Retry(&copy, kCopyErrorRead))
                     return GiveUp(&copy);
@@ -499,7 +496,6 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                                                copy.bytesDone - copy.priorLength, 1);
                 if (count == kPackedNoMemory) {
                     FatalNoMemory();
-                    return GiveUp(&copy);
                 }
                 // Nothing more with the source at its end is an empty last
                 // chunk; nothing otherwise is a failed read.
@@ -595,14 +591,12 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
             while ((count = ExpandToFile(copy.input, copy.output, kExpandNoLimit, 0, 1)) < 0) {
                 if (count == kPackedNoMemory) {
                     FatalNoMemory();
-                    return GiveUp(&copy);
                 }
                 if (!Retry(&copy, kCopyErrorWrite))
                     return GiveUp(&copy);
                 if (dos::DosSeek(copy.input, copy.dataStart, dos::kSeekSet) != copy.dataStart ||
                     dos::DosSeek(copy.output, outStart, dos::kSeekSet) != outStart) {
                     FatalError(kMsgSeekError, kExitSeekError);
-                    return GiveUp(&copy);
                 }
             }
             written = static_cast<uint32_t>(count);

@@ -56,7 +56,6 @@ int MakeFullPath(const char* path) {
     if (!IsFullPath(path)) {
         SetVariable("SECTION", path);
         FatalError(kMsgBadFullPath, kExitBadFullPath);
-        return 0;
     }
     char work[kPathBufferSize];
     std::strcpy(work, path);
@@ -85,7 +84,6 @@ int EnsureDestDir(const char* directory) {
     if (!BoundedStrCopy(target, directory, kPathBufferSize)) {
         SetVariable("SECTION", directory);
         FatalError(kMsgBadFullPath, kExitBadFullPath);
-        return 1;
     }
     SavedVariable dpath;
     SavedVariable diskName;
@@ -121,7 +119,6 @@ int PrepareDestination(const char* path) {
     if (requested < 0 || dos::DosCurrentDrive() != requested) {
         dos::DosSelectDrive(remembered);
         FatalError(kMsgUnknownError, kExitNoDestDrive);
-        return 1;
     }
     SetVariable("DPATH", path);
     const char* last = std::strrchr(path, '\\');

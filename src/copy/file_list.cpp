@@ -37,7 +37,6 @@ void AddMatch(MatchList* list, const char* name) {
             dos::NearAlloc(static_cast<size_t>(capacity) * kFoundNameSize));
         if (names == nullptr) {
             FatalNoMemory();
-            return;
         }
         if (list->names != nullptr) {
             std::memcpy(names, list->names, static_cast<size_t>(list->count) * kFoundNameSize);
@@ -106,7 +105,6 @@ const char* RenameExtension(const InfListRow* row) {
         std::strlen(text + 2) > kRenameExtensionMax ||
         std::strpbrk(text + 2, kRenameForbidden) != nullptr) {
         FatalError(kMsgBadWildcardRename, kExitBadWildcardRename);
-        return nullptr;
     }
     return text + 1;
 }

@@ -123,7 +123,6 @@ bool CountVisits(InfList* list, const InfListRow* row) {
     if (count > kListVisitsMax) {
         NoteKind(kNoteTooManyVisits);
         InfSyntaxError();
-        return false;
     }
     list->visits = count;
     return true;

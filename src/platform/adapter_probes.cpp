@@ -69,7 +69,7 @@ uint8_t MonoStatus() {
     uint8_t value = static_cast<uint8_t>((profile.statusIdBits & 7) << 4);
     value |= (g_statusReads & 1) ? 0x09 : 0x00;
     if (profile.retraceToggles) {
-        value |= ((g_statusReads >> 2) & 1) ? 0x80 : 0x00;
+        value = static_cast<uint8_t>(value | (((g_statusReads >> 2) & 1) ? 0x80 : 0x00));
     } else {
         value |= 0x80;
     }
@@ -80,9 +80,9 @@ uint8_t MonoStatus() {
 
 void Int10(Registers& regs) {
     const auto& profile = CurrentAdapterProfile();
-    uint8_t ah = regs.ax >> 8;
-    uint8_t al = regs.ax & 0xFF;
-    uint8_t bl = regs.bx & 0xFF;
+    uint8_t ah = static_cast<uint8_t>(regs.ax >> 8);
+    uint8_t al = static_cast<uint8_t>(regs.ax & 0xFF);
+    uint8_t bl = static_cast<uint8_t>(regs.bx & 0xFF);
     if (ah == 0x1A && al == 0x00) {
         if (profile.displayCombination) {
             regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | 0x1A);

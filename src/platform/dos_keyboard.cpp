@@ -76,7 +76,7 @@ uint8_t ReadByte(bool* scan) {
         return scan;
     }
     uint16_t key = NextKey();
-    uint8_t character = key & 0xFF;
+    uint8_t character = static_cast<uint8_t>(key & 0xFF);
     if (character == 0) {
         g_keyboard.pendingScan = key >> 8;
     }

@@ -43,7 +43,7 @@ void SetFieldColors() {
 }
 
 void PlaceCursor(const Field& field) {
-    SetCursor(field.row, field.column + field.cursor - field.scroll);
+    SetCursor(field.row, static_cast<int16_t>(field.column + field.cursor - field.scroll));
 }
 
 void DrawFieldText(const Field& field) {
@@ -71,7 +71,7 @@ void DrawMark(int16_t column, int16_t row, char mark) {
 void DrawScrollMarks(const Field& field) {
     SetColors(field.outerForeground, field.outerBackground, field.outerNormal);
     DrawMark(field.column - 2, field.row, field.scroll > 0 ? '<' : ' ');
-    DrawMark(field.column + field.width + 1, field.row,
+    DrawMark(static_cast<int16_t>(field.column + field.width + 1), field.row,
              field.scroll + field.width < field.length ? '>' : ' ');
     SetFieldColors();
 }
@@ -85,7 +85,7 @@ void DrawFromCursor(const Field& field) {
         end = field.length;
     if (start >= end)
         return;
-    SetCursor(field.row, field.column + start - field.scroll);
+    SetCursor(field.row, static_cast<int16_t>(field.column + start - field.scroll));
     WriteChars(field.buffer + start, end - start);
 }
 
@@ -110,7 +110,7 @@ void Fill(Field& field, const char* initialText, int16_t replaceFirst, int16_t u
     }
     field.length = length;
     field.cursor = length;
-    field.scroll = length + 1 > field.width ? length - field.width + 1 : 0;
+    field.scroll = static_cast<int16_t>(length + 1 > field.width ? length - field.width + 1 : 0);
     DrawScrollMarks(field);
     SetFieldColors();
     field.replace = replaceFirst;
@@ -160,7 +160,7 @@ void KeepCursorInView(Field& field) {
         DrawFieldText(field);
     }
     if (field.cursor >= field.scroll + field.width) {
-        field.scroll = field.cursor - field.rightMargin + 1;
+        field.scroll = static_cast<int16_t>(field.cursor - field.rightMargin + 1);
         DrawFieldText(field);
     }
     DrawScrollMarks(field);
@@ -191,8 +191,8 @@ char* EditField(const char* initialText, char* buffer, int16_t bufferSize, int16
         field.width = kConsoleColumns - column;
     }
     if (field.width >= kMarginMinWidth) {
-        field.leftMargin = 6 * field.width / 10;
-        field.rightMargin = 8 * field.width / 10;
+        field.leftMargin = static_cast<int16_t>(6 * field.width / 10);
+        field.rightMargin = static_cast<int16_t>(8 * field.width / 10);
     } else {
         field.leftMargin = field.width;
         field.rightMargin = field.width;

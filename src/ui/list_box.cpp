@@ -77,7 +77,8 @@ void DrawBorderRow(const ListBox& box, int16_t screenRow, uint8_t left, uint8_t 
 void DrawFrame(const ListBox& box) {
     SetMenuColors(1);
     if (box.rightBorder && box.bottomBorder) {
-        DrawBox(box.column, box.row, box.column + box.width - 1, box.lastRow + 1, 0);
+        DrawBox(box.column, box.row, static_cast<int16_t>(box.column + box.width - 1),
+                static_cast<int16_t>(box.lastRow + 1), 0);
     } else {
         // Only what lies on the screen is drawn: nothing wraps round.
         const FrameStyle& style = FrameStyles[0];
@@ -108,7 +109,7 @@ void DrawFrame(const ListBox& box) {
 void DrawPass(ListBox& box) {
     WriteItemLine(box, box.previousTop + box.previousCursor, box.firstRow + box.previousCursor, 1);
     const int16_t interiorLeft = box.column + 1;
-    const int16_t interiorRight = box.column + box.width - 2;
+    const int16_t interiorRight = static_cast<int16_t>(box.column + box.width - 2);
     const int16_t barRow = box.firstRow + box.cursor;
     if (box.redraw != kRedrawNone) {
         if (box.redraw == kRedrawFull) {
@@ -130,7 +131,7 @@ void DrawPass(ListBox& box) {
         } else if (box.redraw == kRedrawScrollDown) {
             WriteItemText(box, box.top, box.firstRow, 0);
         } else {
-            WriteItemText(box, box.top + box.visible - 1, box.lastRow, 0);
+            WriteItemText(box, static_cast<int16_t>(box.top + box.visible - 1), box.lastRow, 0);
         }
         box.redraw = kRedrawNone;
     } else {
@@ -148,7 +149,7 @@ void MoveTo(ListBox& box, int16_t item) {
         box.cursor = item;
         box.redraw = kRedrawFull;
     } else {
-        box.top = item - box.visible + 1;
+        box.top = static_cast<int16_t>(item - box.visible + 1);
         box.cursor = box.visible - 1;
         box.redraw = kRedrawFull;
     }
@@ -210,7 +211,7 @@ void ActOnKey(ListBox& box, uint16_t key) {
         if (box.top == 0) {
             RejectKey();
         } else {
-            box.top = box.top - (visible - 1);
+            box.top = static_cast<int16_t>(box.top - (visible - 1));
             if (box.top < 0)
                 box.top = 0;
             box.cursor = 0;
@@ -220,7 +221,7 @@ void ActOnKey(ListBox& box, uint16_t key) {
         if (box.top >= n - visible) {
             RejectKey();
         } else {
-            box.top = box.top + (visible - 1);
+            box.top = static_cast<int16_t>(box.top + (visible - 1));
             if (box.top > n - visible)
                 box.top = n - visible;
             box.cursor = (n < visible ? n : visible) - 1;
@@ -292,7 +293,6 @@ int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t colum
     // the program as a screen without an input box does.
     if (row < 0 || column < 0 || box.visible < 1 || box.textWidth < 1) {
         FatalError(kMsgUnknownError, kExitBoxWithoutWidth);
-        return 0;
     }
 
     uint8_t savedForeground;
@@ -307,7 +307,7 @@ int16_t RunListBox(const char* const* texts, int16_t initialIndex, int16_t colum
         initialIndex = box.count - 1;
     box.cursor = initialIndex;
     if (initialIndex > box.visible - 1) {
-        box.top = initialIndex - box.visible + 1;
+        box.top = static_cast<int16_t>(initialIndex - box.visible + 1);
         box.cursor = box.visible - 1;
     }
     box.redraw = kRedrawFull;

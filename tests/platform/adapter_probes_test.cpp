@@ -80,7 +80,8 @@ int ProbeSequence() {
     if (Call10(0xF000, 0).bx == 0x4F4B) {
         return 16;
     }
-    for (uint16_t offset : {0xC04A, 0xC050, 0xE017, 0xC04C}) {
+    for (uint16_t offset :
+         {uint16_t{0xC04A}, uint16_t{0xC050}, uint16_t{0xE017}, uint16_t{0xC04C}}) {
         if (PeekWord(0xF000, offset) == 0x4C4F) {
             return 10;
         }
@@ -90,7 +91,7 @@ int ProbeSequence() {
         return 13;
     }
     if (PeekByte(0xF000, 0xFFF5) == 0x50) {
-        uint8_t ah = Call10(0xFF00).ax >> 8;
+        uint8_t ah = static_cast<uint8_t>(Call10(0xFF00).ax >> 8);
         if (ah != 0x03 && ah != 0x07) {
             return 12;
         }
@@ -210,7 +211,8 @@ TEST(AdapterProfiles, WithoutColourMemoryB800ReadsFloatingBus) {
 
 TEST(AdapterProfiles, UnknownBiosFunctionsLeaveTheRegisters) {
     ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kVga)));
-    for (uint16_t ax : {0x3000, 0x6F00, 0xBF03, 0xF000, 0xFF00}) {
+    for (uint16_t ax : {uint16_t{0x3000}, uint16_t{0x6F00}, uint16_t{0xBF03}, uint16_t{0xF000},
+                        uint16_t{0xFF00}}) {
         Registers r{ax, 0x1111, 0x2222, 0x3333, 0, 0, 0, false};
         bios::Int10(r);
         EXPECT_EQ(r.ax, ax);

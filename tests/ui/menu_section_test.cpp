@@ -142,8 +142,8 @@ TEST(MenuSection, ItemTextsAndValuePositions) {
         const char** array = MenuItemTexts(Menus[0], &textsDefault);
         for (int i = 0; array[i] != nullptr; ++i) texts.push_back(array[i]);
         dos::NearFree(array);
-        for (int16_t value : {0, 5, 9, 7, -1})
-            positions.push_back(MenuIndexOfValue(Menus[0], value));
+        for (int value : {0, 5, 9, 7, -1})
+            positions.push_back(MenuIndexOfValue(Menus[0], static_cast<int16_t>(value)));
     });
     ASSERT_EQ(outcome.exitCode, 0) << Dump(outcome);
     EXPECT_EQ(texts, (std::vector<std::string>{"Zero", "Five", "Nine", "Five again"}));
