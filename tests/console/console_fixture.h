@@ -10,6 +10,7 @@
 
 #include "../support/drive_c.h"
 #include "../support/machine_screen.h"
+#include "../support/test_scratch.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "platform/machine.h"
@@ -17,8 +18,8 @@
 namespace console_test {
 
 inline std::string ScratchDir(const char* name) {
-    std::filesystem::path dir =
-        std::filesystem::path(CVSETUP_BINARY_DIR) / "console-scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "console-scratch" /
+                                script_run::TestScratchName(name);
     std::filesystem::create_directories(dir);
     return dir.string();
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +47,8 @@ TEST(LauncherAdapter, FatalLineAttributeFollowsTheAdapter) {
         {"mcga", "70"}, {"mono", "70"}, {"none", "70"}, {"hercules-incolor", "71"},
     };
     for (const Case& c : cases) {
-        fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "console-scratch" / "launcher" / c.adapter;
+        fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "console-scratch" /
+                       script_run::TestScratchName(std::string("launcher/") + c.adapter);
         fs::remove_all(dir);
         fs::create_directories(dir / "a");
         std::ofstream(dir / "keys.txt") << "# no keys\n";

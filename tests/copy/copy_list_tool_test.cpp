@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "../support/test_scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +58,8 @@ class CopyListTool : public ::testing::Test {
         ASSERT_TRUE(fs::exists(kCvinf)) << "build the cvinf target first";
         ASSERT_TRUE(fs::exists(kDisks / "DISK3")) << "build the demo disks first";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(CVSETUP_BINARY_DIR) / "copy-list-tool-scratch" / info->name();
+        dir = fs::path(CVSETUP_BINARY_DIR) / "copy-list-tool-scratch" /
+              script_run::TestScratchName(info->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "c");
     }

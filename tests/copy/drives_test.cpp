@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_scratch.h"
 #include "platform/dos_process.h"
 #include "platform/machine.h"
 
 namespace {
 
 std::string Scratch(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "drives-scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "drives-scratch" /
+                                script_run::TestScratchName(name);
     std::filesystem::create_directories(dir);
     return dir.string();
 }

@@ -15,6 +15,7 @@
 
 #include "../support/machine_screen.h"
 #include "../support/script_run.h"
+#include "../support/test_scratch.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "copy/drives.h"
@@ -93,7 +94,8 @@ inline void Entry() {
 
 // A fresh, empty host directory for one test's files.
 inline std::string Scratch(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "prompt-scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "prompt-scratch" /
+                                script_run::TestScratchName(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

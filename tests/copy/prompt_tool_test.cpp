@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "../support/test_scratch.h"
+#include "../support/tmux_session.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,7 +66,8 @@ class PromptTool : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kCvinf)) << "build the cvinf target first";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(CVSETUP_BINARY_DIR) / "prompt-tool-scratch" / info->name();
+        dir = fs::path(CVSETUP_BINARY_DIR) / "prompt-tool-scratch" /
+              script_run::TestScratchName(info->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "d1");
         fs::create_directories(dir / "d2");
@@ -158,7 +162,7 @@ TEST_F(PromptTool, UsageErrors) {
 
 class TmuxSession {
   public:
-    TmuxSession() : socket_("cvinf-prompt-" + std::to_string(getpid())) {}
+    TmuxSession() : socket_(tmux_test::UniqueSocket("cvinf-prompt")) {}
     ~TmuxSession() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
     std::string Tmux() const { return "tmux -L " + socket_; }
     bool Start(const std::string& command) {
@@ -181,12 +185,7 @@ class TmuxSession {
         return text;
     }
     bool WaitFor(const std::string& text) const {
-        for (int i = 0; i < 500; ++i) {
-            if (Capture().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return test_wait::WaitUntil([&] { return Capture().find(text) != std::string::npos; });
     }
 
   private:
@@ -209,10 +208,10 @@ TEST_F(PromptTool, NextDiskKeyWhileThePromptWaitsInTmux) {
     ASSERT_TRUE(tmux.WaitFor("A: disk 2/2")) << tmux.Capture();
     tmux.Keys("Enter");
     std::string outcome;
-    for (int i = 0; i < 500 && outcome.find("source") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_wait::WaitUntil([&] {
         outcome = ReadFile(result);
-    }
+        return outcome.find("source") != std::string::npos && outcome.back() == '\n';
+    });
     EXPECT_EQ(outcome, "ready\nsource A:\\\n");
 }
 
@@ -238,10 +237,10 @@ TEST_F(PromptTool, DoorKeyWhileThePromptWaitsInTmux) {
     ASSERT_TRUE(tmux.WaitFor("A: disk 2/2")) << tmux.Capture();
     tmux.Keys("Enter");
     std::string outcome;
-    for (int i = 0; i < 500 && outcome.find("source") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_wait::WaitUntil([&] {
         outcome = ReadFile(result);
-    }
+        return outcome.find("source") != std::string::npos && outcome.back() == '\n';
+    });
     EXPECT_EQ(outcome, "ready\nsource A:\\\n");
 }
 

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path Scratch(const std::string& name) {
-    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "launcher-scratch" / name;
+    fs::path dir =
+        fs::path(CVSETUP_BINARY_DIR) / "launcher-scratch" / script_run::TestScratchName(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

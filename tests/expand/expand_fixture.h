@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_scratch.h"
 #include "expand/lzss_decoder.h"
 #include "expand/packed_header.h"
 #include "platform/dos_files.h"
@@ -54,7 +55,8 @@ inline std::string Hex(const Bytes& bytes, size_t max = 64) {
 }
 
 inline std::string ScratchDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "expand-scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "expand-scratch" /
+                                script_run::TestScratchName(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "../support/drive_c.h"
+#include "../support/test_scratch.h"
 #include "platform/machine.h"
 
 namespace pio_test {
 
 inline std::string ScratchDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "pio-scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(CVSETUP_BINARY_DIR) / "pio-scratch" /
+                                script_run::TestScratchName(name);
     std::filesystem::create_directories(dir);
     return dir.string();
 }

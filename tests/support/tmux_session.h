@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "wait_until.h"
 
 namespace tmux_test {
 
@@ -22,9 +25,17 @@ inline std::string Quote(const std::string& text) {
     return out + "'";
 }
 
+// A socket name no other session has: the process and a count, so that a
+// session started right after another's kill-server never meets the server
+// that is still going away.
+inline std::string UniqueSocket(const std::string& name) {
+    static std::atomic<int> count{0};
+    return name + "-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
 class Session {
   public:
-    explicit Session(const std::string& name) : socket_(name + "-" + std::to_string(getpid())) {}
+    explicit Session(const std::string& name) : socket_(UniqueSocket(name)) {}
     ~Session() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -58,15 +69,10 @@ class Session {
         pclose(pipe);
         return text;
     }
-    // Polls the pane every 10 ms, for up to about 10 seconds.
+    // Polls the pane until it shows text (test_wait::WaitUntil's bound).
     bool WaitFor(const std::string& text, bool history = false) const {
-        for (int i = 0; i < 1000; ++i) {
-            if (Capture(history).find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return test_wait::WaitUntil(
+            [&] { return Capture(history).find(text) != std::string::npos; });
     }
 
   private:

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/tmux_session.h"
+
 namespace {
 
 std::string Capture(const std::vector<std::string>& args) {
@@ -66,23 +68,19 @@ std::string Quote(const std::string& text) {
 
 class Tmux {
   public:
-    Tmux() : socket_("cvpio" + std::to_string(getpid())) {}
+    Tmux() : socket_(tmux_test::UniqueSocket("cvpio")) {}
     ~Tmux() { Run({"kill-server"}); }
     std::string Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
         return Capture(args);
     }
     std::string Screen() { return Run({"capture-pane", "-p", "-t", "pattern"}); }
-    // Polls the pane until text shows, for up to about 10 seconds.
+    // Polls the pane until text shows (test_wait::WaitUntil's bound).
     bool WaitFor(const std::string& text, std::string* screen) {
-        for (int i = 0; i < 1000; ++i) {
+        return test_wait::WaitUntil([&] {
             *screen = Screen();
-            if (screen->find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return screen->find(text) != std::string::npos;
+        });
     }
 
   private:
@@ -157,12 +155,10 @@ TEST(TerminalPattern, ARecordedSessionPlaysAgainHeadless) {
     }
     tmux.Run({"send-keys", "-t", "pattern", "C-x"});
     std::string rc;
-    for (int i = 0; i < 1000 && rc.empty(); ++i) {
+    test_wait::WaitUntil([&] {
         rc = ReadFile(done);
-        if (rc.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+        return rc.find('\n') != std::string::npos;
+    });
     EXPECT_EQ(rc, "0\n");
     std::string keys = ReadFile(record);
     EXPECT_NE(keys.find("\nF1 \"a\\\"\\\\\"\ninsert A: 2\nUP\nopen A:\nENTER\nCTRL+X CTRL+X\n"),
@@ -263,19 +259,10 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
     // A second Ctrl+X in a row ends the program with exit code 0.
     tmux.Run({"send-keys", "-t", "pattern", "C-x"});
     std::string rc;
-    for (int i = 0; i < 1000 && rc.empty(); ++i) {
-        std::FILE* file = std::fopen(done.c_str(), "r");
-        if (file) {
-            char line[16] = "";
-            if (std::fgets(line, sizeof line, file)) {
-                rc = line;
-            }
-            std::fclose(file);
-        }
-        if (rc.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    test_wait::WaitUntil([&] {
+        rc = ReadFile(done);
+        return rc.find('\n') != std::string::npos;
+    });
     EXPECT_EQ(rc, "0\n");
     std::remove(done.c_str());
 }
@@ -318,16 +305,13 @@ TEST(TerminalPattern, StatusLineHostKeysAndASmallTerminal) {
     Capture({"rm", "-rf", base});
 }
 
-// Waits up to about 10 seconds for a file to have a line in it.
+// Waits for a file to have a line in it (test_wait::WaitUntil's bound).
 std::string WaitForFile(const std::string& path) {
     std::string text;
-    for (int i = 0; i < 1000; ++i) {
+    test_wait::WaitUntil([&] {
         text = ReadFile(path);
-        if (text.find('\n') != std::string::npos) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return text.find('\n') != std::string::npos;
+    });
     return text;
 }
 

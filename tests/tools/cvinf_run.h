@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "../support/test_scratch.h"
+
 namespace cvinf_run {
 
 namespace fs = std::filesystem;
@@ -33,7 +35,8 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 inline fs::path Scratch(const std::string& name) {
-    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "tools-scratch" / name;
+    fs::path dir =
+        fs::path(CVSETUP_BINARY_DIR) / "tools-scratch" / script_run::TestScratchName(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "../support/test_scratch.h"
+#include "../support/wait_until.h"
 #include "platform/scratch_dir.h"
 
 namespace {
@@ -23,26 +26,63 @@ const std::string kCvinf = std::string(CVSETUP_BINARY_DIR) + "/cvinf";
 
 // An empty temporary directory of the test's own.
 fs::path TempDir(const std::string& name) {
-    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "tools-scratch" / name;
+    fs::path dir =
+        fs::path(CVSETUP_BINARY_DIR) / "tools-scratch" / script_run::TestScratchName(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
+// In a child before it becomes the process under test: the stopping
+// signals as a plain shell starts a program, with their default actions and
+// none held. A test binary started in the background or under nohup inherits
+// SIGINT and SIGHUP ignored, and a program keeps a signal it was started
+// with ignored, so without this the signal would never stop it.
+void DefaultStopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        std::signal(signal, SIG_DFL);
+        sigaddset(&set, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Waits for child to end, for up to 30 seconds; a child still running then
+// is killed, so that the test fails instead of hanging.
+int WaitForChild(pid_t child) {
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "child " << child << " did not end; killed";
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
 // The one entry of dir whose name starts with prefix, once it holds a
-// non-empty SETUP.INF; empty after ten seconds without.
+// non-empty SETUP.INF; empty when none does within test_wait::WaitUntil's
+// bound.
 fs::path WaitForScratch(const fs::path& dir, const std::string& prefix) {
-    for (int i = 0; i < 1000; ++i) {
+    fs::path found;
+    test_wait::WaitUntil([&] {
         for (const auto& entry : fs::directory_iterator(dir)) {
             std::string name = entry.path().filename().string();
             std::error_code failure;
             if (name.rfind(prefix, 0) == 0 &&
-                fs::file_size(entry.path() / "SETUP.INF", failure) > 0)
-                return entry.path();
+                fs::file_size(entry.path() / "SETUP.INF", failure) > 0) {
+                found = entry.path();
+                return true;
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return fs::path();
+        return false;
+    });
+    return found;
 }
 
 TEST(ScratchOnSignals, CvinfStoppedWhileReadingTheScriptLeavesNothing) {
@@ -53,6 +93,7 @@ TEST(ScratchOnSignals, CvinfStoppedWhileReadingTheScriptLeavesNothing) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            DefaultStopSignals();
             dup2(input[0], 0);
             close(input[1]);
             int null = open("/dev/null", O_WRONLY);
@@ -69,8 +110,7 @@ TEST(ScratchOnSignals, CvinfStoppedWhileReadingTheScriptLeavesNothing) {
         fs::path scratch = WaitForScratch(temp, "cvinf-");
         EXPECT_FALSE(scratch.empty()) << "signal " << signal;
         kill(child, signal);
-        int status = 0;
-        waitpid(child, &status, 0);
+        int status = WaitForChild(child);
         close(input[1]);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal;
         EXPECT_TRUE(fs::is_empty(temp)) << "signal " << signal << ": " << scratch;
@@ -126,6 +166,7 @@ TEST(ScratchOnSignals, TheSignalGoesOnToTheHandlerBeforeOrEndsTheProcess) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            DefaultStopSignals();
             close(output[0]);
             setenv("TMPDIR", temp.c_str(), 1);
             ScratchChild(output[1], handled);
@@ -137,8 +178,7 @@ TEST(ScratchOnSignals, TheSignalGoesOnToTheHandlerBeforeOrEndsTheProcess) {
         close(output[0]);
         EXPECT_TRUE(fs::exists(fs::path(path) / "SETUP.INF")) << path;
         kill(child, SIGTERM);
-        int status = 0;
-        waitpid(child, &status, 0);
+        int status = WaitForChild(child);
         if (handled) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
         } else {

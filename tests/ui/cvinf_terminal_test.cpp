@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "../support/test_scratch.h"
+#include "../support/tmux_session.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,7 +45,7 @@ std::string Output(const std::string& command) {
 
 class TmuxSession {
   public:
-    TmuxSession() : socket_("cvinf-test-" + std::to_string(getpid())) {}
+    TmuxSession() : socket_(tmux_test::UniqueSocket("cvinf-test")) {}
     ~TmuxSession() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
 
     std::string Tmux() const { return "tmux -L " + socket_; }
@@ -59,14 +62,10 @@ class TmuxSession {
     std::string Capture(bool escapes = false) const {
         return Output(Tmux() + " capture-pane -p " + (escapes ? "-e " : "") + "-t 0 2> /dev/null");
     }
-    // Polls the pane until it holds text (or no longer does), at most ~5 s.
+    // Polls the pane until it holds text (or no longer does).
     bool WaitFor(const std::string& text, bool present = true) const {
-        for (int i = 0; i < 500; ++i) {
-            if ((Capture().find(text) != std::string::npos) == present)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return test_wait::WaitUntil(
+            [&] { return (Capture().find(text) != std::string::npos) == present; });
     }
 
   private:
@@ -94,7 +93,8 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
     if (std::system("command -v tmux > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(fs::exists(kCvinf)) << "build the cvinf target first";
-    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / "tmux";
+    fs::path dir =
+        fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / script_run::TestScratchName("tmux");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path result = dir / "result";
@@ -121,29 +121,20 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
     std::string help = tmux.Capture();
     EXPECT_NE(help.find("Help"), std::string::npos) << help;
     tmux.Keys("Escape");
-    bool back = false;  // the screen as it was before help
-    for (int i = 0; i < 500 && !back; ++i) {
-        back = tmux.Capture() == pane;
-        if (!back)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(back) << tmux.Capture();
+    // The screen as it was before help.
+    EXPECT_TRUE(test_wait::WaitUntil([&] { return tmux.Capture() == pane; })) << tmux.Capture();
 
     tmux.Keys("Down");
-    bool moved = false;
-    for (int i = 0; i < 500 && !moved; ++i) {
-        moved = Row(tmux.Capture(true), "Format the disk").find("47m Format the disk") !=
-                std::string::npos;
-        if (!moved)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(moved) << tmux.Capture(true);
+    EXPECT_TRUE(test_wait::WaitUntil([&] {
+        return Row(tmux.Capture(true), "Format the disk").find("47m Format the disk") !=
+               std::string::npos;
+    })) << tmux.Capture(true);
     tmux.Keys("Enter");
     std::string outcome;
-    for (int i = 0; i < 500 && outcome.find('\n') == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_wait::WaitUntil([&] {
         outcome = ReadFile(result);
-    }
+        return outcome.find('\n') != std::string::npos;
+    });
     // The second item of formatorretry carries the value 0.
     EXPECT_EQ(outcome, "value 0\n");
 }
@@ -154,24 +145,22 @@ TEST(CvinfTerminal, StoppedBySignalsLeavesNoScratchDirectory) {
     if (std::system("command -v tmux > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed";
     for (const char* signal : {"TERM", "INT", "HUP"}) {
-        fs::path dir =
-            fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / (std::string("sig-") + signal);
+        fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" /
+                       script_run::TestScratchName(std::string("sig-") + signal);
         fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
         const fs::path pid = dir / "pid";
         TmuxSession tmux;
-        // The server of the round before may still be going away.
-        bool started = false;
-        for (int i = 0; i < 20 && !started; ++i) {
-            started = tmux.Start("env TMPDIR=" + Quote((dir / "tmp").string()) + " " +
-                                 Quote(kCvinf) + " try " + Quote(kDemo) + " welcome & echo $! > " +
-                                 Quote(pid.string()) + "; wait; echo STOPPED; sleep 60");
-            if (!started)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_TRUE(started) << signal;
+        // Each round's server has a socket of its own (UniqueSocket).
+        ASSERT_TRUE(tmux.Start("env TMPDIR=" + Quote((dir / "tmp").string()) + " " + Quote(kCvinf) +
+                               " try " + Quote(kDemo) + " welcome & echo $! > " +
+                               Quote(pid.string()) + "; wait; echo STOPPED; sleep 60"))
+            << signal;
         ASSERT_TRUE(tmux.WaitFor("Learning Lumen")) << tmux.Capture();
         EXPECT_FALSE(fs::is_empty(dir / "tmp")) << signal;  // the scratch directory
+        ASSERT_TRUE(test_wait::WaitUntil([&] {
+            return ReadFile(pid).find('\n') != std::string::npos;
+        })) << signal;
         std::string kill = std::string("kill -") + signal + " " + ReadFile(pid);
         ASSERT_EQ(std::system(kill.c_str()), 0) << kill;
         EXPECT_TRUE(tmux.WaitFor("STOPPED")) << signal << "\n" << tmux.Capture();

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/test_scratch.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path Scratch(const std::string& name) {
-    fs::path dir = fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / name;
+    fs::path dir =
+        fs::path(CVSETUP_BINARY_DIR) / "cvinf-scratch" / script_run::TestScratchName(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
