@@ -187,6 +187,7 @@ void CommandInput(ScreenParse* parse) {
     screen->inputRow = static_cast<uint8_t>(parse->row);
     screen->inputWidth = static_cast<uint8_t>(w);
     screen->inputHeight = static_cast<uint8_t>(h);
+    NoteRecord(&screen->inputColumn);  // where the input box was set, for the tools
     RaiseRow(parse, parse->row + h);
 }
 
@@ -269,6 +270,7 @@ void IncludeScreen(ScreenParse* parse, Screen* included) {
         }
         screen->inputWidth = included->inputWidth;
         screen->inputHeight = included->inputHeight;
+        NoteRecord(&screen->inputColumn);
     }
     if (screen->list == nullptr)
         screen->list = included->list;

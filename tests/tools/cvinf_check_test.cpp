@@ -199,9 +199,22 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
         {"at_outside", "[screen header]\n{at 90 30}x\n",
          "4: warning: the position (column 90, row 30) in [screen header] lies outside the "
          "80x25 screen"},
+        // The warning names the line of the {input} command, not the header.
         {"input_outside", "[screen header]\n{at 0 20}{input 70 20 8}\n",
-         "3: warning: the input box of [screen header] runs past the screen (column 70, row 20, "
+         "4: warning: the input box of [screen header] runs past the screen (column 70, row 20, "
          "width 20, height 8)"},
+        {"input_outside_below_text", "[screen header]\nHello\n\n{at 2 2}{input 70 20 3}\n",
+         "6: warning: the input box of [screen header] runs past the screen (column 70, row 2, "
+         "width 20, height 3)"},
+        {"input_set_twice", "[screen header]\n{input 1 10 3}\nx\n{input 70 20 3}\n",
+         "6: warning: the input box of [screen header] runs past the screen (column 70, row 4, "
+         "width 20, height 3)"},
+        // An inherited input box is named at the include that brought it.
+        {"input_inherited",
+         "[screen header]\n{input 5 10 3}\n[screen footer]\nText\n{at 68}{include screen "
+         "header relative}\n",
+         "7: warning: the input box of [screen footer] runs past the screen (column 73, row 1, "
+         "width 10, height 3)"},
         {"help_undefined", "[screen header]\n{help helppath1}\n",
          "3: warning: [screen header] links to help helppath1, which the script does not "
          "define"},
@@ -217,6 +230,19 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
         EXPECT_EQ(strict.exitCode, 1) << c.name;
         EXPECT_EQ(strict.err, run.err) << c.name;
     }
+}
+
+TEST(CvinfCheck, TextAtAPositionOffTheScreenIsStillCheckedForUtf8) {
+    auto dir = cvinf_run::Scratch("warn-offscreen-utf8");
+    std::ofstream(dir / "SETUP.INF", std::ios::binary)
+        << kMacro + "[screen header]\n{at 90 30}Caf\xc3\xa9\n";
+    cvinf_run::Run run = Cvinf(dir, "check SETUP.INF");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+              "SETUP.INF:4: warning: the position (column 90, row 30) in [screen header] lies "
+              "outside the 80x25 screen\n"
+              "SETUP.INF:4: warning: UTF-8 sequence in screen text for '\xc3\xa9' (U+00E9): the "
+              "installer shows code page 437 text, '\xe2\x94\x9c\xe2\x8c\x90'\n");
 }
 
 TEST(CvinfCheck, StrictFailsOnAnythingMissingAndPassesTheDemo) {

@@ -30,8 +30,10 @@ std::unordered_map<const void*, int32_t>& Lines() {
     return lines;
 }
 
+// A record seen again (a screen's input box set a second time) takes the
+// later line.
 void Observe(const void* record, int32_t line) {
-    Lines().emplace(record, line);
+    Lines()[record] = line;
 }
 
 int32_t LineOf(const void* record) {
@@ -147,6 +149,11 @@ void CheckScreenText(Collector* warnings, const Screen* screen, const char* name
                                     std::to_string(item->column) + ", row " +
                                     std::to_string(item->row) + ") in [screen " + name +
                                     "] lies outside the 80x25 screen");
+            if (item->kind == kItemText || item->kind == kItemTextCentred) {
+                char** lines = static_cast<char**>(item->data);
+                for (int i = 0; lines != nullptr && lines[i] != nullptr; ++i)
+                    CheckBytes(warnings, line + i, lines[i], "screen text");
+            }
             continue;
         }
         if (item->kind == kItemBox || item->kind == kItemBoxCentred) {
@@ -218,12 +225,13 @@ void CheckScreenText(Collector* warnings, const Screen* screen, const char* name
     }
     if (screen->inputWidth != 0 && (screen->inputColumn + screen->inputWidth > kColumns ||
                                     screen->inputRow + screen->inputHeight > kRows)) {
-        warnings->Add(LineOf(screen), std::string("the input box of [screen ") + name +
-                                          "] runs past the screen (column " +
-                                          std::to_string(screen->inputColumn) + ", row " +
-                                          std::to_string(screen->inputRow) + ", width " +
-                                          std::to_string(screen->inputWidth) + ", height " +
-                                          std::to_string(screen->inputHeight) + ")");
+        int32_t inputLine = LineOf(&screen->inputColumn);
+        warnings->Add(inputLine != 0 ? inputLine : LineOf(screen),
+                      std::string("the input box of [screen ") + name +
+                          "] runs past the screen (column " + std::to_string(screen->inputColumn) +
+                          ", row " + std::to_string(screen->inputRow) + ", width " +
+                          std::to_string(screen->inputWidth) + ", height " +
+                          std::to_string(screen->inputHeight) + ")");
     }
 }
 
