@@ -82,7 +82,12 @@ bool ReadDataRow(InfListRow* row) {
         InfSyntaxError();
     }
     if (InfReadFileName(name, kListNameMax) == 0) {
-        NoteField("a file name (N:NAME, N:NAME,\"TEXT\" or N:NAME,\"TEXT\",FLAGS)");
+        // The terminator was pushed back: look at it again for the note.
+        bool quote = InfGetChar() == '"';
+        InfUngetChar();
+        NoteField(quote ? "a file name, found a text in quotes (a text follows its name's comma "
+                          "directly: N:NAME,\"TEXT\")"
+                        : "a file name (N:NAME, N:NAME,\"TEXT\" or N:NAME,\"TEXT\",FLAGS)");
         InfSyntaxError();
     }
     text[0] = '\0';

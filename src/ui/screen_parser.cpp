@@ -159,8 +159,10 @@ void CommandClear(ScreenParse* parse) {
     int top = RequiredNumber();
     int right = RequiredNumber();
     int bottom = RequiredNumber();
-    if (left > right || top > bottom)
+    if (left > right || top > bottom) {
+        NoteField("LEFT not past RIGHT and TOP not below BOTTOM in {clear LEFT TOP RIGHT BOTTOM}");
         InfSyntaxError();
+    }
     screen->clearLeft = static_cast<uint8_t>(left);
     screen->clearTop = static_cast<uint8_t>(top);
     screen->clearRight = static_cast<uint8_t>(right);
@@ -386,7 +388,12 @@ void ReadVariableReference(char* line, int* length) {
     int kind = -1;
     void* variable = FindSymbol(name, &kind);
     if (variable == nullptr || kind != kSymbolVariable) {
-        NoteField("a variable's name after '%' (%% writes a percent sign)");
+        bool later = false;
+        for (const char* fixed : FixedVariableNames) later = later || SameWord(name, fixed);
+        NoteField(variable == nullptr && later
+                      ? "a variable defined above this line: the [macro] section that defines "
+                        "it must come before the screens that use it"
+                      : "a variable's name after '%' (%% writes a percent sign)");
         InfUndefinedError(name);
     }
     int k = VariablePosition(variable);

@@ -97,6 +97,24 @@ TEST(CvinfCheck, ScriptErrorsWithTheirNotes) {
          // The name " done" ends at the line feed, already counted: line 5.
          "5: error: Error in .INF,  done used before defined, [screen header], line 5.",
          "5: note: expected a variable's name after '%' (%% writes a percent sign)", 10},
+        // A [macro] variable used by a screen above its [macro] section.
+        {"variable_defined_later", "[screen header]\nTo %DEFAULTDEST now\n" + kMacro,
+         "2: error: Error in .INF, DEFAULTDEST used before defined, [screen header], line 2.",
+         "2: note: expected a variable defined above this line: the [macro] section that "
+         "defines it must come before the screens that use it",
+         10},
+        {"clear_reversed", kMacro + "[screen header]\n{clear 10 5 9 20}\n",
+         "4: error: Error in .INF, [screen header], line 4.",
+         "4: note: expected LEFT not past RIGHT and TOP not below BOTTOM in {clear LEFT TOP "
+         "RIGHT BOTTOM}",
+         10},
+        // A blank before the comma: the row has no text, and the text fails as the next row.
+        {"row_text_after_a_blank",
+         kMacro + "[list sdisks]\n1:D1,\"One\"\n[list filestocopy]\n1:SETUP.EXE ,\"X\"\n",
+         "6: error: Error in .INF, [list filestocopy], line 6.",
+         "6: note: expected a file name, found a text in quotes (a text follows its name's comma "
+         "directly: N:NAME,\"TEXT\")",
+         10},
         {"colour_name", kMacro + "[screen header]\n{color purple, blue}\n",
          "4: error: Error in .INF, [screen header], line 4.",
          "4: note: expected a colour: black, blue, green, cyan, red, magenta, yellow or white, "
