@@ -51,16 +51,16 @@ struct UsageCase {
 TEST(CvinfOptions, AUsageErrorIsOneLine) {
     auto dir = cvinf_run::Scratch("options-usage");
     const UsageCase cases[] = {
-        {"", "cvinf: a command is needed: check, show or try; try 'cvinf --help'"},
-        {"lint X", "cvinf: unknown command lint; try 'cvinf --help'"},
-        {"check X --bogus", "cvinf: unknown option --bogus; try 'cvinf --help'"},
-        {"check X --keys K", "cvinf: check takes no --keys; try 'cvinf --help'"},
-        {"check --strict=yes X", "cvinf: --strict takes no value; try 'cvinf --help'"},
-        {"show X welcome --format", "cvinf: --format needs a value; try 'cvinf --help'"},
-        {"check A B", "cvinf: check takes one FILE; try 'cvinf --help'"},
-        {"show X", "cvinf: show takes FILE and SCREEN; try 'cvinf --help'"},
+        {"", "cvinf: a command is needed: check, show or try; try '--help'"},
+        {"lint X", "cvinf: unknown command lint; try '--help'"},
+        {"check X --bogus", "cvinf: unknown option \"--bogus\"; try '--help'"},
+        {"check X --keys K", "cvinf: check takes no --keys; try '--help'"},
+        {"check --strict=yes X", "cvinf: --strict takes no value; try '--help'"},
+        {"show X welcome --format", "cvinf: --format needs a value; try '--help'"},
+        {"check A B", "cvinf: check takes one FILE; try '--help'"},
+        {"show X", "cvinf: show takes FILE and SCREEN; try '--help'"},
         {"show X --all --format ansi",
-         "cvinf: show --all takes --format text or html; try 'cvinf --help'"},
+         "cvinf: show --all takes --format text or html; try '--help'"},
     };
     for (const UsageCase& c : cases) {
         cvinf_run::Run run = Cvinf(dir, c.arguments);
@@ -73,8 +73,8 @@ TEST(CvinfOptions, AUsageErrorIsOneLine) {
 TEST(CvinfOptions, TheDiskPromptAndFileListModesAlsoGiveOneLine) {
     auto dir = cvinf_run::Scratch("options-usage-modes");
     const UsageCase cases[] = {
-        {" --prompt sideways", "cvinf: --prompt takes source or dest; try 'cvinf --help'"},
-        {" --copy-list --bogus", "cvinf: unknown option \"--bogus\"; try 'cvinf --help'"},
+        {" --prompt sideways", "cvinf: --prompt takes source or dest; try '--help'"},
+        {" --copy-list --bogus", "cvinf: unknown option \"--bogus\"; try '--help'"},
     };
     for (const UsageCase& c : cases) {
         cvinf_run::Run run = Cvinf(dir, "try " + Quote(kDemo) + c.arguments);

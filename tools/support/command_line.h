@@ -1,7 +1,8 @@
 // The command-line conventions of the authoring tools: "--opt=value" as well
 // as "--opt value", options before, between or after operands, "--" ends
 // the options (everything after it is an operand, "-" included), a usage
-// error is one line on standard error that ends in "try 'TOOL --help'".
+// error is one line on standard error that ends in "try '--help'", as
+// cvpack's and the launcher's do.
 // Header only, so that every tool folder can use it without a library.
 #pragma once
 
@@ -78,7 +79,7 @@ inline bool Parse(int argc, char** argv, int first, const std::vector<OptionSpec
             }
         }
         if (spec == nullptr) {
-            *problem = "unknown option " + name;
+            *problem = "unknown option \"" + name + "\"";
             return false;
         }
         if (!spec->takesValue && hasValue) {
@@ -100,7 +101,7 @@ inline bool Parse(int argc, char** argv, int first, const std::vector<OptionSpec
 // The one line of a usage error on standard error; returns the usage exit
 // code.
 inline int UsageError(const char* tool, const std::string& problem, int code = 2) {
-    std::fprintf(stderr, "%s: %s; try '%s --help'\n", tool, problem.c_str(), tool);
+    std::fprintf(stderr, "%s: %s; try '--help'\n", tool, problem.c_str());
     return code;
 }
 
