@@ -329,7 +329,13 @@ void ReadCommand(ScreenParse* parse) {
     }
     InfSkipBlanks();
     if (!InfMatch('}')) {
-        NoteUnclosedBrace(braceLine, keyword);
+        // Something more on the command's own line (a colour word without
+        // its comma) is a wrong form; only a '}' missing up to a later line
+        // is a brace left open.
+        if (InfLineNumber() == braceLine && InfGetChar() != kEndOfFile)
+            NoteCommand(braceLine, keyword);
+        else
+            NoteUnclosedBrace(braceLine, keyword);
         InfSyntaxError();
     }
     InfSkipLineEnd();

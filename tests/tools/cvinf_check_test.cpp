@@ -65,6 +65,13 @@ TEST(CvinfCheck, ScriptErrorsWithTheirNotes) {
          "[list extra]",
          10},
         // The missing '}' is found only where the next word stands.
+        // More than the form allows before the '}' on the command's line:
+        // "white blue" is a foreground, then a word the command has no place for.
+        {"extra_before_the_brace", kMacro + "[screen header]\n{line 10 205 high white blue}\n",
+         "4: error: Error in .INF, [screen header], line 4.",
+         "4: note: the command {line ...} opened here; its form is {line LENGTH [CHARACTER] "
+         "[FOREGROUND[, BACKGROUND]]}",
+         10},
         {"unclosed_brace", kMacro + "[screen header]\n{at 5 3\n\n\n\n\nHello\n",
          "9: error: Error in .INF, [screen header], line 9.",
          "4: note: the brace opened here ({at ...) was never closed; expected '}'", 10},
