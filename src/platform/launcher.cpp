@@ -660,10 +660,12 @@ bool PrepareDemo(const std::string& distDir, const std::string& machineDirName, 
     return true;
 }
 
-std::string DemoReport(const std::string& sandbox, int exitCode) {
+std::string DemoReport(const std::string& sandbox, int exitCode, const char* outcome) {
     std::string journal = machine::JournalText();
+    std::string how =
+        outcome != nullptr && *outcome != '\0' ? std::string(" (") + outcome + ")" : "";
     return "The demo ran in " + sandbox + " (A: " + sandbox + "/dist, C: " + sandbox +
-           "/machine); exit code " + std::to_string(exitCode) + ".\nWhat the run changed:\n" +
+           "/machine); exit code " + std::to_string(exitCode) + how + ".\nWhat the run changed:\n" +
            (journal.empty() ? "  nothing\n" : journal);
 }
 
@@ -773,7 +775,8 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     write(options.screenAttrFile, machine::ScreenAttributes());
     write(options.journalFile, machine::JournalText());
     if (options.demo) {
-        std::string report = DemoReport(sandbox, code);
+        std::string report =
+            DemoReport(sandbox, code, outcome != nullptr ? outcome(code) : nullptr);
         if (!options.keep) {
             std::error_code failure;
             fs::remove_all(sandbox, failure);

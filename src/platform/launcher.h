@@ -74,8 +74,9 @@ bool PrepareDemo(const std::string& distDir, const std::string& machineDir, Opti
                  std::string* sandbox, std::string* error);
 
 // What --demo prints at the end: where the sandbox is, the run's exit code
-// and the machine's journal of the changes it made to the host.
-std::string DemoReport(const std::string& sandbox, int exitCode);
+// (with how the run ended, when the program can tell) and the machine's
+// journal of the changes it made to the host.
+std::string DemoReport(const std::string& sandbox, int exitCode, const char* outcome = nullptr);
 
 // Reads a key script (path "-": standard input) of at most
 // kMaxKeyScriptBytes. False with a one-line message (a directory, a file

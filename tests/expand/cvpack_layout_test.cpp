@@ -279,6 +279,8 @@ TEST_F(CvpackLayout, RefusalsNameTheRowAndWriteNothing) {
     const Case cases[] = {
         {"missing file", "1:A.TXT\n2:B.TXT\n", "",
          "filestocopy row 2 (2:B.TXT): the product tree has no file B.TXT"},
+        {"missing file with flags", "1:A.TXT\n2:B.TXT,,8\n", "",
+         "filestocopy row 2 (2:B.TXT,,8): the product tree has no file B.TXT"},
         {"missing in a sub-directory", "1:SUB\\Y.TXT\n", "", "row 1 (1:SUB\\Y.TXT)"},
         {"disk overflows", "1:A.TXT\n2:BIG.BIN\n", "--disk-size 4096",
          "filestocopy row 2 (2:BIG.BIN): disk 2 is full at BIG.BIN"},

@@ -442,7 +442,9 @@ TEST_F(DemoInstall, TheDemoRunsHeadlessAsAWholeInstallation) {
     const std::string head = "The demo ran in " + root.string() + "/cvsetup-demo-";
     ASSERT_EQ(report.rfind(head, 0), 0u) << report;
     const fs::path sandbox = report.substr(16, report.find(' ', head.size()) - 16);
-    EXPECT_NE(report.find("exit code 1.\nWhat the run changed:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("exit code 1 (closing screen lumen).\nWhat the run changed:\n"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("C:\\LEARN\\LESSONS\\QUIZ.DAT"), std::string::npos) << report;
     EXPECT_NE(report.find("C:\\LUMEN\\LUM.INI"), std::string::npos) << report;
     EXPECT_EQ(report.find("removed"), std::string::npos) << report;

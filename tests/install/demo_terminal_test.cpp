@@ -60,7 +60,7 @@ TEST(DemoTerminal, FloppyInstallWithTheDiskChangeKey) {
     ASSERT_TRUE(tmux.WaitFor("EXIT=1", true)) << tmux.Capture(true);
     const std::string after = tmux.Capture(true);
     EXPECT_NE(after.find("The demo ran in " + scratch.string()), std::string::npos) << after;
-    EXPECT_NE(after.find("exit code 1."), std::string::npos) << after;
+    EXPECT_NE(after.find("exit code 1 (closing screen lumen)."), std::string::npos) << after;
     EXPECT_NE(after.find("The sandbox has been removed"), std::string::npos) << after;
     for (const auto& entry : fs::directory_iterator(scratch)) {
         ADD_FAILURE() << entry.path() << " left behind";

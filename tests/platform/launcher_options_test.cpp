@@ -378,6 +378,9 @@ TEST(LauncherDemo, ReportNamesTheSandboxAndEveryChange) {
     EXPECT_EQ(launcher::DemoReport("/tmp/box", 2),
               "The demo ran in /tmp/box (A: /tmp/box/dist, C: /tmp/box/machine); exit code 2.\n"
               "What the run changed:\n  nothing\n");
+    EXPECT_EQ(launcher::DemoReport("/tmp/box", 1, "closing screen lumen"),
+              "The demo ran in /tmp/box (A: /tmp/box/dist, C: /tmp/box/machine); exit code 1 "
+              "(closing screen lumen).\nWhat the run changed:\n  nothing\n");
     ASSERT_EQ(dos::DosMakeDir("C:\\CV"), 0);
     std::string report = launcher::DemoReport("/tmp/box", 1);
     EXPECT_NE(report.find("exit code 1.\nWhat the run changed:\nmade directory C:\\CV (host " + c +

@@ -377,7 +377,9 @@ std::string RowText(size_t index, const ScriptRow& row) {
         text += ",\"" + row.text + "\"";
     }
     if (row.number != 0) {
-        text += "," + std::to_string(row.number);
+        // The number is the third field: a row without a new name keeps its
+        // empty second field, as it is written in the script.
+        text += (row.text.empty() ? ",," : ",") + std::to_string(row.number);
     }
     return text + ")";
 }
