@@ -224,7 +224,11 @@ TEST_F(DemoInstall, LeavingAtADiskPromptOrTheClosingScreenKeepsLumen) {
         EXPECT_EQ(Install(&user), 2) << screen;
         EXPECT_NE(user.LastScreen().find("Setup Not Completed"), std::string::npos)
             << user.LastScreen();
-        EXPECT_TRUE(fs::exists(root / "c/LEARN/LLUM.EXE")) << "disk 1 was copied";
+        // Disk 1's files stay, whole.
+        for (const char* file :
+             {"LLUM.EXE", "LSET.EXE", "LLUM.HLP", "LUMTUTOR.DLL", "LLUM.INI", "README.TXT"}) {
+            EXPECT_TRUE(ReadFile(root / "c/LEARN" / file) == ReadFile(kProduct / file)) << file;
+        }
         EXPECT_FALSE(fs::exists(root / "c/LEARN/LESSONS/LESSON1.DAT"));
         ExpectLumenUntouched();
     }
@@ -234,9 +238,13 @@ TEST_F(DemoInstall, LeavingAtADiskPromptOrTheClosingScreenKeepsLumen) {
         fs::copy(kMachine, root / "c", fs::copy_options::recursive);
         DemoUser user({kEnter, kEnter, kEnter, kEnter, kCtrlX, kEnter});
         EXPECT_EQ(Install(&user), 2) << screen;
-        // Everything is installed, but LUM.INI is left as it was.
+        // Everything is installed, but LUM.INI is left as it was; the backups
+        // written before the closing screen hold Lumen's settings.
         ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
         EXPECT_EQ(ReadFile(root / "c/LUMEN/LUM.INI"), lumIni);
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/DESKMGR.INI"), deskmgrIni);
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/LUM.BAK"), lumIni);
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/DESKMGR.BAK"), deskmgrIni);
     }
 }
 
