@@ -8,6 +8,7 @@
 #include "platform/video_bios.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/adapter_profiles.h"
 #include "platform/cp437.h"
@@ -68,16 +69,22 @@ bool ClipRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, Rect* re
     return rect->top <= rect->bottom && rect->left <= rect->right;
 }
 
+// Rows are filled and moved as runs of cells: a whole-screen clear is two
+// thousand cells, done on every screen the program shows.
 void BlankRow(int row, int left, int right, uint8_t attribute) {
-    for (int column = left; column <= right; ++column) {
-        CellAt(row, column) = machine::Cell{kBlank, attribute};
+    // One blank cell, then the blanks made so far copied after themselves.
+    machine::Cell* cells = &CellAt(row, left);
+    int count = right - left + 1;
+    cells[0] = machine::Cell{kBlank, attribute};
+    for (int done = 1; done < count; done *= 2) {
+        std::memcpy(cells + done, cells,
+                    static_cast<size_t>(std::min(done, count - done)) * sizeof(machine::Cell));
     }
 }
 
 void CopyRow(int from, int to, int left, int right) {
-    for (int column = left; column <= right; ++column) {
-        CellAt(to, column) = CellAt(from, column);
-    }
+    std::memmove(&CellAt(to, left), &CellAt(from, left),
+                 static_cast<size_t>(right - left + 1) * sizeof(machine::Cell));
 }
 
 // Scrolls by lines (0, or at least the height: blank all). up: rows move

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
@@ -17,7 +18,7 @@
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
+#include "platform/key_script.h"
 #include "platform/machine.h"
 #include "ui/entry_field.h"
 #include "ui/help_frame.h"
@@ -72,15 +73,41 @@ void Entry() {
 
 }  // namespace
 
+namespace {
+
+// Help pages browsed, help on help, and out; a list box moved through and
+// chosen from; a path typed, edited and confirmed; then the keys end. The
+// key script is parsed once; each input gets the keys afresh.
+const std::vector<uint16_t>& RunKeys() {
+    static const std::vector<uint16_t> keys = [] {
+        std::vector<key_script::Item> items;
+        std::string error;
+        if (!key_script::ParseKeyScript("END HOME RIGHT F1 LEFT ESC ESC DOWN PGDN END UP PGUP "
+                                        "\"r\" ENTER \"lumen\\\\sub\" HOME DEL END LEFT BKSP ENTER",
+                                        &items, &error))
+            std::abort();
+        std::vector<uint16_t> codes;
+        for (const key_script::Item& item : items) codes.push_back(item.key);
+        return codes;
+    }();
+    return keys;
+}
+
+// Hands the keys over one by one, none typed ahead; -1 once they are used.
+class RunKeysFrontend : public machine::Frontend {
+  public:
+    int WaitKey() override { return next_ < RunKeys().size() ? RunKeys()[next_++] : -1; }
+    int PollKey() override { return -1; }
+
+  private:
+    size_t next_ = 0;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_machine::BootWithScript(fuzz_machine::ScratchDir("fuzz_screens_XXXXXX"), data, size);
-    std::string error;
-    // Help pages browsed, help on help, and out; a list box moved through
-    // and chosen from; a path typed, edited and confirmed; then the script ends.
-    auto frontend = machine::MakeHeadlessFrontend(
-        "END HOME RIGHT F1 LEFT ESC ESC DOWN PGDN END UP PGUP \"r\" ENTER "
-        "\"lumen\\\\sub\" HOME DEL END LEFT BKSP ENTER",
-        &error);
-    machine::Run(Entry, frontend.get());
+    RunKeysFrontend frontend;
+    machine::Run(Entry, &frontend);
     return 0;
 }
