@@ -178,6 +178,7 @@ void CommandHelp(ScreenParse* parse) {
         InfUndefinedError(name);
     }
     parse->screen->helpScreen = static_cast<int16_t>(index);
+    NoteRecord(&parse->screen->helpScreen);  // where the link was set, for the tools
 }
 
 void CommandInput(ScreenParse* parse) {
@@ -278,8 +279,10 @@ void IncludeScreen(ScreenParse* parse, Screen* included) {
         screen->list = included->list;
     if (screen->menu == nullptr)
         screen->menu = included->menu;
-    if (screen->helpScreen == -1)
+    if (screen->helpScreen == -1) {
         screen->helpScreen = included->helpScreen;
+        NoteRecord(&screen->helpScreen);
+    }
 }
 
 void CommandInclude(ScreenParse* parse) {

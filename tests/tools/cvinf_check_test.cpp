@@ -240,8 +240,12 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
          "header relative}\n",
          "7: warning: the input box of [screen footer] runs past the screen (column 73, row 1, "
          "width 10, height 3)"},
+        // The warning names the line of the {help} command, not the header.
         {"help_undefined", "[screen header]\n{help helppath1}\n",
-         "3: warning: [screen header] links to help helppath1, which the script does not "
+         "4: warning: [screen header] links to help helppath1, which the script does not "
+         "define"},
+        {"help_undefined_below_text", "[screen header]\nText\n\n{help helppath1}\n",
+         "6: warning: [screen header] links to help helppath1, which the script does not "
          "define"},
     };
     for (const WarningCase& c : cases) {

@@ -259,9 +259,11 @@ void CheckScreens(Collector* warnings) {
         CheckScreenText(warnings, screen, name, helpPage ? &frame : nullptr);
         if (screen->helpScreen >= 0 &&
             (screen->helpScreen >= ScreenCount || Screens[screen->helpScreen] == nullptr)) {
-            warnings->Add(LineOf(screen), std::string("[screen ") + name + "] links to help " +
-                                              FixedScreenNames[screen->helpScreen] +
-                                              ", which the script does not define");
+            int32_t helpLine = LineOf(&screen->helpScreen);
+            warnings->Add(helpLine != 0 ? helpLine : LineOf(screen),
+                          std::string("[screen ") + name + "] links to help " +
+                              FixedScreenNames[screen->helpScreen] +
+                              ", which the script does not define");
         }
     }
     for (int index : kInputScreens) {
