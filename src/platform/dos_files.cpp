@@ -142,8 +142,7 @@ int DosRename(const char* oldPath, const char* newPath) {
     if (int error = machine::host::Rename(from.entryPath, to.hostPath)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
-    JournalRecord(Change::kRenamed, from.dosPath, from.entryPath,
-                  std::string(to.dosPath) + " (host " + to.hostPath + ")");
+    JournalRecord(Change::kRenamed, from.dosPath, from.entryPath, to.dosPath, to.hostPath);
     return 0;
 }
 

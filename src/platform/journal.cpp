@@ -41,8 +41,8 @@ const char* ChangeWord(machine::Change change) {
 namespace machine::internal {
 
 size_t JournalRecord(Change change, const std::string& dosPath, const std::string& hostPath,
-                     const std::string& detail) {
-    journalState.entries.push_back(JournalEntry{change, dosPath, hostPath, detail});
+                     const std::string& detail, const std::string& newHostPath) {
+    journalState.entries.push_back(JournalEntry{change, dosPath, hostPath, detail, newHostPath});
     return journalState.entries.size() - 1;
 }
 
@@ -64,19 +64,27 @@ const std::vector<JournalEntry>& Journal() {
     return journalState.entries;
 }
 
-// "renamed C:\A.TMP -> C:\A.INI (host /sandbox/C/A.TMP)" and the like.
+// One line per entry, the host path last in parentheses:
+// "written C:\A.INI: 8 bytes (host /sandbox/C/A.INI)"; a rename names
+// both sides, in the same order on DOS and on the host:
+// "renamed C:\A.TMP -> C:\A.INI (host /sandbox/C/A.TMP -> /sandbox/C/A.INI)".
 std::string JournalText() {
     std::string text;
     for (const JournalEntry& e : journalState.entries) {
+        const bool rename = e.change == Change::kRenamed;
         text += ChangeWord(e.change);
         text += ' ';
         text += e.dosPath;
         if (!e.detail.empty()) {
-            text += e.change == Change::kRenamed ? " -> " : ": ";
+            text += rename ? " -> " : ": ";
             text += e.detail;
         }
         text += " (host ";
         text += e.hostPath;
+        if (rename) {
+            text += " -> ";
+            text += e.newHostPath;
+        }
         text += ")\n";
     }
     return text;

@@ -519,7 +519,10 @@ Options:
   --journal FILE
         write what the run changed on the host to FILE, one line each, in
         order (files created, written with their sizes, cut, deleted,
-        renamed, attributes and dates set, directories made and removed)
+        renamed, attributes and dates set, directories made and removed,
+        disks formatted), the DOS path first and the host path last:
+          written C:\A.INI: 8 bytes (host DIR/A.INI)
+          renamed C:\A.TMP -> C:\A.INI (host DIR/A.TMP -> DIR/A.INI)
   --demo [--keep]
         lay the demo's distribution disks and a demo Lumen installation out in
         a fresh sandbox directory, run the whole installation there (A: the

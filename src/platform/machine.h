@@ -151,9 +151,10 @@ enum class Change {
 };
 struct JournalEntry {
     Change change;
-    std::string dosPath;   // "C:\CV\SETUP.SUB"
-    std::string hostPath;  // the host file it names
-    std::string detail;    // the new name of a rename, the new attribute ...
+    std::string dosPath;      // "C:\CV\SETUP.SUB"
+    std::string hostPath;     // the host file it names
+    std::string detail;       // the new name of a rename, the new attribute ...
+    std::string newHostPath;  // a rename: the host path the file has now
 };
 const std::vector<JournalEntry>& Journal();
 

@@ -104,13 +104,14 @@ JournalFiles Read(const std::string& journal) {
             files.present[path] = false;
             files.size.erase(path);
         } else if (head.rfind("renamed ", 0) == 0) {
-            // "renamed C:\A -> C:\B (host NEW)" and then the old host path.
-            size_t to = head.find(" (host ");
-            if (to == std::string::npos || head.back() != ')') {
+            // "renamed C:\A -> C:\B (host OLD -> NEW)"
+            size_t to = path.find(" -> ");
+            if (to == std::string::npos) {
                 ADD_FAILURE() << "a rename without its new host path: " << line;
                 continue;
             }
-            std::string target = head.substr(to + 7, head.size() - to - 8);
+            std::string target = path.substr(to + 4);
+            path.resize(to);
             files.present[path] = false;
             files.present[target] = true;
             if (files.size.count(path))

@@ -60,12 +60,17 @@ TEST(JournalTest, RecordsEveryChangeInOrder) {
         EXPECT_EQ(journal[i].dosPath, expected[i].dosPath) << i;
         EXPECT_EQ(journal[i].hostPath, expected[i].hostPath) << i;
     }
-    EXPECT_EQ(journal[7].detail.rfind("C:\\NEW.TXT", 0), 0u);
+    EXPECT_EQ(journal[7].detail, "C:\\NEW.TXT") << "a rename's detail is the new DOS name";
+    EXPECT_EQ(journal[7].newHostPath, c + "/NEW.TXT");
     EXPECT_EQ(journal[2].detail, "2 bytes") << "the size the written file ends with";
     EXPECT_EQ(journal[3].detail, "1992-03-04 05:06:14");
     std::string text = machine::JournalText();
     EXPECT_NE(text.find("made directory C:\\CV (host " + c + "/CV)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("renamed C:\\OLD.TXT -> C:\\NEW.TXT"), std::string::npos) << text;
+    // One host part, old and new host paths in the order of the DOS names.
+    EXPECT_NE(text.find("renamed C:\\OLD.TXT -> C:\\NEW.TXT (host " + c + "/OLD.TXT -> " + c +
+                        "/NEW.TXT)\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("written C:\\CV\\SETUP.SUB: 2 bytes (host "), std::string::npos) << text;
 }
 
