@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/dos_machine_fixture.h"
+#include "driver/setup_main.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 
@@ -18,7 +19,7 @@ namespace {
 using namespace dos_test;
 
 TEST(JoinPath, JoinsWithoutSeparatorInOneSharedBuffer) {
-    ResetPathUtils();
+    ResetProgramData();
     char* first = JoinPath("A:", "SETUP.INF");
     EXPECT_STREQ(first, "A:SETUP.INF");
     char* second = JoinPath("C:\\LUM\\", "LUM.INI");
@@ -79,7 +80,7 @@ TEST(PackedName, ResultThatDoesNotFitIsRefused) {
 class FindFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPathUtils();
+        ResetProgramData();
         c = temp.Dir("c");
         for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.DOC"}) {
             WriteHostFile(c + "/DATA/" + name, std::string(std::strlen(name), 'x'));
