@@ -61,6 +61,15 @@ void ClearFaults() {
     faultState = FaultState{};
 }
 
+int FaultCalls(Fault fault, char letter) {
+    int kind = static_cast<int>(fault);
+    int drive = ((letter >= 'a' && letter <= 'z') ? letter - 32 : letter) - 'A';
+    if (kind < 0 || kind >= kFaultKinds || drive < 0 || drive >= kDrives) {
+        return 0;
+    }
+    return faultState.calls[kind][drive];
+}
+
 }  // namespace machine
 
 namespace machine::internal {

@@ -203,5 +203,8 @@ enum class Fault {
 // error code (0: the usual code for that kind), or every call from the nth on.
 void InjectFault(Fault fault, char letter, int nth, bool fromThenOn = false, int dosError = 0);
 void ClearFaults();
+// How many calls of that kind were made on drive letter since the faults
+// were last cleared (a test sees whether its fault had a call to fail).
+int FaultCalls(Fault fault, char letter);
 
 }  // namespace machine

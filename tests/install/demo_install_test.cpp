@@ -295,20 +295,25 @@ TEST_F(DemoInstall, ReadOnlyLumIniIsEditedAndStaysReadOnly) {
 // For each kind of file operation on the destination drive, its first call
 // fails once; the dialog that follows (if the operation is one whose
 // failure is put to the user) is answered with its first item, retry. The
-// installed tree is the clean run's.
+// installed tree is the clean run's. Each fault must have had a call to
+// fail: a file is deleted only when it replaces one, so that case installs
+// over an earlier installation, and Setup renames only in Lumen's directory
+// (the edited LUM.INI), so that case fails there.
 TEST_F(DemoInstall, EachFirstDestinationOperationFailingOnceIsRetried) {
     struct Case {
         machine::Fault kind;
         const char* name;
         int dialogs;  // copy error dialogs the failure raises
+        char drive = 'D';
+        bool overEarlierInstall = false;
     };
     const Case cases[] = {
         {machine::Fault::kOpen, "open", 0},  // the probes of an absent destination
         {machine::Fault::kCreate, "create", 1},
         {machine::Fault::kWrite, "write", 1},
         {machine::Fault::kChangeSize, "change size", 1},
-        {machine::Fault::kDelete, "delete", 0},  // of a destination that is not there
-        {machine::Fault::kRename, "rename", 0},
+        {machine::Fault::kDelete, "delete", 1, 'D', true},
+        {machine::Fault::kRename, "rename", 1, 'C'},
         {machine::Fault::kMakeDir, "make directory", 1},
         {machine::Fault::kSetDate, "set date", 0},
     };
@@ -320,13 +325,20 @@ TEST_F(DemoInstall, EachFirstDestinationOperationFailingOnceIsRetried) {
         config.drives.clear();
         MapDemo();
         MapFixed('D', root / "d");
+        if (c.overEarlierInstall) {
+            fs::create_directories(root / "d/LEARN");
+            for (const char* file : {"LSET.EXE", "SU2.BAT", "LLUMHELP.EXE"}) {
+                std::ofstream(root / "d/LEARN" / file) << "old";
+            }
+        }
         std::vector<int> keys = {kEnter, kEnter, kEnter};
         for (char ch : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
         keys.push_back(kEnter);
         keys.push_back(kEnter);
         DemoUser user(keys);
-        ASSERT_EQ(Install(&user, [&] { machine::InjectFault(c.kind, 'D', 1); }), 1)
+        ASSERT_EQ(Install(&user, [&] { machine::InjectFault(c.kind, c.drive, 1); }), 1)
             << user.LastScreen();
+        EXPECT_GE(machine::FaultCalls(c.kind, c.drive), 1) << "no call for the fault to fail";
         machine::ClearFaults();
         EXPECT_EQ(user.counts.errorDialogs, c.dialogs);
         ExpectInstalled(root / "d/LEARN", "D:\\LEARN");
