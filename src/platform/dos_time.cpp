@@ -3,9 +3,58 @@
 //   time = hour << 11 | minute << 5 | seconds / 2
 #include "platform/dos_time.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace machine::internal {
 
 namespace {
+
+// The host's mktime looks at the zone file again on every call; the copy
+// engine sets one stamp per file, mostly the same few stamps. Conversions are
+// kept for the boot (the zone is taken as loaded once per boot), keyed also
+// by the TZ variable so that a changed TZ is converted afresh.
+constexpr int kKeptTimes = 8;
+constexpr size_t kZoneNameSize = 64;
+
+struct KeptTime {
+    bool used;
+    uint16_t date;
+    uint16_t time;
+    time_t when;
+};
+
+struct DosTimeState {
+    KeptTime kept[kKeptTimes];
+    int next;                  // the slot the next conversion replaces
+    bool zoneSet;              // TZ was set when the kept conversions were made
+    char zone[kZoneNameSize];  // its value then
+};
+
+constexpr DosTimeState kInitialDosTimeState{};
+DosTimeState timeState = kInitialDosTimeState;
+
+// True when TZ reads as it did for the kept conversions; otherwise forgets
+// them and notes the new value. False also when TZ is too long to note, so
+// that nothing is kept under it.
+bool SameZone() {
+    const char* zone = std::getenv("TZ");
+    bool same = (zone == nullptr && !timeState.zoneSet) ||
+                (zone != nullptr && timeState.zoneSet && std::strcmp(zone, timeState.zone) == 0);
+    if (same) {
+        return true;
+    }
+    timeState = kInitialDosTimeState;
+    if (zone == nullptr) {
+        return true;
+    }
+    if (std::strlen(zone) >= kZoneNameSize) {
+        return false;
+    }
+    timeState.zoneSet = true;
+    std::strcpy(timeState.zone, zone);
+    return true;
+}
 
 constexpr uint16_t kFirstDate = (1 << 5) | 1;  // 1 January 1980
 constexpr uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;
@@ -48,6 +97,15 @@ bool UnpackDosTime(uint16_t date, uint16_t time, time_t* when) {
         minute > 59 || seconds > 58) {
         return false;
     }
+    bool keep = SameZone();
+    if (keep) {
+        for (const KeptTime& kept : timeState.kept) {
+            if (kept.used && kept.date == date && kept.time == time) {
+                *when = kept.when;
+                return true;
+            }
+        }
+    }
     struct tm local {};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -60,8 +118,16 @@ bool UnpackDosTime(uint16_t date, uint16_t time, time_t* when) {
     if (result == static_cast<time_t>(-1)) {
         return false;
     }
+    if (keep) {
+        timeState.kept[timeState.next] = KeptTime{true, date, time, result};
+        timeState.next = (timeState.next + 1) % kKeptTimes;
+    }
     *when = result;
     return true;
+}
+
+void ResetDosTimes() {
+    timeState = kInitialDosTimeState;
 }
 
 }  // namespace machine::internal

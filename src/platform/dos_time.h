@@ -13,5 +13,7 @@ void PackDosTime(time_t when, uint16_t* date, uint16_t* time);
 // The host time of a DOS date and time, or false when they name no moment
 // that exists (month 13, 30 February, 24:00, 60 minutes, 60 seconds).
 bool UnpackDosTime(uint16_t date, uint16_t time, time_t* when);
+// Forgets the conversions kept from an earlier boot.
+void ResetDosTimes();
 
 }  // namespace machine::internal

@@ -13,6 +13,7 @@
 #include "platform/dos_process.h"
 #include "platform/dos_process_internal.h"
 #include "platform/dos_stdio_internal.h"
+#include "platform/dos_time.h"
 #include "platform/drive_table.h"
 #include "platform/file_handles.h"
 #include "platform/journal.h"
@@ -99,6 +100,7 @@ bool Boot(const Config& config, std::string* error) {
     internal::ResetMemory(config.memoryBudget);
     ClearFaults();
     internal::ResetCriticalErrors();
+    internal::ResetDosTimes();
     if (!internal::SetupDrives(config, error)) {
         internal::ResetDrives();
         return false;

@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "../support/dos_machine_fixture.h"
@@ -283,6 +285,39 @@ TEST_F(DosFilesTest, DateRoundTrip) {
         EXPECT_EQ(date, k.date);
         EXPECT_EQ(time, k.time);
     }
+    dos::DosClose(h);
+}
+
+// Conversions are kept for the boot: more stamps than are kept, each set
+// twice, and the same stamp under another TZ, still read back as set.
+TEST_F(DosFilesTest, StampsReadBackAsSetWhateverWasConvertedBefore) {
+    int h = dos::DosCreate("C:\\DATED.TXT", 0);
+    ASSERT_GE(h, 0);
+    auto expectStamp = [h](uint16_t date, uint16_t time) {
+        ASSERT_EQ(dos::DosSetFileTime(h, date, time), 0);
+        uint16_t gotDate = 0, gotTime = 0;
+        ASSERT_EQ(dos::DosGetFileTime(h, &gotDate, &gotTime), 0);
+        EXPECT_EQ(gotDate, date);
+        EXPECT_EQ(gotTime, time);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int day = 1; day <= 20; ++day) {
+            expectStamp(Date(1999, 3, day), Time(day, 2 * day, 2 * day));
+        }
+    }
+    const char* old = std::getenv("TZ");
+    std::string saved = old != nullptr ? old : "";
+    for (const char* zone : {"UTC0", "XYZ-3", "UTC0"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        expectStamp(Date(2001, 6, 7), Time(8, 9, 10));
+    }
+    if (old != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
     dos::DosClose(h);
 }
 
