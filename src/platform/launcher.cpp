@@ -158,23 +158,66 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Whether path can be written: made if missing, never cut here. False with
-// the host's reason.
-bool CanWrite(const std::string& path, std::string* reason) {
+// A file the run writes at its end, opened before the run so that a run is
+// not lost to a file that cannot be written, and kept open until it is
+// written: closed early, a FIFO's reader (cat) would stop, and a second
+// open would then wait for ever for another.
+struct OutputFile {
+    int fd = -1;
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens path for writing: made if missing, never cut here; a FIFO without
+// a reader fails at once. False with the host's reason.
+bool OpenOutput(const std::string& path, OutputFile* file, std::string* reason) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
-        *reason = std::strerror(errno);
+        struct stat info {};
+        bool fifo = errno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+        *reason = fifo ? "a FIFO that nobody reads" : std::strerror(errno);
         return false;
     }
-    ::close(fd);
+    // Non-blocking only for the open: the writes wait for a slow reader.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    file->fd = fd;
     return true;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return !out.fail();
+// A regular file is cut to nothing, anything else (a FIFO, a terminal)
+// just receives what follows. False when it cannot be.
+bool StartWhole(const OutputFile& file) {
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        return false;
+    }
+    return !S_ISREG(info.st_mode) ||
+           (::ftruncate(file.fd, 0) == 0 && ::lseek(file.fd, 0, SEEK_SET) == 0);
+}
+
+// Writes text as the whole content of file and closes it.
+bool WriteWhole(OutputFile* file, const std::string& text) {
+    bool ok = StartWhole(*file);
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t wrote = ::write(file->fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = wrote > 0;
+        done += ok ? static_cast<size_t>(wrote) : 0;
+    }
+    ok = ::close(file->fd) == 0 && ok;
+    file->fd = -1;
+    return ok;
 }
 
 bool HasVariable(const machine::Config& config, const char* name) {
@@ -742,11 +785,16 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     if (!machine::Boot(options.config, &error)) {
         return fail(kExitNoMachine, error);
     }
-    // Everything written afterwards is checked before the run, so that a
-    // run is not lost to a file that cannot be written.
-    for (const std::string* file : {&options.screenFile, &options.screenAttrFile,
-                                    &options.journalFile, &options.recordFile}) {
-        if (!file->empty() && !CanWrite(*file, &error)) {
+    // Everything written afterwards is opened before the run.
+    OutputFile screenOut, attrOut, journalOut, recordOut;
+    const std::pair<const std::string*, OutputFile*> outputs[] = {
+        {&options.screenFile, &screenOut},
+        {&options.screenAttrFile, &attrOut},
+        {&options.journalFile, &journalOut},
+        {&options.recordFile, &recordOut},
+    };
+    for (const auto& [file, out] : outputs) {
+        if (!file->empty() && !OpenOutput(*file, out, &error)) {
             return fail(kExitNoMachine, "cannot write " + *file + ": " + error);
         }
     }
@@ -756,8 +804,10 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
             return fail(kExitNoTerminal, error);
         }
         if (!options.recordFile.empty()) {
-            std::FILE* record = std::fopen(options.recordFile.c_str(), "w");
-            if (record == nullptr) {
+            std::FILE* record = StartWhole(recordOut) ? ::fdopen(recordOut.fd, "w") : nullptr;
+            if (record != nullptr) {
+                recordOut.fd = -1;  // the recorder closes it
+            } else {
                 frontend.reset();
                 return fail(kExitNoMachine,
                             "cannot write " + options.recordFile + ": " + std::strerror(errno));
@@ -769,14 +819,14 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     int code = machine::Run(entry, frontend.get());
     frontend.reset();
     std::string unwritten;
-    auto write = [&](const std::string& file, const std::string& text) {
-        if (!file.empty() && !WriteWhole(file, text) && unwritten.empty()) {
+    auto write = [&](const std::string& file, OutputFile* out, const std::string& text) {
+        if (!file.empty() && !WriteWhole(out, text) && unwritten.empty()) {
             unwritten = file;
         }
     };
-    write(options.screenFile, machine::ScreenText());
-    write(options.screenAttrFile, machine::ScreenAttributes());
-    write(options.journalFile, machine::JournalText());
+    write(options.screenFile, &screenOut, machine::ScreenText());
+    write(options.screenAttrFile, &attrOut, machine::ScreenAttributes());
+    write(options.journalFile, &journalOut, machine::JournalText());
     if (options.demo) {
         std::string report =
             DemoReport(sandbox, code, outcome != nullptr ? outcome(code) : nullptr);

@@ -2,8 +2,14 @@
 // own failures as one line and the exit codes 64, 66 and 69, the outcome
 // line, and headless runs of the platform's pattern program through the
 // launcher binary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,6 +194,8 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
     pio_test::WriteFile(dir + "/keys.txt", "ENTER\n");
     pio_test::WriteFile(dir + "/bad.txt", "ENTER\n\"unclosed\n");
     pio_test::WriteFile(dir + "/big.txt", std::string(launcher::kMaxKeyScriptBytes + 1, ' '));
+    std::filesystem::remove(dir + "/unread.fifo");
+    ASSERT_EQ(mkfifo((dir + "/unread.fifo").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -226,6 +234,9 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
         {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--journal", dir + "/keysdir"},
          66,
          "cvsetup: cannot write "},
+        {{"--drive", "C:=" + c, "--keys", dir + "/keys.txt", "--screen", dir + "/unread.fifo"},
+         66,
+         "cvsetup: cannot write "},
         {{"--drive", "C:=" + c, "--record", "/nonexistent/r.keys"},
          66,
          "cvsetup: cannot write /nonexistent/r.keys"},
@@ -243,6 +254,78 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
         bool usage = k.code == launcher::kExitUsage;
         EXPECT_EQ(result.err.find("; try '--help'\n") != std::string::npos, usage) << result.err;
     }
+}
+
+// An output named by a FIFO whose reader stops at the first end of file, as
+// cat does: the launcher opens it once, before the run, and closes it once,
+// after writing. A close before the run ends such a reader, and the open
+// at the end then waits for ever for another (the closes are counted, so
+// the test does not depend on how fast the run is).
+TEST(LauncherBinary, AFifoAsOutputGetsTheWholeTextAndTheRunEnds) {
+    std::string dir = pio_test::ScratchDir("launcher-fifo-" + std::to_string(getpid()));
+    pio_test::WriteFile(dir + "/keys.txt", "CTRL+X CTRL+X\n");
+    const std::string fifo = dir + "/screen.fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // there before the run
+    ASSERT_GE(reader, 0);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_CLOSE_WRITE), 0);
+    const std::vector<std::string> args = {
+        pio_test::PatternPath(), "--drive",  "C:=" + dir, "--keys",
+        dir + "/keys.txt",       "--screen", fifo,        "--quiet"};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setsid();
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);  // a launcher that waits for ever is ended, and the test fails
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string got;
+    for (bool open = true; open;) {
+        pollfd ready{reader, POLLIN, 0};
+        if (poll(&ready, 1, 20000) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        ssize_t n = read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            open = false;  // the writer closed it: the reader is done
+        } else if (errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+    }
+    close(reader);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the launcher did not end (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int closes = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            closes += (event->mask & IN_CLOSE_WRITE) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    EXPECT_EQ(closes, 1) << "the FIFO is closed once, after the text is written";
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 25) << got;
+    EXPECT_NE(got.find("\u250C\u2500"), std::string::npos) << got;
 }
 
 TEST(LauncherBinary, VersionPrintsTheVersion) {
