@@ -157,9 +157,9 @@ void MoveTo(ListBox& box, int16_t item) {
 
 void TypeAhead(ListBox& box, uint16_t key) {
     const uint16_t wanted = UpcaseKey(key);
-    const int16_t chosen = box.top + box.cursor;
-    for (int16_t j = chosen + 1; j <= chosen + box.count; ++j) {
-        const int16_t item = j % box.count;
+    const int16_t chosen = static_cast<int16_t>(box.top + box.cursor);
+    for (int16_t j = static_cast<int16_t>(chosen + 1); j <= chosen + box.count; ++j) {
+        const int16_t item = static_cast<int16_t>(j % box.count);
         const uint8_t first = static_cast<uint8_t>(box.texts[item][0]);
         if (UpcaseKey(first) == wanted) {
             MoveTo(box, item);

@@ -534,8 +534,8 @@ TEST_F(ExpandMemory, SizeTenSkipFive) {
         Bytes stream;
         for (int i = 0; i < count; ++i) {
             if (i % 8 == 0) {
-                stream.push_back(count - i >= 8 ? 0xFF
-                                                : static_cast<uint8_t>((1u << (count - i)) - 1));
+                stream.push_back(
+                    static_cast<uint8_t>(count - i >= 8 ? 0xFF : (1u << (count - i)) - 1));
             }
             stream.push_back(static_cast<uint8_t>('A' + i));
         }
