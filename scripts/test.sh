@@ -4,6 +4,8 @@
 # each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Chromium opens the HTML sheet of the demo script in one of the tool tests.
+cvsetup_extra=(chromium)
 source scripts/deps.sh
 jobs=$(nproc)
 
