@@ -115,7 +115,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 }
 
 // Every option of every command; each command says which it takes.
-const std::vector<command_line::OptionSpec> kOptions = {
+const std::vector<command_line::OptionForm> kOptions = {
     {"--help", false, "-h"},   {"--version", false, nullptr}, {"--strict", false, nullptr},
     {"--all", false, nullptr}, {"--format", true, nullptr},   {"--set", true, nullptr},
     {"--keys", true, nullptr}, {"--screen", true, nullptr},   {"--screen-attr", true, nullptr},

@@ -13,14 +13,14 @@
 
 namespace command_line {
 
-struct OptionSpec {
+struct OptionForm {
     const char* name;       // "--format"
     bool takesValue;        // "--format html" or "--format=html"
     const char* shortName;  // "-f" or null
 };
 
 struct Option {
-    std::string name;   // as in the spec, whichever spelling was used
+    std::string name;   // the form's long name, whichever spelling was used
     std::string value;  // empty for a flag
 };
 
@@ -48,7 +48,7 @@ struct Parsed {
 
 // Parses argv[first..argc). False with problem set on an unknown option, a
 // missing value or a value given to a flag.
-inline bool Parse(int argc, char** argv, int first, const std::vector<OptionSpec>& specs,
+inline bool Parse(int argc, char** argv, int first, const std::vector<OptionForm>& forms,
                   Parsed* parsed, std::string* problem) {
     bool optionsEnded = false;
     for (int i = first; i < argc; ++i) {
@@ -70,30 +70,30 @@ inline bool Parse(int argc, char** argv, int first, const std::vector<OptionSpec
             value = argument.substr(equals + 1);
             hasValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs) {
+        const OptionForm* form = nullptr;
+        for (const OptionForm& candidate : forms) {
             if (name == candidate.name ||
                 (candidate.shortName != nullptr && name == candidate.shortName)) {
-                spec = &candidate;
+                form = &candidate;
                 break;
             }
         }
-        if (spec == nullptr) {
+        if (form == nullptr) {
             *problem = "unknown option \"" + name + "\"";
             return false;
         }
-        if (!spec->takesValue && hasValue) {
-            *problem = std::string(spec->name) + " takes no value";
+        if (!form->takesValue && hasValue) {
+            *problem = std::string(form->name) + " takes no value";
             return false;
         }
-        if (spec->takesValue && !hasValue) {
+        if (form->takesValue && !hasValue) {
             if (i + 1 >= argc) {
-                *problem = std::string(spec->name) + " needs a value";
+                *problem = std::string(form->name) + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        parsed->options.push_back(Option{spec->name, value});
+        parsed->options.push_back(Option{form->name, value});
     }
     return true;
 }
