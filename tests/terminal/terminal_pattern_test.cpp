@@ -233,7 +233,9 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
     tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
 
     std::string screen;
-    ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << screen;
+    // The teletype line is the last thing the pattern draws: once it is on the
+    // terminal, so is the rest.
+    ASSERT_TRUE(tmux.WaitFor("teletype line", &screen)) << screen;
     for (const char* expected :
          {"┌──", "──┐", "└──", "──┘", "│  PATTERN single box", "╔══", "══╗", "╚══", "══╝",
           "║  PATTERN double box", "░▒▓█", "↑↓→←", "teletype line"}) {
@@ -328,7 +330,9 @@ TEST(TerminalPattern, AsciiStandInsWithoutUtf8AndUnknownSequencesSwallowed) {
                           " --drive=C:=/tmp > " + Quote(output) + "; sleep 30";
     tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
     std::string screen;
-    ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << screen;
+    // The teletype line is the last thing the pattern draws: once it is on the
+    // terminal, so is the rest.
+    ASSERT_TRUE(tmux.WaitFor("teletype line", &screen)) << screen;
     for (const char* expected : {"+-----", "-----+", "|  PATTERN single box", "+=====", "=====+",
                                  "|  PATTERN double box", "shades #### and arrows ^v><"}) {
         EXPECT_NE(screen.find(expected), std::string::npos) << expected << "\n" << screen;
