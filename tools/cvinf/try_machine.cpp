@@ -1,0 +1,187 @@
+// The machine of a `cvinf try` mode (see try_machine.h).
+#include "try_machine.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "../support/command_line.h"
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "console/video_detect.h"
+#include "copy/drives.h"
+#include "driver/setup_main.h"
+#include "driver/setup_paths.h"
+#include "driver/video_mode.h"
+#include "inf/reader.h"
+#include "platform/dos_files.h"
+#include "platform/dos_process.h"
+#include "platform/headless_frontend.h"
+#include "platform/launcher.h"
+#include "platform/machine.h"
+#include "platform/terminal_frontend.h"
+
+namespace cvinf {
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::string* text) {
+    if (path == "-") {
+        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    *text = buffer.str();
+    return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// A scratch directory holding a copy of the script as SETUP.INF.
+std::filesystem::path ScriptScratch(const std::string& script, std::string* error) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cvinf-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    if (mkdtemp(name.data()) == nullptr) {
+        *error = "cannot make a scratch directory";
+        return {};
+    }
+    std::filesystem::path dir(name.data());
+    std::error_code failure;
+    std::filesystem::copy_file(script, dir / "SETUP.INF", failure);
+    if (failure) {
+        *error = "cannot read " + script;
+        std::filesystem::remove_all(dir, failure);
+        return {};
+    }
+    return dir;
+}
+
+struct ScratchGuard {
+    std::filesystem::path dir;
+    ~ScratchGuard() {
+        std::error_code ignored;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+// A message of the tool itself, with its exit code.
+bool ToolFailure(const std::string& message, int* exitCode) {
+    std::cerr << "cvinf: " << message << "\n";
+    *exitCode = kExitTool;
+    return false;
+}
+
+}  // namespace
+
+int TryUsage(const std::string& problem) {
+    return command_line::UsageError("cvinf", problem, kExitUsage);
+}
+
+std::string TryUpper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool RunTryMachine(const std::string& scriptPath, const std::vector<const char*>& machineArgs,
+                   char* scriptDrive, void (*entry)(), int* exitCode) {
+    launcher::Options options;
+    std::string error;
+    if (!launcher::ParseOptions(static_cast<int>(machineArgs.size()), machineArgs.data(), &options,
+                                &error)) {
+        *exitCode = TryUsage(error);
+        return false;
+    }
+    if (options.help || options.version || options.demo || options.keep || options.quiet ||
+        !options.recordFile.empty() || !options.journalFile.empty()) {
+        *exitCode = TryUsage(
+            "--help, --version, --demo, --keep, --quiet, --record and --journal "
+            "are the launcher's own");
+        return false;
+    }
+
+    // The script's drive: the first letter from Z: down that is not mapped.
+    *scriptDrive = 0;
+    for (char letter = 'Z'; letter >= 'C' && *scriptDrive == 0; --letter) {
+        bool taken = false;
+        for (const auto& drive : options.config.drives) taken = taken || drive.letter == letter;
+        if (!taken)
+            *scriptDrive = letter;
+    }
+    if (*scriptDrive == 0) {
+        *exitCode = TryUsage("no drive letter is left for the script");
+        return false;
+    }
+
+    ScratchGuard scratch;
+    scratch.dir = ScriptScratch(scriptPath, &error);
+    if (scratch.dir.empty())
+        return ToolFailure(error, exitCode);
+    machine::Config config = options.config;
+    machine::DriveSpec drive;
+    drive.letter = *scriptDrive;
+    drive.kind = machine::DriveKind::kFixed;
+    drive.disks = {scratch.dir.string()};
+    config.drives.push_back(drive);
+
+    std::unique_ptr<machine::Frontend> frontend;
+    if (options.headless) {
+        std::string keys;
+        if (!ReadWhole(options.keysFile, &keys))
+            return ToolFailure("cannot read " + options.keysFile, exitCode);
+        frontend = machine::MakeHeadlessFrontend(keys, &error);
+        if (!frontend)
+            return ToolFailure(error, exitCode);
+    }
+    if (!machine::Boot(config, &error))
+        return ToolFailure(error, exitCode);
+    if (!frontend) {
+        // The status line names the drives of the options, not the script's.
+        frontend = machine::MakeTerminalFrontend(options.config, &error);
+        if (!frontend)
+            return ToolFailure(error, exitCode);
+    }
+
+    *exitCode = machine::Run(entry, frontend.get());
+    frontend.reset();  // gives the terminal back before the outcome is printed
+    if (!options.screenFile.empty() && !WriteWhole(options.screenFile, machine::ScreenText()))
+        std::cerr << "cvinf: cannot write " << options.screenFile << "\n";
+    if (!options.screenAttrFile.empty() &&
+        !WriteWhole(options.screenAttrFile, machine::ScreenAttributes())) {
+        std::cerr << "cvinf: cannot write " << options.screenAttrFile << "\n";
+    }
+    return true;
+}
+
+void StartUpFromScriptDrive(char scriptDrive) {
+    ApplyStartUpColors();
+    DetectVideo();
+    SaveVideoMode();
+    InstallCriticalErrorHandler();
+    TakeStartDirectory();
+    ScanDrives(true);
+    IgnoreBreak();
+    InitScreen();
+    dos::DosSelectDrive(scriptDrive - 'A');
+    dos::DosChangeDir("\\");
+    LoadSetupInf();
+    EnterStartDirectory();
+    BuildDiskPathTable();
+}
+
+}  // namespace cvinf

@@ -1,0 +1,35 @@
+// The machine that a mode of `cvinf try` (the file list, the disk prompts)
+// runs on: the launcher's machine options with its own ones refused, the
+// script copied onto a fixed drive of its own (the first letter from Z: down
+// that the options leave free), the headless or terminal frontend, the run,
+// and the --screen and --screen-attr files written afterwards. Each mode keeps
+// its own options, its entry and how it reports the outcome.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cvinf {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitTool = 1;
+
+// A usage error is one line, as for every cvinf command. Returns kExitUsage.
+int TryUsage(const std::string& problem);
+
+std::string TryUpper(std::string text);
+
+// Parses `machineArgs` (argv[0] first) as the launcher's options, copies the
+// script at `scriptPath` as SETUP.INF onto the script's drive, boots and runs
+// `entry` with the frontend the options ask for, then writes the screen files.
+// *scriptDrive is set before the machine starts. False when the options are
+// refused or the machine cannot be made: the message is printed and
+// *exitCode is cvinf's exit code. Otherwise true, *exitCode the run's code.
+bool RunTryMachine(const std::string& scriptPath, const std::vector<const char*>& machineArgs,
+                   char* scriptDrive, void (*entry)(), int* exitCode);
+
+// The installer's start-up steps after ResetProgramData, with the script read
+// from its own drive before the start directory is entered.
+void StartUpFromScriptDrive(char scriptDrive);
+
+}  // namespace cvinf
