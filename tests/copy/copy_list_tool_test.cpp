@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/cvinf_pipe.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -21,36 +22,10 @@ const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETU
 const fs::path kProduct = fs::path(CVSETUP_SOURCE_DIR) / "examples/demo/product";
 const fs::path kDisks = fs::path(CVSETUP_BINARY_DIR) / "demo";
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-ToolRun RunCvinf(const std::string& arguments) {
-    ToolRun run;
-    FILE* pipe = popen((Quote(kCvinf) + " " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using cvinf_pipe::Quote;
+using cvinf_pipe::ReadFile;
+using cvinf_pipe::RunCvinf;
+using cvinf_pipe::ToolRun;
 
 class CopyListTool : public ::testing::Test {
   protected:

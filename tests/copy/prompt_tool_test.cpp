@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/cvinf_pipe.h"
 #include "../support/test_scratch.h"
 #include "../support/tmux_session.h"
 
@@ -25,36 +26,10 @@ namespace fs = std::filesystem;
 const std::string kCvinf = std::string(CVSETUP_BINARY_DIR) + "/cvinf";
 const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF";
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-ToolRun RunCvinf(const std::string& arguments) {
-    ToolRun run;
-    FILE* pipe = popen((Quote(kCvinf) + " " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using cvinf_pipe::Quote;
+using cvinf_pipe::ReadFile;
+using cvinf_pipe::RunCvinf;
+using cvinf_pipe::ToolRun;
 
 void Put(const fs::path& path, const std::string& bytes = "x") {
     fs::create_directories(path.parent_path());
