@@ -5,10 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "../support/command_line.h"
@@ -21,6 +18,7 @@
 #include "screen_render.h"
 #include "script_diagnostics.h"
 #include "script_session.h"
+#include "try_machine.h"
 
 namespace {
 
@@ -92,26 +90,6 @@ int ScreenIndexOf(const std::string& name) {
             return i;
     }
     return -1;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* text) {
-    if (path == "-") {
-        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *text = buffer.str();
-    return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
 }
 
 // Every option of every command; each command says which it takes.
@@ -257,7 +235,7 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
         std::string error;
         if (options.haveKeys) {
             std::string script;
-            if (!ReadWholeFile(options.keys, &script)) {
+            if (!cvinf::ReadWhole(options.keys, &script)) {
                 std::cerr << "cvinf: cannot read " << options.keys << "\n";
                 return kExitTool;
             }
@@ -278,11 +256,11 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
     }
     if (isTry) {
         if (!options.screenFile.empty() &&
-            !WriteWholeFile(options.screenFile, machine::ScreenText())) {
+            !cvinf::WriteWhole(options.screenFile, machine::ScreenText())) {
             std::cerr << "cvinf: cannot write " << options.screenFile << "\n";
         }
         if (!options.screenAttrFile.empty() &&
-            !WriteWholeFile(options.screenAttrFile, machine::ScreenAttributes())) {
+            !cvinf::WriteWhole(options.screenAttrFile, machine::ScreenAttributes())) {
             std::cerr << "cvinf: cannot write " << options.screenAttrFile << "\n";
         }
     }

@@ -29,8 +29,6 @@
 
 namespace cvinf {
 
-namespace {
-
 bool ReadWhole(const std::string& path, std::string* text) {
     if (path == "-") {
         text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -50,6 +48,8 @@ bool WriteWhole(const std::string& path, const std::string& text) {
     out << text;
     return static_cast<bool>(out);
 }
+
+namespace {
 
 // A scratch directory holding a copy of the script as SETUP.INF.
 std::filesystem::path ScriptScratch(const std::string& script, std::string* error) {

@@ -19,6 +19,10 @@ int TryUsage(const std::string& problem);
 
 std::string TryUpper(std::string text);
 
+// The whole of a file ("-" is standard input), and a file written whole.
+bool ReadWhole(const std::string& path, std::string* text);
+bool WriteWhole(const std::string& path, const std::string& text);
+
 // Parses `machineArgs` (argv[0] first) as the launcher's options, copies the
 // script at `scriptPath` as SETUP.INF onto the script's drive, boots and runs
 // `entry` with the frontend the options ask for, then writes the screen files.
