@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/program_body.h"
 #include "../support/script_run.h"
 #include "copy/drives.h"
 #include "copy/timestamp_check.h"
@@ -122,30 +123,9 @@ inline std::string Pattern(size_t size, unsigned seed = 1) {
     return bytes;
 }
 
-struct Outcome {
-    int exitCode = -1;
-    int beeps = 0;
-    std::vector<std::string> rows;
-};
-
-inline std::function<void()>& Body() {
-    static std::function<void()> body;
-    return body;
-}
-
-// The start-up steps the copy engine relies on, then the test's body.
-inline void Entry() {
-    ApplyStartUpColors();
-    InstallCriticalErrorHandler();
-    IgnoreBreak();
-    InitScreen();
-    SetTimeStampCheck(true);
-    ScanDrives(true);
-    LoadSetupInf();
-    if (Body())
-        Body()();
-    dos::DosExit(0);
-}
+using program_body::Body;
+using program_body::Entry;
+using program_body::Outcome;
 
 // The headless frontend with a hook run inside the machine when the program
 // first waits for a key (a test's change to the disks while a dialog waits).

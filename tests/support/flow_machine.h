@@ -22,6 +22,7 @@
 #include "driver/setup_paths.h"
 #include "platform/headless_frontend.h"
 #include "platform/machine.h"
+#include "program_body.h"
 #include "script_run.h"
 
 namespace flow_test {
@@ -172,30 +173,9 @@ inline void MakeHostReadOnly(const std::string& path) {
                                  std::filesystem::perm_options::remove);
 }
 
-struct Outcome {
-    int exitCode = -1;
-    int beeps = 0;
-    std::vector<std::string> rows;
-};
-
-inline std::function<void()>& Body() {
-    static std::function<void()> body;
-    return body;
-}
-
-// The start-up steps the flow relies on, then the test's body.
-inline void Entry() {
-    ApplyStartUpColors();
-    InstallCriticalErrorHandler();
-    IgnoreBreak();
-    InitScreen();
-    SetTimeStampCheck(true);
-    ScanDrives(true);
-    LoadSetupInf();
-    if (Body())
-        Body()();
-    dos::DosExit(0);
-}
+using program_body::Body;
+using program_body::Entry;
+using program_body::Outcome;
 
 // Boots the machine and runs body under keys ("@DIR" stands for the test's
 // area, where "dump @DIR/NAME" writes a screen outside every drive).
