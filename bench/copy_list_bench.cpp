@@ -25,10 +25,10 @@
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/dos_process.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_process.h"
+#include "machine/machine.h"
 
 namespace {
 

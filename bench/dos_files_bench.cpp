@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/dos_stdio.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_stdio.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "../tools/cvpack/container_writer.h"
 #include "expand/lzss_decoder.h"
 #include "expand/packed_header.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "console/text_output.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 #include "ui/screen_display.h"
 #include "ui/screen_history.h"
 

@@ -1,27 +1,43 @@
-# Fails when code outside src/platform includes a host header, or when the
-# machine in src/platform includes a header from outside it (the machine
-# below never names the program above it), or when code above the machine
-# (the program, the tools) includes one of the machine's internal headers.
+# Fails when an include crosses a layer the wrong way:
+#   src/machine    includes only the machine's own headers (it never names the
+#                  frontends, the launcher or the program above it);
+#   src/frontends  the machine's and its own;
+#   src/launcher   the machine's, the frontends' and its own;
+#   the program    (src/driver, inf, console, ui, copy, expand, config) no
+#                  frontend, launcher or app header and no host header;
+#   src/app, tools anything but the machine's internal headers.
+# Nothing outside src/machine includes one of its *_internal.h headers.
 set(allowed "^(cstdint|cstddef|cstring|cstdlib|cstdio|climits|cstdarg|cctype|array|algorithm|utility|type_traits|limits|initializer_list|string_view|new|iterator|span|optional|string|vector|memory|cassert|functional|map|set|unordered_map|sstream|bit|compare|tuple|numeric|charconv|variant|deque|list)$")
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h
   ${SOURCE_DIR}/tools/*.cpp ${SOURCE_DIR}/tools/*.h)
 set(bad "")
+function(check_quoted file pattern what)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "${pattern}")
+      list(APPEND bad "${file}: \"${header}\" (${what})")
+    endif()
+  endforeach()
+  set(bad "${bad}" PARENT_SCOPE)
+endfunction()
 foreach(f ${sources})
-  if(f MATCHES "/src/platform/")
-    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-      if(NOT header MATCHES "^platform/[^/]+$")
-        list(APPEND bad "${f}: \"${header}\" (outside src/platform)")
-      endif()
-    endforeach()
+  if(f MATCHES "/src/machine/")
+    check_quoted(${f} "^machine/[^/]+$" "the machine includes only its own")
     continue()
+  elseif(f MATCHES "/src/frontends/")
+    check_quoted(${f} "^(machine|frontends)/[^/]+$" "a frontend includes the machine and frontends")
+  elseif(f MATCHES "/src/launcher/")
+    check_quoted(${f} "^(machine|frontends|launcher)/[^/]+$" "the launcher includes nothing of the program")
+  elseif(NOT f MATCHES "/(src/app|tools)/")
+    check_quoted(${f} "^(driver|inf|console|ui|copy|expand|config|basics|machine)/[^/]+$"
+      "the program includes no frontend, launcher or app header")
   endif()
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/[^\"]*_internal\\.h\"")
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"machine/[^\"]*_internal\\.h\"")
   foreach(line ${lines})
     list(APPEND bad "${f}: ${line} (the machine's own)")
   endforeach()
-  if(f MATCHES "/tools/")
+  if(f MATCHES "/(tools|src/app|src/frontends|src/launcher)/")
     continue()
   endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
@@ -33,5 +49,6 @@ foreach(f ${sources})
   endforeach()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "includes across the machine's boundary:\n${bad}")
+  string(REPLACE ";" "\n" bad "${bad}")
+  message(FATAL_ERROR "includes across a layer's boundary:\n${bad}")
 endif()

@@ -9,7 +9,7 @@
 #include "copy/copy_error.h"
 #include "copy/path_utils.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 const IniKeyPair IniKeyPairs[2] = {{"LOAD=", "LOAD=\n"}, {"RUN=", "RUN=\n"}};
 

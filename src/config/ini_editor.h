@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "driver/shared_types.h"  // kPathBufferSize
-#include "platform/dos_stdio.h"
+#include "machine/dos_stdio.h"
 
 constexpr int kIniLineSize = 200;         // a chunk of at most 199 characters
 constexpr int kIniKeyLineCopySize = 256;  // BlankKeyLine's upper-case copy

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "platform/dos_drives.h"
-#include "platform/dos_keyboard.h"
-#include "platform/dos_process.h"
-#include "platform/video_bios.h"
+#include "machine/dos_drives.h"
+#include "machine/dos_keyboard.h"
+#include "machine/dos_process.h"
+#include "machine/video_bios.h"
 
 namespace {
 

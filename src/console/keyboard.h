@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/dos_process.h"
+#include "machine/dos_process.h"
 
 constexpr uint16_t KeyBackspace = 0x0008;
 constexpr uint16_t KeyEnter = 0x000D;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "inf/symbols.h"
-#include "platform/video_bios.h"
+#include "machine/video_bios.h"
 #include "ui/screen_history.h"
 
 namespace {

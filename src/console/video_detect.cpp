@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/text_output.h"
-#include "platform/adapter_probes.h"
+#include "machine/adapter_probes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "copy/path_utils.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "copy/copy_buffer.h"
 
 #include "inf/fatal.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 
 void AllocateCopyBuffer(CopyBuffer* buffer) {
     *buffer = kNoCopyBuffer;

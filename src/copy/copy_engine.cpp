@@ -15,8 +15,8 @@
 #include "expand/packed_header.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
-#include "platform/dos_keyboard.h"
+#include "machine/dos_files.h"
+#include "machine/dos_keyboard.h"
 #include "ui/screen_display.h"
 
 namespace {

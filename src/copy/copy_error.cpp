@@ -5,7 +5,7 @@
 #include "driver/finish_setup.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/screen_display.h"

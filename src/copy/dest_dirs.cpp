@@ -11,7 +11,7 @@
 #include "driver/setup_paths.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "driver/setup_paths.h"
 #include "inf/lists.h"
 #include "inf/symbols.h"
-#include "platform/dos_process.h"
+#include "machine/dos_process.h"
 
 namespace {
 

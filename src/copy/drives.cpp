@@ -2,8 +2,8 @@
 #include "copy/drives.h"
 
 #include "console/keyboard.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_files.h"
+#include "machine/dos_drives.h"
+#include "machine/dos_files.h"
 
 constexpr DriveList kNoDrives = {0, ""};
 DriveList RemovableDrives = kNoDrives;

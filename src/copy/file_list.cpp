@@ -13,8 +13,8 @@
 #include "inf/fatal.h"
 #include "inf/lists.h"
 #include "inf/symbols.h"
-#include "platform/dos_memory.h"
-#include "platform/dos_process.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_process.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/dos_files.h"
-#include "platform/dos_process.h"
+#include "machine/dos_files.h"
+#include "machine/dos_process.h"
 
 namespace {
 

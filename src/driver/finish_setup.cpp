@@ -11,7 +11,7 @@
 #include "driver/install_flow.h"
 #include "driver/video_mode.h"
 #include "inf/symbols.h"
-#include "platform/dos_process.h"
+#include "machine/dos_process.h"
 #include "ui/help_frame.h"
 #include "ui/screen_display.h"
 #include "ui/screen_history.h"

@@ -13,7 +13,7 @@
 #include "driver/help_patch.h"
 #include "driver/install_flow.h"
 #include "driver/setup_paths.h"
-#include "platform/dos_stdio.h"
+#include "machine/dos_stdio.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "copy/path_utils.h"
 #include "driver/install_flow.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

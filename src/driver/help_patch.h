@@ -5,7 +5,7 @@
 #pragma once
 
 #include "driver/setup_paths.h"  // kPathBufferSize
-#include "platform/dos_stdio.h"
+#include "machine/dos_stdio.h"
 
 // The texts written as lines 3 to 5 of SETUP.SUB.
 struct HelpProgramTexts {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/dos_process.h"
+#include "machine/dos_process.h"
 
 namespace {
 

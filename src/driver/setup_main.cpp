@@ -22,8 +22,8 @@
 #include "inf/reader.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
-#include "platform/dos_process.h"
+#include "machine/dos_files.h"
+#include "machine/dos_process.h"
 #include "ui/screen_history.h"
 #include "ui/screen_parser.h"
 

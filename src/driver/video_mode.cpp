@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/video_bios.h"
+#include "machine/video_bios.h"
 
 namespace {
 constexpr uint8_t kSavedVideoModeInitial = 3;

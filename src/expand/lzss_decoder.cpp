@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "expand/lzss_decoder.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 
 const uint8_t kKwajMagic[kPackedMagicSize] = {0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1};
 const uint8_t kSzMagic[kPackedMagicSize] = {0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0xD1};

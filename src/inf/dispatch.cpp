@@ -9,7 +9,7 @@
 #include "inf/reader.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "ui/menu_parser.h"
 #include "ui/screen_parser.h"
 

@@ -8,7 +8,7 @@
 #include "inf/chars.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "platform/dos_process.h"
+#include "machine/dos_process.h"
 #include "ui/screen.h"
 
 namespace {

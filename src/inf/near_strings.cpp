@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 
 char* NearStringCopy(const char* text, size_t length) {
     char* copy = static_cast<char*>(dos::NearAlloc(length + 1));

@@ -9,8 +9,8 @@
 #include "inf/fatal.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "inf/fatal.h"
 #include "inf/near_strings.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 
 const char* const FixedListNames[kFixedListCount] = {"sdisks", "filestocopy", "netsetup", "ddisks",
                                                      "remove"};

@@ -8,7 +8,7 @@
 #include "inf/near_strings.h"
 #include "inf/reader.h"
 #include "inf/script_notes.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 

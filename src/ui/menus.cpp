@@ -3,7 +3,7 @@
 #include "ui/menus.h"
 
 #include "inf/fatal.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "ui/list_box.h"
 #include "ui/menu.h"
 #include "ui/screen.h"

@@ -4,7 +4,7 @@
 #include "ui/screen_history.h"
 
 #include "inf/fatal.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "driver/finish_setup.h"
 #include "driver/install_flow.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

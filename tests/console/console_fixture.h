@@ -13,7 +13,7 @@
 #include "../support/test_scratch.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace console_test {
 

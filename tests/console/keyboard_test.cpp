@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "platform/dos_files.h"
-#include "platform/dos_keyboard.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_keyboard.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console_fixture.h"
-#include "platform/machine.h"
-#include "platform/video_bios.h"
+#include "machine/machine.h"
+#include "machine/video_bios.h"
 #include "ui/screen.h"
 #include "ui/screen_history.h"
 

@@ -7,8 +7,8 @@
 
 #include "console/text_output.h"
 #include "console_fixture.h"
-#include "platform/adapter_profiles.h"
-#include "platform/machine.h"
+#include "machine/adapter_profiles.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/text_output.h"
 #include "console_fixture.h"
 #include "inf/symbols.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

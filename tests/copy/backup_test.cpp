@@ -8,7 +8,7 @@
 
 #include "copy/copy_flags.h"
 #include "copy_fixture.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

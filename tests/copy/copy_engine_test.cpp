@@ -11,8 +11,8 @@
 #include "../../tools/cvpack/lzss_encoder.h"
 #include "console/keyboard.h"
 #include "copy_fixture.h"
-#include "platform/dos_files.h"
-#include "platform/dos_keyboard.h"
+#include "machine/dos_files.h"
+#include "machine/dos_keyboard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "copy_fixture.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

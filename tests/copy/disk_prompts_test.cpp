@@ -13,7 +13,7 @@
 #include "copy/path_utils.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "prompt_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
-#include "platform/dos_process.h"
-#include "platform/machine.h"
+#include "machine/dos_process.h"
+#include "machine/machine.h"
 
 namespace {
 

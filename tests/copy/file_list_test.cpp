@@ -11,7 +11,7 @@
 #include "copy/copy_flags.h"
 #include "copy_fixture.h"
 #include "inf/lists.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 
 namespace {
 

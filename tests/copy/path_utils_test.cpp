@@ -11,8 +11,8 @@
 
 #include "../support/dos_machine_fixture.h"
 #include "driver/setup_main.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
 #include "inf/reader.h"
-#include "platform/dos_files.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 
 namespace prompt_run {
 

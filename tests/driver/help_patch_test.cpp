@@ -10,7 +10,7 @@
 
 #include "../support/help_image.h"
 #include "../support/inf_fixture.h"
-#include "platform/dos_stdio.h"
+#include "machine/dos_stdio.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "../support/flow_machine.h"
 #include "../support/help_image.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace {
 

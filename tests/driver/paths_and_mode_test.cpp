@@ -7,7 +7,7 @@
 #include "../support/inf_fixture.h"
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
-#include "platform/video_bios.h"
+#include "machine/video_bios.h"
 
 namespace {
 

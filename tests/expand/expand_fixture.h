@@ -15,9 +15,9 @@
 #include "../support/test_scratch.h"
 #include "expand/lzss_decoder.h"
 #include "expand/packed_header.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
+#include "machine/machine.h"
 
 namespace expand_test {
 

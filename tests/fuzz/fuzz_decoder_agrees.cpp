@@ -12,8 +12,8 @@
 #include "../expand/reference_decoder.h"
 #include "expand/packed_header.h"
 #include "fuzz_machine.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 70000) {

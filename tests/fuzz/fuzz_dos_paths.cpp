@@ -15,11 +15,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/drive_table.h"
-#include "platform/host_fs.h"
-#include "platform/machine.h"
-#include "platform/scratch_dir.h"
+#include "machine/dos_files.h"
+#include "machine/drive_table.h"
+#include "machine/host_fs.h"
+#include "machine/machine.h"
+#include "machine/scratch_dir.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "expand/packed_header.h"
 #include "fuzz_machine.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "platform/dos_memory.h"
-#include "platform/dos_process.h"
-#include "platform/machine.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_process.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_map.h"
-#include "platform/key_script.h"
+#include "frontends/key_map.h"
+#include "frontends/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<key_script::Item> items;

@@ -13,8 +13,8 @@
 
 #include "../support/drive_c.h"
 #include "driver/setup_main.h"
-#include "platform/machine.h"
-#include "platform/scratch_dir.h"
+#include "machine/machine.h"
+#include "machine/scratch_dir.h"
 
 namespace fuzz_machine {
 

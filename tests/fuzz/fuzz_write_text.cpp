@@ -11,7 +11,7 @@
 #include "console/text_output.h"
 #include "driver/setup_main.h"
 #include "inf/symbols.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -36,11 +36,11 @@
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_memory.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 
 namespace demo_install {
 

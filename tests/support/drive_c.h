@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace script_run {
 

@@ -20,8 +20,8 @@
 #include "driver/integrity_check.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 #include "program_body.h"
 #include "script_run.h"
 

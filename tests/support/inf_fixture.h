@@ -19,9 +19,9 @@
 #include "inf/fatal.h"
 #include "inf/symbols.h"
 #include "machine_screen.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 #include "test_scratch.h"
 
 namespace inf_test {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/text_output.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace script_run {
 

@@ -12,7 +12,7 @@
 #include "copy/drives.h"
 #include "copy/timestamp_check.h"
 #include "inf/reader.h"
-#include "platform/dos_process.h"
+#include "machine/dos_process.h"
 
 namespace program_body {
 

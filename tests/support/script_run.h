@@ -25,9 +25,9 @@
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine_screen.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/machine.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "machine/machine.h"
 #include "test_scratch.h"
 #include "ui/screen_history.h"
 

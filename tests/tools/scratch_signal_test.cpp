@@ -16,7 +16,7 @@
 
 #include "../support/test_scratch.h"
 #include "../support/wait_until.h"
-#include "platform/scratch_dir.h"
+#include "machine/scratch_dir.h"
 
 namespace {
 

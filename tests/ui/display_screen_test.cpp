@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "screen_fixture.h"
 #include "ui/screen_display.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../support/dialog_fixture.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "ui/list_box.h"
 #include "ui/menu.h"
 #include "ui/menus.h"

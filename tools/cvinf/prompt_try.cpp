@@ -17,9 +17,9 @@
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
-#include "platform/dos_files.h"
-#include "platform/dos_process.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/dos_process.h"
+#include "machine/machine.h"
 #include "try_machine.h"
 #include "ui/entry_field.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "platform/colour_map.h"
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "frontends/colour_map.h"
+#include "machine/cp437.h"
+#include "machine/machine.h"
 
 namespace cvinf {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "inf/lists.h"
 #include "inf/symbols.h"
-#include "platform/dos_memory.h"
+#include "machine/dos_memory.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inf/script_notes.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "screen_render.h"
 
 namespace cvinf {

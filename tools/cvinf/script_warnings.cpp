@@ -11,7 +11,7 @@
 #include "inf/lists.h"
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 #include "script_report.h"
 #include "ui/menu.h"
 #include "ui/screen.h"

@@ -20,12 +20,12 @@
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
 #include "inf/reader.h"
-#include "platform/dos_files.h"
-#include "platform/dos_process.h"
-#include "platform/headless_frontend.h"
-#include "platform/launcher.h"
-#include "platform/machine.h"
-#include "platform/terminal_frontend.h"
+#include "machine/dos_files.h"
+#include "machine/dos_process.h"
+#include "frontends/headless_frontend.h"
+#include "launcher/launcher.h"
+#include "machine/machine.h"
+#include "frontends/terminal_frontend.h"
 
 namespace cvinf {
 

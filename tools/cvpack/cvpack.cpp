@@ -30,8 +30,8 @@
 #include "expand/packed_header.h"
 #include "layout.h"
 #include "lzss_encoder.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 #include "tree_walk.h"
 
 #ifndef CVSETUP_VERSION

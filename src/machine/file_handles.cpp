@@ -1,0 +1,493 @@
+// The handle table and the handle services of dos_files.h. Each handle
+// remembers the disk it was opened on: when another disk is in the drive (or
+// none), its calls raise a critical error (not ready) and fail.
+#include "machine/file_handles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "machine/critical_error.h"
+#include "machine/dos_error.h"
+#include "machine/dos_files.h"
+#include "machine/dos_time.h"
+#include "machine/drive_table.h"
+#include "machine/faults.h"
+#include "machine/host_fs.h"
+#include "machine/journal.h"
+#include "machine/machine_internal.h"
+
+namespace machine::internal {
+
+namespace {
+
+constexpr int kMaxRetries = 8;
+constexpr long long kLargestPosition = 0x7FFFFFFFLL;
+
+struct OpenFile {
+    bool open = false;
+    host::Fd fd;
+    int drive = 0;   // the letter the file was opened through (0 = A)
+    int serial = 0;  // the disk it lies on
+    int access = dos::kOpenRead;
+    char dosPath[kDosPathSize] = {};
+    std::string hostPath;
+    bool journaledWrite = false;
+    size_t writtenEntry = 0;  // the journal's "written" entry, once journaledWrite
+    bool timeSet = false;     // a date set by the program is kept at close
+    time_t setTime = 0;
+    bool writtenSinceTimeSet = false;
+};
+
+struct HandleTable {
+    OpenFile files[kHandleCount];
+    int lastWritten = -1;  // the handle written to last, for WriteProgress
+};
+HandleTable handles;
+
+OpenFile* HandleAt(int handle) {
+    if (handle < kFirstFileHandle || handle >= kHandleCount || !handles.files[handle].open) {
+        return nullptr;
+    }
+    return &handles.files[handle];
+}
+
+int FreeHandle() {
+    for (int h = kFirstFileHandle; h < kHandleCount; ++h) {
+        if (!handles.files[h].open) {
+            return h;
+        }
+    }
+    return -1;
+}
+
+// The disk the handle was opened on must still be in its drive.
+int CheckHandleDisk(const OpenFile& file, bool writing) {
+    if (CheckReady(file.drive) != 0) {
+        return -1;
+    }
+    for (int attempt = 0;; ++attempt) {
+        Disk* disk = InsertedDisk(file.drive);
+        if (disk != nullptr && disk->serial == file.serial) {
+            return 0;
+        }
+        if (attempt >= kMaxRetries || !RaiseCriticalError(file.drive, writing, kCriticalNotReady)) {
+            return Fail(dos::kErrNotReady);
+        }
+    }
+}
+
+int Install(host::Fd fd, const ResolvedPath& path, int access) {
+    int handle = FreeHandle();
+    if (handle < 0) {
+        return Fail(dos::kErrTooManyOpenFiles);
+    }
+    OpenFile& file = handles.files[handle];
+    file = OpenFile{};
+    file.open = true;
+    file.fd = std::move(fd);
+    file.drive = path.drive;
+    file.serial = InsertedDisk(path.drive)->serial;
+    file.access = access;
+    std::memcpy(file.dosPath, path.dosPath, sizeof file.dosPath);
+    file.hostPath = path.hostPath;
+    return handle;
+}
+
+void ApplyKeptTime(OpenFile& file) {
+    if (file.timeSet && file.writtenSinceTimeSet) {
+        host::SetModified(file.fd.Get(), file.setTime);
+        file.writtenSinceTimeSet = false;
+    }
+}
+
+// What closing a handle does besides closing it: the date the program set
+// is kept, and a written file's journal entry gets the size it ends with.
+void FinishHandle(OpenFile& file) {
+    ApplyKeptTime(file);
+    if (file.journaledWrite) {
+        long long size = host::StatFd(file.fd.Get()).size;
+        JournalSetDetail(file.writtenEntry, std::to_string(size) + " bytes");
+    }
+}
+
+void NoteWrite(OpenFile& file) {
+    file.writtenSinceTimeSet = true;
+    if (!file.journaledWrite) {
+        file.journaledWrite = true;
+        file.writtenEntry = JournalRecord(Change::kWritten, file.dosPath, file.hostPath);
+    }
+}
+
+int CreateFile(const char* path, unsigned attribute, bool exclusive) {
+    ResolvedPath r;
+    if (ResolvePath(path, 0, &r) != 0) {
+        return -1;
+    }
+    if (int error = CheckFault(Fault::kCreate, r.drive)) {
+        return Fail(error);
+    }
+    if ((attribute & (dos::kAttrDirectory | dos::kAttrVolume)) != 0) {
+        return Fail(dos::kErrAccessDenied);
+    }
+    if (r.trailingSeparator && !r.isDirectory) {
+        return Fail(dos::kErrPathNotFound);  // "NAME.EXT\" names no file
+    }
+    if (r.exists) {
+        if (r.isDirectory) {
+            return Fail(dos::kErrAccessDenied);
+        }
+        if (exclusive) {
+            return Fail(dos::kErrFileExists);
+        }
+        if (r.readOnly) {
+            return Fail(dos::kErrAccessDenied);
+        }
+    }
+    if (CheckWritable(r.drive) != 0) {
+        return -1;
+    }
+    if (FreeHandle() < 0) {
+        return Fail(dos::kErrTooManyOpenFiles);
+    }
+    int error = 0;
+    host::Fd fd = host::Create(r.hostPath, exclusive, &error);
+    if (!fd.Valid()) {
+        return Fail(error == EEXIST ? dos::kErrFileExists
+                                    : DosErrorFromHost(error, dos::kErrAccessDenied));
+    }
+    if (r.exists) {
+        AdjustFree(r.drive, -r.size);
+    }
+    if ((attribute & dos::kAttrReadOnly) != 0) {
+        host::SetWritable(r.hostPath, false);  // the new handle stays writable
+    }
+    JournalRecord(Change::kCreated, r.dosPath, r.hostPath, r.exists ? "replaced" : "");
+    if ((attribute & dos::kAttrReadOnly) != 0) {
+        JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, "read-only");
+    }
+    int handle = Install(std::move(fd), r, dos::kOpenReadWrite);
+    SetLastError(dos::kErrNone);
+    return handle;
+}
+
+std::string DateText(time_t when) {
+    struct tm local {};
+    localtime_r(&when, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+int DosErrorFromHost(int hostError, int otherwise) {
+    switch (hostError) {
+        case ENOENT:
+            return dos::kErrFileNotFound;
+        case ENOTDIR:
+            return dos::kErrPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ELOOP:
+            return dos::kErrAccessDenied;
+        case EMFILE:
+        case ENFILE:
+            return dos::kErrTooManyOpenFiles;
+        case ENOSPC:
+            return dos::kErrDiskFull;
+        default:
+            return otherwise;
+    }
+}
+
+void CloseAllHandles() {
+    for (OpenFile& file : handles.files) {
+        if (file.open) {
+            FinishHandle(file);
+        }
+        file = OpenFile{};
+    }
+    handles.lastWritten = -1;
+}
+
+}  // namespace machine::internal
+
+namespace dos {
+
+using namespace machine::internal;
+using machine::Change;
+using machine::Fault;
+
+int DosOpen(const char* path, int access) {
+    access &= 0x07;  // the sharing and inheritance bits have no effect here
+    if (access > kOpenReadWrite) {
+        return Fail(kErrInvalidAccess);
+    }
+    ResolvedPath r;
+    if (ResolvePath(path, 0, &r) != 0) {
+        return -1;
+    }
+    if (int error = CheckFault(Fault::kOpen, r.drive)) {
+        return Fail(error);
+    }
+    if (!r.exists || (r.trailingSeparator && !r.isDirectory)) {
+        return Fail(r.trailingSeparator ? kErrPathNotFound : kErrFileNotFound);
+    }
+    if (r.isDirectory) {
+        return Fail(kErrAccessDenied);
+    }
+    if (access != kOpenRead && r.readOnly) {
+        return Fail(kErrAccessDenied);
+    }
+    if (FreeHandle() < 0) {
+        return Fail(kErrTooManyOpenFiles);
+    }
+    int error = 0;
+    machine::host::OpenMode mode = access == kOpenRead    ? machine::host::kHostRead
+                                   : access == kOpenWrite ? machine::host::kHostWrite
+                                                          : machine::host::kHostReadWrite;
+    machine::host::Fd fd = machine::host::OpenExisting(r.hostPath, mode, &error);
+    if (!fd.Valid()) {
+        return Fail(DosErrorFromHost(error, kErrAccessDenied));
+    }
+    int handle = Install(std::move(fd), r, access);
+    SetLastError(kErrNone);
+    return handle;
+}
+
+int DosCreate(const char* path, unsigned attribute) {
+    return CreateFile(path, attribute, false);
+}
+
+int DosCreateNew(const char* path, unsigned attribute) {
+    return CreateFile(path, attribute, true);
+}
+
+int DosRead(int handle, void* buffer, unsigned count) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    if (file->access == kOpenWrite) {
+        return Fail(kErrAccessDenied);
+    }
+    if (CheckHandleDisk(*file, false) != 0) {
+        return -1;
+    }
+    if (int error = CheckFault(Fault::kRead, file->drive)) {
+        return Fail(error);
+    }
+    if (count == 0) {
+        return 0;
+    }
+    int error = 0;
+    int n = machine::host::Read(file->fd.Get(), buffer, count, &error);
+    if (n < 0) {
+        return Fail(kErrReadFault);
+    }
+    return n;
+}
+
+int DosWrite(int handle, const void* buffer, unsigned count) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    if (file->access == kOpenRead) {
+        return Fail(kErrAccessDenied);
+    }
+    if (count == 0) {
+        return 0;  // the run time's write of nothing; DosChangeSize sets sizes
+    }
+    if (CheckHandleDisk(*file, true) != 0 || CheckWritable(file->drive) != 0) {
+        return -1;
+    }
+    if (int error = CheckFault(Fault::kWrite, file->drive)) {
+        if (error == kErrDiskFull) {
+            SetLastError(error);
+            return 0;  // a full disk is a short write, not a failed call
+        }
+        return Fail(error);
+    }
+    int fd = file->fd.Get();
+    // Where the file stands and how long it is matter only to a disk whose
+    // free space the machine keeps; on any other the write goes straight to
+    // the host.
+    long long free = TrackedFree(file->drive);
+    long long position = 0;
+    long long size = 0;
+    unsigned allowed = count;
+    if (free >= 0) {
+        position = machine::host::Seek(fd, 0, SEEK_CUR);
+        size = machine::host::StatFd(fd).size;
+        long long growth = position + count - size;
+        if (growth > free) {
+            long long room = count - (growth - free);
+            allowed = room > 0 ? static_cast<unsigned>(room) : 0;
+        }
+    }
+    int written = 0;
+    int error = 0;
+    if (allowed > 0) {
+        written = machine::host::Write(fd, buffer, allowed, &error);
+        if (written == 0 && error != 0 && error != ENOSPC) {
+            return Fail(kErrWriteFault);
+        }
+    }
+    long long end = position + written;
+    if (free >= 0 && written > 0 && end > size) {  // nothing written leaves a gap unmade
+        AdjustFree(file->drive, end - size);
+    }
+    if (written > 0) {
+        NoteWrite(*file);
+        handles.lastWritten = handle;
+        if (machine::Frontend* frontend = CurrentFrontend()) {
+            frontend->FileWritten();
+        }
+    }
+    SetLastError(static_cast<unsigned>(written) < count ? kErrDiskFull : kErrNone);
+    return written;
+}
+
+long DosSeek(int handle, long offset, int origin) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    if (origin < kSeekSet || origin > kSeekEnd) {
+        return Fail(kErrInvalidFunction);
+    }
+    if (int error = CheckFault(Fault::kSeek, file->drive)) {
+        return Fail(error);
+    }
+    int fd = file->fd.Get();
+    long long base = origin == kSeekSet   ? 0
+                     : origin == kSeekCur ? machine::host::Seek(fd, 0, SEEK_CUR)
+                                          : machine::host::StatFd(fd).size;
+    long long target = base + offset;
+    if (target < 0 || target > kLargestPosition) {
+        return Fail(kErrInvalidFunction);
+    }
+    if (machine::host::Seek(fd, target, SEEK_SET) < 0) {
+        return Fail(kErrInvalidFunction);
+    }
+    return static_cast<long>(target);
+}
+
+long DosTell(int handle) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    return static_cast<long>(machine::host::Seek(file->fd.Get(), 0, SEEK_CUR));
+}
+
+long DosFileLength(int handle) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    return static_cast<long>(machine::host::StatFd(file->fd.Get()).size);
+}
+
+int DosChangeSize(int handle, long size) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    if (file->access == kOpenRead) {
+        return Fail(kErrAccessDenied);
+    }
+    if (size < 0 || size > kLargestPosition) {
+        return Fail(kErrInvalidData);
+    }
+    if (CheckHandleDisk(*file, true) != 0 || CheckWritable(file->drive) != 0) {
+        return -1;
+    }
+    if (int error = CheckFault(Fault::kChangeSize, file->drive)) {
+        return Fail(error);
+    }
+    long long old = machine::host::StatFd(file->fd.Get()).size;
+    long long free = TrackedFree(file->drive);
+    if (free >= 0 && size - old > free) {
+        return Fail(kErrDiskFull);
+    }
+    if (int error = machine::host::Truncate(file->fd.Get(), size)) {
+        return Fail(DosErrorFromHost(error, kErrWriteFault));
+    }
+    AdjustFree(file->drive, size - old);
+    if (size != old) {
+        file->writtenSinceTimeSet = true;
+        JournalRecord(size < old ? Change::kCut : Change::kWritten, file->dosPath, file->hostPath,
+                      (size < old ? "to " : "extended to ") + std::to_string(size) + " bytes");
+    }
+    SetLastError(kErrNone);
+    return 0;
+}
+
+int DosClose(int handle) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    FinishHandle(*file);
+    *file = OpenFile{};
+    if (handles.lastWritten == handle) {
+        handles.lastWritten = -1;
+    }
+    return 0;
+}
+
+int DosGetFileTime(int handle, uint16_t* date, uint16_t* time) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    machine::host::Status status = machine::host::StatFd(file->fd.Get());
+    PackDosTime(status.modified, date, time);
+    return 0;
+}
+
+int DosSetFileTime(int handle, uint16_t date, uint16_t time) {
+    OpenFile* file = HandleAt(handle);
+    if (file == nullptr) {
+        return Fail(kErrInvalidHandle);
+    }
+    time_t when = 0;
+    if (!UnpackDosTime(date, time, &when)) {
+        return Fail(kErrInvalidData);
+    }
+    if (CheckHandleDisk(*file, true) != 0 || CheckWritable(file->drive) != 0) {
+        return -1;
+    }
+    if (int error = CheckFault(Fault::kSetDate, file->drive)) {
+        return Fail(error);
+    }
+    if (int error = machine::host::SetModified(file->fd.Get(), when)) {
+        return Fail(DosErrorFromHost(error, kErrAccessDenied));
+    }
+    file->timeSet = true;
+    file->setTime = when;
+    file->writtenSinceTimeSet = false;
+    JournalRecord(Change::kDateSet, file->dosPath, file->hostPath, DateText(when));
+    return 0;
+}
+
+}  // namespace dos
+
+namespace machine {
+
+WriteProgress CurrentWrite() {
+    WriteProgress progress;
+    if (internal::OpenFile* file = internal::HandleAt(internal::handles.lastWritten)) {
+        progress.dosPath = file->dosPath;
+        progress.bytes = host::StatFd(file->fd.Get()).size;
+    }
+    return progress;
+}
+
+}  // namespace machine
