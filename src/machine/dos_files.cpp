@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/dos_error.h"
+#include "machine/dos_paths.h"
 #include "machine/drive_table.h"
 #include "machine/faults.h"
 #include "machine/file_handles.h"

@@ -20,6 +20,7 @@
 #include "machine/dos_find_internal.h"
 #include "machine/dos_time.h"
 #include "machine/drive_table.h"
+#include "machine/host_entries.h"
 
 namespace dos {
 

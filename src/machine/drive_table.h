@@ -1,7 +1,7 @@
 // The drives of the machine: which letters exist, what each holds (one host
 // directory, or a removable drive's set of disks), the shared floppy device
 // of A: and B:, the current drive and the current directory of each letter,
-// free space, and the resolution of DOS paths to host paths inside a drive.
+// free space, and the rules of DOS names (paths are resolved in dos_paths).
 #pragma once
 
 #include <cstdint>
@@ -75,54 +75,14 @@ bool SetDoor(int drive, bool open);
 long long TrackedFree(int drive);
 void AdjustFree(int drive, long long delta);
 
-// ---- names and paths ----
+// ---- names ----
 
+// A letter as DOS compares names: a to z in upper case, all else as it is.
+char DosUpper(char c);
 // Whether name, already in upper case, is a valid 8.3 name ("NAME.EXT";
 // with wildcards, '?' and '*' may stand for characters).
 bool ValidDosName(const char* name, bool wildcards);
-
-enum ResolveFlags : unsigned { kResolveWildcards = 1 };
-
-struct ResolvedPath {
-    int drive = 0;                    // the letter named (0 = A)
-    char dosPath[kDosPathSize] = {};  // "C:\DIR\NAME.EXT", "C:\" for a root
-    char name[kDosNameSize] = {};     // the last component, "" for a root
-    std::string hostPath;             // the entry (a link's target), or where a new one would go
-    std::string entryPath;            // the host entry itself (a link, not its target)
-    std::string hostDirectory;        // the host directory that holds it
-    bool exists = false;
-    bool isDirectory = false;
-    bool isRoot = false;
-    bool readOnly = false;  // a file without host write bits
-    long long size = 0;
-    long long modified = 0;
-    bool trailingSeparator = false;  // "X:\DIR\" or "X:\"
-};
-
-// Resolves a DOS path on the virtual drives. The last component need not
-// exist (exists tells); the directories before it must. 0, or -1 with
-// kErrPathNotFound (also for a letter that names no drive),
-// kErrFileNotFound, kErrAccessDenied (a device name) or kErrNotReady.
-int ResolvePath(const char* path, unsigned flags, ResolvedPath* out);
-
-// One visible entry of a host directory, as DOS sees it.
-struct VisibleEntry {
-    char name[kDosNameSize];
-    std::string hostPath;   // a link's target
-    std::string entryPath;  // the entry in its host directory
-    bool isDirectory;
-    bool readOnly;
-    long long size;
-    long long modified;
-};
-// The entries of a host directory inside the drive whose root is root that
-// DOS can see: valid 8.3 names, not leading out of the root; the first in
-// sorted order of names that differ only in case.
-void ListVisible(const std::string& hostDirectory, const std::string& root,
-                 std::vector<VisibleEntry>* entries);
-// The one entry ListVisible would list under name (a valid upper-case 8.3
-// name without wildcards), found without looking at the others.
-bool FindVisible(const std::string& hostDirectory, const std::string& root, const char* name,
-                 VisibleEntry* entry);
+// Whether name (upper case) is a DOS device's, with or without an extension.
+bool IsDeviceName(const char* name);
 
 }  // namespace machine::internal

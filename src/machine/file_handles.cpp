@@ -12,6 +12,7 @@
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
 #include "machine/dos_time.h"
+#include "machine/dos_paths.h"
 #include "machine/drive_table.h"
 #include "machine/faults.h"
 #include "machine/host_fs.h"

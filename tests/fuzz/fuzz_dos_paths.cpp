@@ -16,6 +16,7 @@
 #include <string>
 
 #include "machine/dos_files.h"
+#include "machine/dos_paths.h"
 #include "machine/drive_table.h"
 #include "machine/host_fs.h"
 #include "machine/machine.h"
