@@ -34,14 +34,15 @@ int AtEndOfFile(int handle) {
     return position >= 0 && length >= 0 && position >= length;
 }
 
-// Reads exactly count bytes of a KWAJ header: 0, or -3 when the file ended
-// first, -5 when the read failed otherwise.
+// Reads exactly count bytes of a header after its whole magic: 0; -3 when
+// the file ended first (a container cut inside its header); -5 when the
+// read failed (the DOS call, or a short count before the end of the file).
 int ReadHeaderBytes(int handle, void* buffer, unsigned count) {
     int got = dos::DosRead(handle, buffer, count);
     if (got >= 0 && static_cast<unsigned>(got) == count) {
         return 0;
     }
-    return AtEndOfFile(handle) ? kPackedBadField : kPackedReadFailed;
+    return got >= 0 && AtEndOfFile(handle) ? kPackedBadField : kPackedReadFailed;
 }
 
 // A length-prefixed field (0x0004, 0x0020): 0 with the bytes in a new
@@ -146,12 +147,14 @@ int ReadKwajHeader(int handle) {
     return kPackedOk;
 }
 
-// The "SZ " header after its magic: the expanded length. 2 or -1.
+// The "SZ " header after its magic: the expanded length. 2; -3 when the
+// file ends inside the length (the whole magic makes it a container, a
+// broken one, never a plain file); -5 when the read failed.
 int ReadSzHeader(int handle) {
     uint8_t bytes[4];
-    int got = dos::DosRead(handle, bytes, sizeof bytes);
-    if (got < 0 || static_cast<unsigned>(got) != sizeof bytes) {
-        return kPackedNotContainer;
+    int result = ReadHeaderBytes(handle, bytes, sizeof bytes);
+    if (result < 0) {
+        return result;
     }
     Header.method = kPackedMethodLzss;
     Header.expandedLength = Little32(bytes);
@@ -204,8 +207,11 @@ int16_t OpenPacked(int input) {
     int result;
     uint8_t magic[kPackedMagicSize];
     int got = dos::DosRead(input, magic, kPackedMagicSize);
-    if (got < 0 || static_cast<unsigned>(got) != kPackedMagicSize) {
-        result = kPackedNotContainer;
+    if (got < 0 || (static_cast<unsigned>(got) != kPackedMagicSize && !AtEndOfFile(input))) {
+        // The read failed: the file may well be a container.
+        result = kPackedReadFailed;
+    } else if (static_cast<unsigned>(got) != kPackedMagicSize) {
+        result = kPackedNotContainer;  // shorter than any magic
     } else {
         result = MatchMagic(magic);
         if (result == kPackedKindKwaj) {
@@ -218,7 +224,11 @@ int16_t OpenPacked(int input) {
         return kPackedOk;
     }
     ReleasePacked();
-    dos::DosSeek(input, start, dos::kSeekSet);
+    // A handle not back at its start would lose the file's first bytes to a
+    // caller that copies it plain.
+    if (dos::DosSeek(input, start, dos::kSeekSet) != start) {
+        return kPackedSeekFailed;
+    }
     return static_cast<int16_t>(result);
 }
 
@@ -271,8 +281,12 @@ int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int he
         result = kPackedLengthMismatch;
     }
     if (result < 0) {
-        dos::DosChangeSize(output, outLength);
-        dos::DosSeek(output, outStart, dos::kSeekSet);
+        // The output as it was, or the caller is told it could not be put
+        // back (the expansion failed either way).
+        if (dos::DosChangeSize(output, outLength) != 0 ||
+            dos::DosSeek(output, outStart, dos::kSeekSet) != outStart) {
+            result = kPackedOutputPosition;
+        }
     }
     return result;
 }

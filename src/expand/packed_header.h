@@ -7,16 +7,22 @@
 // Result codes (OpenPacked 16-bit, the expand operations 32-bit):
 //    2   a container with method 2 (OpenPacked)
 //    0+  bytes delivered (ExpandToFile, ExpandToMemory)
-//   -1   not a container: neither magic, fewer than 8 bytes, or an "SZ "
-//        length cut off
+//   -1   not a container: neither magic, or a whole file of fewer than 8
+//        bytes
 //   -2   a KWAJ method other than 2, or no method-2 header to expand
-//   -3   an optional field's length is 0, or the header ends at end of file
+//   -3   an optional field's length is 0, or the file ends inside the header
+//        after a whole magic (a broken container, never a plain file; an
+//        "SZ " length cut off included)
 //   -4   a stored name longer than 8 or extension longer than 3 characters
-//   -5   an invalid input handle, or a header read failed before end of file
-//   -6   the input position cannot be read or set
+//   -5   an invalid input handle, or a read of the header failed (the DOS
+//        call failed, or came back short before the end of the file): the
+//        magic's read included, so a failed read is never "not a container"
+//   -6   the input position cannot be read or set, the data offset cannot
+//        be reached, or the handle cannot be put back at its start
 //   -7   an invalid output handle or buffer, the output handle equal to the
 //        input handle, or a write failed while expanding
-//   -8   the output position cannot be read
+//   -8   the output position cannot be read, or after a failed expansion
+//        the output cannot be cut back and positioned as it was
 //   -12  the bytes written differ from the expanded length in the header
 //   -15  a size limit asked of ExpandToFile, a size of 0 or less given to
 //        ExpandToMemory, or decoding stopped on a read error

@@ -217,6 +217,12 @@ TEST_F(Cvpack, InfoShowsTheHeader) {
     run = RunCvpack("info '" + P("README.TXT") + "'", dir);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("not a container"), std::string::npos) << run.out;
+
+    // The whole "SZ " magic and a cut length: broken, as the installer sees it.
+    WriteHost(P("CUT.SZ"), Bytes({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0xD1, 5, 0}));
+    run = RunCvpack("info '" + P("CUT.SZ") + "'", dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("broken container (result -3)"), std::string::npos) << run.err;
 }
 
 TEST_F(Cvpack, UsageErrorsExit2WithOneLine) {

@@ -62,7 +62,11 @@ TEST_F(Containers, OpenPackedResultsAndPositions) {
          Concat(B({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0x00}), Le32(5)), 0, -18, 0},
         {"six bytes of the SZ magic",
          Concat(B({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x00, 0xD1}), Le32(5)), 0, -1, 0},
-        {"SZ length cut off", Concat(kSz, B({1, 2, 3})), 0, -1, 0},
+        // The whole magic and a cut length: a broken container, not a plain
+        // file that would be installed with its header.
+        {"SZ length cut off", Concat(kSz, B({1, 2, 3})), 0, -3, 0},
+        {"SZ magic alone", kSz, 0, -3, 0},
+        {"KWAJ magic alone", kKwaj, 0, -3, 0},
         {"fewer than 8 bytes", Text("SZ "), 0, -1, 0},
         {"empty file", {}, 0, -1, 0},
         {"plain text", Text("Hello, world, this is plain"), 0, -1, 0},
@@ -193,6 +197,47 @@ TEST_F(Containers, FailedCallsOfTheMachineAndTheHandleLeftBehind) {
     }
     // A handle that is not open has no position to read.
     EXPECT_EQ(OpenPacked(99), -6);
+}
+
+// A failed read is never "not a container", and a handle that could not be
+// put back at its start is never handed back as a plain file.
+TEST_F(Containers, FailedReadsAndSeeksBackAreNeverAPlainFile) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        machine::Fault fault;
+        int nth;  // counted from the OpenPacked call
+        int16_t result;
+        long position;  // afterwards, -1: not asked
+    };
+    const Bytes sz = Concat(SzHeader(5), kHelloStream);
+    const Bytes kwaj = Concat(KwajHeader(2, 14, 0), kHelloStream);
+    const Bytes plain = Text("Hello, world, this is plain");
+    const Case cases[] = {
+        {"the magic's read of an SZ file fails", sz, machine::Fault::kRead, 1, -5, 0},
+        {"the magic's read of a KWAJ file fails", kwaj, machine::Fault::kRead, 1, -5, 0},
+        {"the magic's read of a plain file fails", plain, machine::Fault::kRead, 1, -5, 0},
+        {"the SZ length's read fails", sz, machine::Fault::kRead, 2, -5, 0},
+        {"the seek back of a plain file fails", plain, machine::Fault::kSeek, 1, -6, -1},
+        {"the seek back of a short file fails", Text("SZ "), machine::Fault::kSeek, 1, -6, -1},
+        {"the seek back after a cut SZ header fails", Concat(kSz, B({1})), machine::Fault::kSeek,
+         1, -6, -1},
+        {"the seek back after KWAJ method 3 fails", Concat(KwajHeader(3, 14, 0), kHelloStream),
+         machine::Fault::kSeek, 1, -6, -1},
+    };
+    for (const Case& c : cases) {
+        int in = OpenBytes("IN.PAK", c.file);
+        ASSERT_EQ(dos::DosSeek(in, 0, dos::kSeekSet), 0);
+        machine::ClearFaults();
+        machine::InjectFault(c.fault, 'C', c.nth);
+        EXPECT_EQ(OpenPacked(in), c.result) << c.name;
+        machine::ClearFaults();
+        if (c.position >= 0) {
+            EXPECT_EQ(dos::DosTell(in), c.position) << c.name;
+        }
+        EXPECT_EQ(CurrentPackedHeader()->method, -1) << c.name;
+        dos::DosClose(in);
+    }
 }
 
 TEST_F(Containers, NameAndExtensionAtTheirLongest) {
