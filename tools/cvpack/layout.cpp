@@ -7,8 +7,6 @@
 // them are complete.
 #include "layout.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -26,12 +24,15 @@
 #include "container_writer.h"
 #include "copy/path_utils.h"
 #include "driver/setup_main.h"
+#include "host_io.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_memory.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
+#include "names.h"
+#include "report.h"
 #include "tree_walk.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +68,6 @@ const char kLayoutHelp[] =
     "                      and writes nothing\n";
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
 
 // filestocopy flags that change what is laid out.
 constexpr int kFlagRename = 0x01;
@@ -109,11 +106,6 @@ struct ScriptRow {
     std::string text;  // "" when the row has none
     int number = 0;
 };
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool IsDosNamePart(const std::string& part, size_t max, bool wildcards) {
     static const char kForbidden[] = "\"+,/:;<=>[\\]|. ";
@@ -176,14 +168,6 @@ bool DosMatch(const std::string& pattern, const std::string& name) {
         }
     }
     return true;
-}
-
-std::string PackedNameOf(const std::string& name) {
-    char packed[kPathBufferSize];
-    if (PackedName(name.c_str(), packed, static_cast<int>(sizeof packed)) == 0) {
-        return std::string();
-    }
-    return packed;
 }
 
 std::string LastComponent(const std::string& path) {
@@ -254,30 +238,9 @@ std::string MessageLine() {
     return line;
 }
 
-struct ScratchDir {
-    fs::path dir;
-    ~ScratchDir() {
-        if (!dir.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    }
-};
-
-bool MakeTempDir(const fs::path& base, const std::string& prefix, fs::path* made) {
-    std::string pattern = (base / (prefix + "XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        return false;
-    }
-    *made = buffer.data();
-    return true;
-}
-
 bool ReadScriptRows(const fs::path& script, std::vector<ScriptRow>* rows, std::string* error) {
     ScratchDir scratch;
-    if (!MakeTempDir(fs::temp_directory_path(), "cvpack-layout-", &scratch.dir)) {
+    if (!MakeScratchDir(fs::temp_directory_path(), "cvpack-layout-", &scratch)) {
         *error = "cannot make a scratch directory";
         return false;
     }
@@ -665,7 +628,7 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
     std::error_code ec;
     fs::create_directories(options.dist, ec);
     ScratchDir staging;
-    if (ec || !MakeTempDir(options.dist, ".cvpack-layout-", &staging.dir)) {
+    if (ec || !MakeScratchDir(options.dist, ".cvpack-layout-", &staging)) {
         *error = options.dist.string() + ": cannot write here";
         return false;
     }
@@ -731,9 +694,9 @@ int LayoutUsageError(const std::string& message) {
     return kExitUsage;
 }
 
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "cvpack: layout: %s; nothing written\n", message.c_str());
-    return kExitRefused;
+// A refusal of the layout command, before anything was written.
+int RefuseLayout(const std::string& message) {
+    return Refuse("layout: " + message);
 }
 
 }  // namespace
@@ -807,21 +770,21 @@ int RunLayout(const std::vector<std::string>& args) {
     std::string error;
     std::vector<uint8_t> script;
     if (!ReadHost(options.script, &script)) {
-        return Refuse(options.script.string() + ": cannot read");
+        return RefuseLayout(options.script.string() + ": cannot read");
     }
     std::vector<ScriptRow> rows;
     if (!ReadScriptRows(options.script, &rows, &error)) {
-        return Refuse(error);
+        return RefuseLayout(error);
     }
     ProductTree tree;
     if (!ReadTree(options.product, &tree, &error)) {
-        return Refuse(error);
+        return RefuseLayout(error);
     }
     std::vector<PlannedFile> plan;
     int diskCount = 1;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!PlanRow(i, rows[i], options, tree, &plan, &error)) {
-            return Refuse(error);
+            return RefuseLayout(error);
         }
         if ((rows[i].number & kFlagSkip) == 0) {
             diskCount = std::max(diskCount, static_cast<int>(rows[i].disk));
@@ -829,7 +792,7 @@ int RunLayout(const std::vector<std::string>& args) {
     }
     for (const PlannedFile& file : plan) {
         if (file.disk == 1 && file.stored == "SETUP.INF") {
-            return Refuse(file.why + ": SETUP.INF on disk 1 is the script itself");
+            return RefuseLayout(file.why + ": SETUP.INF on disk 1 is the script itself");
         }
     }
 
@@ -892,15 +855,15 @@ int RunLayout(const std::vector<std::string>& args) {
                         options.disk.freeBytes);
         }
         if (!fits) {
-            return Refuse(overflow);
+            return RefuseLayout(overflow);
         }
         return kExitOk;
     }
     if (!fits) {
-        return Refuse(overflow);
+        return RefuseLayout(overflow);
     }
     if (!WriteDisks(options, diskCount, plan, script, &error)) {
-        return Refuse(error);
+        return RefuseLayout(error);
     }
     return kExitOk;
 }

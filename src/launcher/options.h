@@ -1,0 +1,47 @@
+// The launcher's options: what cvsetup's command line gives (the machine's
+// configuration, the headless run's key script, the files written at the
+// end, the demo) and the parsers of the values that describe a drive and an
+// adapter.
+#pragma once
+
+#include <string>
+
+#include "machine/machine.h"
+
+namespace machine {
+
+// Parses the launcher's "L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES]
+// [,readonly][,empty][,insert=N]". False with a one-line message on error.
+bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* error);
+// "vga", "mono", "cga", "ega", "mcga", "hercules", "none" (and the Hercules
+// variants "hercules-plus", "hercules-incolor").
+bool ParseAdapter(const std::string& text, Adapter* adapter);
+
+}  // namespace machine
+
+namespace launcher {
+
+struct Options {
+    machine::Config config;
+    bool help = false;
+    bool version = false;
+    bool demo = false;
+    bool keep = false;  // --demo: the sandbox stays
+    bool headless = false;
+    bool quiet = false;    // no outcome line after a headless run
+    std::string keysFile;  // "-" for standard input
+    std::string screenFile;
+    std::string screenAttrFile;
+    std::string recordFile;
+    std::string journalFile;
+    bool startGiven = false;
+    bool cwdGiven = false;
+};
+
+// Parses the options after the program name. False with a one-line message.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// Whether config maps the drive letter (upper case).
+bool HasDrive(const machine::Config& config, char letter);
+
+}  // namespace launcher

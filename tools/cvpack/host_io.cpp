@@ -1,0 +1,207 @@
+// cvpack's host input and output.
+#include "host_io.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "names.h"
+#include "report.h"
+
+namespace fs = std::filesystem;
+
+namespace cvpack {
+namespace {
+
+bool ReadAll(int fd, Bytes* bytes) {
+    uint8_t chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    }
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& in, Bytes* bytes, std::string* error) {
+    if (in == "-") {
+        static Bytes standardInput;
+        static bool read = false;
+        if (!read) {
+            read = true;
+            if (!ReadAll(STDIN_FILENO, &standardInput)) {
+                *error = std::string("standard input: ") + std::strerror(errno);
+                return false;
+            }
+        }
+        *bytes = standardInput;
+        return true;
+    }
+    std::ifstream file(in, std::ios::binary);
+    if (!file) {
+        *error = in + ": cannot open (" + std::strerror(errno) + ")";
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        *error = in + ": read failed";
+        return false;
+    }
+    return true;
+}
+
+OutputKind KindOfOutput(const std::string& out) {
+    if (out == "-") {
+        return OutputKind::kStandardOutput;
+    }
+    std::error_code ec;
+    fs::file_status status = fs::status(out, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+        return OutputKind::kDirect;
+    }
+    return OutputKind::kFile;
+}
+
+bool WriteOutput(const std::string& out, const Bytes& bytes, std::string* error) {
+    OutputKind kind = KindOfOutput(out);
+    if (kind == OutputKind::kStandardOutput) {
+        if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
+            *error = std::string("standard output: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    if (kind == OutputKind::kDirect) {
+        int fd = open(out.c_str(), O_WRONLY | O_CLOEXEC);
+        bool ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size());
+        int saved = errno;
+        if (fd >= 0 && close(fd) != 0) {
+            ok = false;
+        }
+        if (!ok) {
+            *error = out + ": " + std::strerror(saved);
+        }
+        return ok;
+    }
+    // A fresh temporary name, created exclusively: a file or a link already
+    // there under a fixed name would be written through (or lost).
+    std::string pattern = out + ".cvpack-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *error = out + ": cannot write (" + std::strerror(errno) + ")";
+        return false;
+    }
+    fs::path temp = name.data();
+    // The mode a plain create would give, not the temporary's private one.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size());
+    if (close(fd) != 0) {
+        written = false;
+    }
+    if (!written) {
+        *error = out + ": cannot write";
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, out, ec);
+    if (ec) {
+        *error = out + ": " + ec.message();
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool MoveOutput(const fs::path& from, const std::string& out, std::string* error) {
+    if (KindOfOutput(out) == OutputKind::kFile) {
+        std::error_code ec;
+        fs::rename(from, out, ec);
+        if (!ec) {
+            return true;
+        }
+    }
+    Bytes bytes;
+    return ReadInput(from.string(), &bytes, error) && WriteOutput(out, bytes, error);
+}
+
+void KeepTime(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::file_time_type when = fs::last_write_time(from, ec);
+    if (!ec) {
+        fs::last_write_time(to, when, ec);
+    }
+}
+
+int CheckSingleOperands(const std::string& in, const std::string& out) {
+    if (out == "-" || KindOfOutput(out) == OutputKind::kDirect) {
+        return kExitOk;
+    }
+    std::error_code ec;
+    if (fs::is_directory(out, ec)) {
+        return Refuse(out + ": a directory (without -r OUT names a file)");
+    }
+    if (in != "-" && fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
+        return Refuse(in + " and " + out + " are the same file");
+    }
+    if (!IsDosFileName(out)) {
+        return Refuse(out + ": \"" + fs::path(out).filename().string() + "\" is not an 8.3 name");
+    }
+    return kExitOk;
+}
+
+ScratchDir::~ScratchDir() {
+    if (!dir.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+
+bool MakeScratchDir(const fs::path& base, const std::string& prefix, ScratchDir* scratch) {
+    std::string pattern = (base / (prefix + "XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        return false;
+    }
+    scratch->dir = buffer.data();
+    return true;
+}
+
+}  // namespace cvpack

@@ -1,0 +1,77 @@
+// The virtual DOS machine that expand and info run the installer's code in.
+#include "scratch_machine.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "expand/packed_header.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace cvpack {
+
+bool BootScratch(const fs::path& near, ScratchDir* scratch, std::string* error) {
+    std::error_code ec;
+    fs::path base = fs::absolute(near, ec);
+    if (ec || !fs::is_directory(base)) {
+        base = fs::temp_directory_path();
+    }
+    if (!MakeScratchDir(base, ".cvpack-", scratch)) {
+        *error = std::string("cannot make a scratch directory: ") + std::strerror(errno);
+        return false;
+    }
+    machine::Config config;
+    machine::DriveSpec drive;
+    drive.letter = 'C';
+    drive.disks.push_back(scratch->dir.string());
+    config.drives.push_back(drive);
+    config.startPath = std::string("C:\\CVPACK.EXE");
+    config.memoryBudget = 1 << 20;
+    return machine::Boot(config, error);
+}
+
+bool StageInput(const std::string& in, const ScratchDir& scratch, std::string* error) {
+    fs::path staged = scratch.dir / "IN.PAK";
+    std::error_code ec;
+    fs::remove(staged, ec);
+    fs::remove(scratch.dir / "OUT.DAT", ec);
+    ec.clear();
+    if (in == "-") {
+        Bytes bytes;
+        return ReadInput(in, &bytes, error) && WriteOutput(staged.string(), bytes, error);
+    }
+    fs::path source = fs::canonical(in, ec);
+    if (!ec) {
+        fs::create_hard_link(source, staged, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(source, staged, ec);
+        }
+    }
+    if (ec) {
+        *error = in + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+int16_t OpenStaged(int* input, std::string* storedExtension) {
+    *input = dos::DosOpen(kDosInput, dos::kOpenRead);
+    if (*input < 0) {
+        return kPackedReadFailed;
+    }
+    int16_t opened = OpenPacked(*input);
+    if (opened < 0) {
+        dos::DosClose(*input);
+        *input = -1;
+        return opened;
+    }
+    *storedExtension = PackedStoredExtension();
+    return opened;
+}
+
+}  // namespace cvpack
