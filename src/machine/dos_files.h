@@ -80,6 +80,9 @@ long DosTell(int handle);
 long DosFileLength(int handle);
 // Sets the length of the file (cut or extend with zeros). 0 or -1.
 int DosChangeSize(int handle, long size);
+// Closes the handle: 0, or -1 when a file written through it could not be
+// closed (a write fault: the handle is released all the same, but the file
+// may not hold what was written).
 int DosClose(int handle);
 // File date and time in the packed DOS forms:
 //   date = (year - 1980) << 9 | month << 5 | day

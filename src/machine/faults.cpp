@@ -5,24 +5,18 @@
 
 namespace {
 
-constexpr int kMaxFaults = 32;
-constexpr int kFaultKinds = 10;
 constexpr int kDrives = 26;
 
-struct InjectedFault {
-    machine::Fault kind;
-    int drive;
-    int nth;
-    bool fromThenOn;
-    int dosError;
-};
-
 struct FaultState {
-    InjectedFault faults[kMaxFaults];
+    machine::InjectedFault faults[machine::kMaxFaults];
     int faultCount = 0;
-    int calls[kFaultKinds][kDrives] = {};
+    int calls[machine::kFaultKinds][kDrives] = {};
 };
 FaultState faultState;
+
+constexpr const char* kKindNames[machine::kFaultKinds] = {
+    "open", "create", "read", "write", "seek", "size", "close", "delete", "rename", "mkdir", "date",
+};
 
 // The error DOS gives for a failure of each kind when the test names none.
 int UsualError(machine::Fault kind) {
@@ -33,6 +27,7 @@ int UsualError(machine::Fault kind) {
             return dos::kErrReadFault;
         case machine::Fault::kWrite:
         case machine::Fault::kChangeSize:
+        case machine::Fault::kClose:
             return dos::kErrWriteFault;
         case machine::Fault::kSeek:
             return dos::kErrGeneralFailure;
@@ -41,20 +36,39 @@ int UsualError(machine::Fault kind) {
     }
 }
 
+int DriveIndex(char letter) {
+    char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+    return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
+}
+
 }  // namespace
 
 namespace machine {
 
-void InjectFault(Fault fault, char letter, int nth, bool fromThenOn, int dosError) {
-    if (faultState.faultCount >= kMaxFaults) {
-        return;
+const char* FaultKindName(Fault fault) {
+    int kind = static_cast<int>(fault);
+    return kind >= 0 && kind < kFaultKinds ? kKindNames[kind] : "?";
+}
+
+bool FaultKindFromName(const std::string& name, Fault* fault) {
+    for (int kind = 0; kind < kFaultKinds; ++kind) {
+        if (name == kKindNames[kind]) {
+            *fault = static_cast<Fault>(kind);
+            return true;
+        }
     }
-    char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-    if (upper < 'A' || upper > 'Z') {
-        return;
+    return false;
+}
+
+bool InjectFault(Fault fault, char letter, int nth, bool fromThenOn, int dosError) {
+    int drive = DriveIndex(letter);
+    int kind = static_cast<int>(fault);
+    if (faultState.faultCount >= kMaxFaults || drive < 0 || kind < 0 || kind >= kFaultKinds) {
+        return false;
     }
-    faultState.faults[faultState.faultCount++] = {fault, upper - 'A', nth < 1 ? 1 : nth, fromThenOn,
-                                                  dosError};
+    faultState.faults[faultState.faultCount++] = {fault, static_cast<char>('A' + drive),
+                                                  nth < 1 ? 1 : nth, fromThenOn, dosError};
+    return true;
 }
 
 void ClearFaults() {
@@ -63,11 +77,22 @@ void ClearFaults() {
 
 int FaultCalls(Fault fault, char letter) {
     int kind = static_cast<int>(fault);
-    int drive = ((letter >= 'a' && letter <= 'z') ? letter - 32 : letter) - 'A';
-    if (kind < 0 || kind >= kFaultKinds || drive < 0 || drive >= kDrives) {
+    int drive = DriveIndex(letter);
+    if (kind < 0 || kind >= kFaultKinds || drive < 0) {
         return 0;
     }
     return faultState.calls[kind][drive];
+}
+
+std::vector<InjectedFault> UnreachedFaults() {
+    std::vector<InjectedFault> out;
+    for (int i = 0; i < faultState.faultCount; ++i) {
+        const InjectedFault& f = faultState.faults[i];
+        if (FaultCalls(f.kind, f.letter) < f.nth) {
+            out.push_back(f);
+        }
+    }
+    return out;
 }
 
 }  // namespace machine
@@ -82,7 +107,7 @@ int CheckFault(Fault fault, int drive) {
     int call = ++faultState.calls[kind][drive];
     for (int i = 0; i < faultState.faultCount; ++i) {
         const InjectedFault& f = faultState.faults[i];
-        if (f.kind == fault && f.drive == drive &&
+        if (f.kind == fault && f.letter - 'A' == drive &&
             (call == f.nth || (f.fromThenOn && call > f.nth))) {
             return f.dosError != 0 ? f.dosError : UsualError(fault);
         }

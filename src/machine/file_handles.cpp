@@ -39,6 +39,8 @@ struct OpenFile {
     bool timeSet = false;     // a date set by the program is kept at close
     time_t setTime = 0;
     bool writtenSinceTimeSet = false;
+    bool dirty = false;          // created, written or resized through this handle
+    long long sizeAtOpen = 0;    // what a failed close leaves
 };
 
 struct HandleTable {
@@ -93,6 +95,7 @@ int Install(host::Fd fd, const ResolvedPath& path, int access) {
     file.access = access;
     std::memcpy(file.dosPath, path.dosPath, sizeof file.dosPath);
     file.hostPath = path.hostPath;
+    file.sizeAtOpen = machine::host::StatFd(file.fd.Get()).size;
     return handle;
 }
 
@@ -115,6 +118,7 @@ void FinishHandle(OpenFile& file) {
 
 void NoteWrite(OpenFile& file) {
     file.writtenSinceTimeSet = true;
+    file.dirty = true;
     if (!file.journaledWrite) {
         file.journaledWrite = true;
         file.writtenEntry = JournalRecord(Change::kWritten, file.dosPath, file.hostPath);
@@ -169,6 +173,7 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
         JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, "read-only");
     }
     int handle = Install(std::move(fd), r, dos::kOpenReadWrite);
+    handles.files[handle].dirty = true;
     SetLastError(dos::kErrNone);
     return handle;
 }
@@ -423,6 +428,7 @@ int DosChangeSize(int handle, long size) {
     AdjustFree(file->drive, size - old);
     if (size != old) {
         file->writtenSinceTimeSet = true;
+        file->dirty = true;
         JournalRecord(size < old ? Change::kCut : Change::kWritten, file->dosPath, file->hostPath,
                       (size < old ? "to " : "extended to ") + std::to_string(size) + " bytes");
     }
@@ -435,10 +441,26 @@ int DosClose(int handle) {
     if (file == nullptr) {
         return Fail(kErrInvalidHandle);
     }
+    int error = file->dirty ? CheckFault(Fault::kClose, file->drive) : 0;
+    if (error != 0) {
+        // The directory entry was never updated: the file has the size it
+        // had when opened, and no date set through the handle.
+        long long size = machine::host::StatFd(file->fd.Get()).size;
+        if (size != file->sizeAtOpen &&
+            machine::host::Truncate(file->fd.Get(), file->sizeAtOpen) == 0) {
+            AdjustFree(file->drive, file->sizeAtOpen - size);
+            JournalRecord(Change::kCut, file->dosPath, file->hostPath,
+                          "to " + std::to_string(file->sizeAtOpen) + " bytes (a failed close)");
+        }
+        file->timeSet = false;
+    }
     FinishHandle(*file);
     *file = OpenFile{};
     if (handles.lastWritten == handle) {
         handles.lastWritten = -1;
+    }
+    if (error != 0) {
+        return Fail(error);
     }
     return 0;
 }

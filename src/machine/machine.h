@@ -187,6 +187,11 @@ bool DoorOpen(char letter);
 int InsertedDiskNumber(char letter);
 int DiskCount(char letter);
 
+// The kinds of call a fault can fail. kClose is the close of a handle the
+// program wrote through (created, written or resized since it was opened):
+// a failed close still releases the handle, but the file keeps the size it
+// had when the handle was opened (a created file is left empty) and no date
+// set through the handle, as when DOS cannot update the directory entry.
 enum class Fault {
     kOpen,
     kCreate,
@@ -194,17 +199,41 @@ enum class Fault {
     kWrite,
     kSeek,
     kChangeSize,
+    kClose,
     kDelete,
     kRename,
     kMakeDir,
     kSetDate
 };
+constexpr int kFaultKinds = 11;
+// How many faults the machine holds at once.
+constexpr int kMaxFaults = 32;
+
+// The kind's short name ("open", "create", "read", "write", "seek", "size",
+// "close", "delete", "rename", "mkdir", "date"), and the kind for a name.
+const char* FaultKindName(Fault fault);
+bool FaultKindFromName(const std::string& name, Fault* fault);
+
 // Makes the nth call (from 1) of that kind on drive letter fail with the DOS
 // error code (0: the usual code for that kind), or every call from the nth on.
-void InjectFault(Fault fault, char letter, int nth, bool fromThenOn = false, int dosError = 0);
+// False, and nothing injected, when kMaxFaults are held already or the
+// letter names no drive.
+bool InjectFault(Fault fault, char letter, int nth, bool fromThenOn = false, int dosError = 0);
 void ClearFaults();
 // How many calls of that kind were made on drive letter since the faults
 // were last cleared (a test sees whether its fault had a call to fail).
 int FaultCalls(Fault fault, char letter);
+
+// One injected fault as it was given (letter upper case, nth from 1).
+struct InjectedFault {
+    Fault kind = Fault::kOpen;
+    char letter = 'A';
+    int nth = 1;
+    bool fromThenOn = false;
+    int dosError = 0;  // 0: the usual code for the kind
+};
+// The faults held now that no call has reached yet (fewer calls of the kind
+// on the drive than nth), in the order they were injected.
+std::vector<InjectedFault> UnreachedFaults();
 
 }  // namespace machine

@@ -2,6 +2,7 @@
 // nth on, fails as DOS would fail it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "../support/dos_machine_fixture.h"
@@ -95,6 +96,94 @@ TEST_F(FaultsTest, AFullDiskIsAShortWrite) {
     EXPECT_EQ(dos::DosWrite(h, "abcd", 4), 0);
     EXPECT_EQ(dos::DosLastError(), dos::kErrDiskFull);
     dos::DosClose(h);
+}
+
+// A failed close of a written file releases the handle but leaves the file
+// at the size it had when opened, without the date set through the handle.
+TEST_F(FaultsTest, AFailedCloseOfAWrittenFileLosesWhatWasWritten) {
+    struct Case {
+        const char* name;
+        bool create;  // else opened for read-write and appended to
+        std::string left;
+    } cases[] = {{"created", true, ""}, {"appended", false, "abc"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteHostFile(c + "/A.TXT", "abc");
+        machine::ClearFaults();
+        ASSERT_TRUE(machine::InjectFault(machine::Fault::kClose, 'C', 1));
+        int h = k.create ? dos::DosCreate("C:\\A.TXT", 0) : dos::DosOpen("C:\\A.TXT", dos::kOpenReadWrite);
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(dos::DosSeek(h, 0, dos::kSeekEnd), k.create ? 0 : 3);
+        ASSERT_EQ(dos::DosWrite(h, "defg", 4), 4);
+        ASSERT_EQ(dos::DosSetFileTime(h, (10 << 9) | (1 << 5) | 1, 0), 0);
+        EXPECT_EQ(dos::DosClose(h), -1);
+        EXPECT_EQ(dos::DosLastError(), dos::kErrWriteFault);
+        EXPECT_EQ(dos::DosClose(h), -1) << "the handle is released";
+        EXPECT_EQ(dos::DosLastError(), dos::kErrInvalidHandle);
+        EXPECT_EQ(ReadHostFile(c + "/A.TXT"), k.left);
+        EXPECT_EQ(machine::FaultCalls(machine::Fault::kClose, 'C'), 1);
+    }
+}
+
+TEST_F(FaultsTest, OnlyTheCloseOfAWrittenFileCounts) {
+    ASSERT_TRUE(machine::InjectFault(machine::Fault::kClose, 'C', 1));
+    int h = dos::DosOpen("C:\\A.TXT", dos::kOpenReadWrite);
+    ASSERT_GE(h, 0);
+    char byte = 0;
+    EXPECT_EQ(dos::DosRead(h, &byte, 1), 1);
+    EXPECT_EQ(dos::DosClose(h), 0) << "nothing written";
+    EXPECT_EQ(machine::FaultCalls(machine::Fault::kClose, 'C'), 0);
+    ASSERT_EQ(machine::UnreachedFaults().size(), 1u);
+    h = dos::DosCreate("C:\\B.TXT", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos::DosClose(h), -1) << "a created file was written through";
+    EXPECT_TRUE(machine::UnreachedFaults().empty());
+}
+
+TEST_F(FaultsTest, MoreFaultsThanTheTableHoldsAreRefused) {
+    for (int i = 0; i < machine::kMaxFaults; ++i) {
+        EXPECT_TRUE(machine::InjectFault(machine::Fault::kRead, 'C', 100 + i)) << i;
+    }
+    EXPECT_FALSE(machine::InjectFault(machine::Fault::kOpen, 'C', 1)) << "one too many";
+    int h = dos::DosOpen("C:\\A.TXT", dos::kOpenRead);
+    EXPECT_GE(h, 0) << "the refused fault is not held";
+    dos::DosClose(h);
+    machine::ClearFaults();
+    EXPECT_TRUE(machine::InjectFault(machine::Fault::kOpen, 'C', 1)) << "room again";
+    EXPECT_FALSE(machine::InjectFault(machine::Fault::kOpen, '1', 1)) << "no drive letter";
+}
+
+TEST_F(FaultsTest, UnreachedFaultsAreListedInTheirOrder) {
+    ASSERT_TRUE(machine::InjectFault(machine::Fault::kOpen, 'c', 2, false, dos::kErrAccessDenied));
+    ASSERT_TRUE(machine::InjectFault(machine::Fault::kDelete, 'D', 1, true));
+    ASSERT_TRUE(machine::InjectFault(machine::Fault::kOpen, 'C', 1));
+    auto unreached = machine::UnreachedFaults();
+    ASSERT_EQ(unreached.size(), 3u);
+    EXPECT_EQ(unreached[0].letter, 'C');
+    EXPECT_EQ(unreached[0].nth, 2);
+    EXPECT_EQ(unreached[0].dosError, dos::kErrAccessDenied);
+    EXPECT_TRUE(unreached[1].fromThenOn);
+    EXPECT_EQ(dos::DosOpen("C:\\A.TXT", dos::kOpenRead), -1);  // the third fault
+    unreached = machine::UnreachedFaults();
+    ASSERT_EQ(unreached.size(), 2u);
+    EXPECT_EQ(unreached[0].kind, machine::Fault::kOpen);
+    EXPECT_EQ(unreached[0].nth, 2);
+    EXPECT_EQ(unreached[1].kind, machine::Fault::kDelete);
+}
+
+TEST_F(FaultsTest, KindNamesRoundTrip) {
+    const char* names[] = {"open",   "create", "read",   "write", "seek", "size",
+                           "close",  "delete", "rename", "mkdir", "date"};
+    ASSERT_EQ(std::size(names), static_cast<size_t>(machine::kFaultKinds));
+    for (int kind = 0; kind < machine::kFaultKinds; ++kind) {
+        machine::Fault fault{};
+        ASSERT_TRUE(machine::FaultKindFromName(names[kind], &fault)) << names[kind];
+        EXPECT_EQ(static_cast<int>(fault), kind);
+        EXPECT_STREQ(machine::FaultKindName(fault), names[kind]);
+    }
+    machine::Fault fault{};
+    EXPECT_FALSE(machine::FaultKindFromName("Read", &fault));
+    EXPECT_FALSE(machine::FaultKindFromName("", &fault));
 }
 
 }  // namespace
