@@ -111,7 +111,8 @@ TEST_F(FaultsTest, AFailedCloseOfAWrittenFileLosesWhatWasWritten) {
         WriteHostFile(c + "/A.TXT", "abc");
         machine::ClearFaults();
         ASSERT_TRUE(machine::InjectFault(machine::Fault::kClose, 'C', 1));
-        int h = k.create ? dos::DosCreate("C:\\A.TXT", 0) : dos::DosOpen("C:\\A.TXT", dos::kOpenReadWrite);
+        int h = k.create ? dos::DosCreate("C:\\A.TXT", 0)
+                         : dos::DosOpen("C:\\A.TXT", dos::kOpenReadWrite);
         ASSERT_GE(h, 0);
         ASSERT_EQ(dos::DosSeek(h, 0, dos::kSeekEnd), k.create ? 0 : 3);
         ASSERT_EQ(dos::DosWrite(h, "defg", 4), 4);
