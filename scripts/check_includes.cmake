@@ -1,5 +1,7 @@
 # Fails when an include crosses a layer the wrong way:
-#   src/machine    includes only the machine's own headers (it never names the
+#   src/basics     neutral bounded-text helpers: includes only its own and
+#                  standard headers; every layer may include it;
+#   src/machine    includes only the machine's own headers and the basics (it never names the
 #                  frontends, the launcher or the program above it);
 #   src/frontends  the machine's and its own;
 #   src/launcher   the machine's, the frontends' and its own;
@@ -22,13 +24,15 @@ function(check_quoted file pattern what)
   set(bad "${bad}" PARENT_SCOPE)
 endfunction()
 foreach(f ${sources})
-  if(f MATCHES "/src/machine/")
-    check_quoted(${f} "^machine/[^/]+$" "the machine includes only its own")
+  if(f MATCHES "/src/basics/")
+    check_quoted(${f} "^basics/[^/]+$" "the basics include nothing of any layer")
+  elseif(f MATCHES "/src/machine/")
+    check_quoted(${f} "^(machine|basics)/[^/]+$" "the machine includes only its own")
     continue()
   elseif(f MATCHES "/src/frontends/")
-    check_quoted(${f} "^(machine|frontends)/[^/]+$" "a frontend includes the machine and frontends")
+    check_quoted(${f} "^(machine|frontends|basics)/[^/]+$" "a frontend includes the machine and frontends")
   elseif(f MATCHES "/src/launcher/")
-    check_quoted(${f} "^(machine|frontends|launcher)/[^/]+$" "the launcher includes nothing of the program")
+    check_quoted(${f} "^(machine|frontends|launcher|basics)/[^/]+$" "the launcher includes nothing of the program")
   elseif(NOT f MATCHES "/(src/app|tools)/")
     check_quoted(${f} "^(driver|inf|console|ui|copy|expand|config|basics|machine)/[^/]+$"
       "the program includes no frontend, launcher or app header")

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/copy_error.h"
 #include "copy/path_utils.h"
 #include "inf/symbols.h"
@@ -21,15 +22,6 @@ constexpr int16_t kNonVitalFlag = 8;
 
 enum CopyOutcome { kCopied, kCopyAgain, kCopyGivenUp };
 
-void CopyCut(char* destination, const char* source, size_t size) {
-    size_t length = source == nullptr ? 0 : std::strlen(source);
-    if (length > size - 1)
-        length = size - 1;
-    if (length > 0)
-        std::memcpy(destination, source, length);
-    destination[length] = '\0';
-}
-
 void CloseFiles() {
     if (edit.target != nullptr)
         dos::FileClose(edit.target);
@@ -40,8 +32,8 @@ void CloseFiles() {
 }
 
 void RestoreVariables() {
-    SetVariable("DPATH", edit.savedDpath);
-    SetVariable("SPATH", edit.savedSpath);
+    RestoreVariable("DPATH", edit.savedDpath);
+    RestoreVariable("SPATH", edit.savedSpath);
 }
 
 // Every way out but success: the files closed, the copy put in the place of
@@ -177,10 +169,12 @@ int EditIniFile(const char* directory, const char* name, LineEditCallback callba
     AbandonIniEdit();
     const bool nonVital = (flags & kNonVitalFlag) != 0;
     edit = kIniEditInitial;
-    CopyCut(edit.targetPath, JoinPath(directory, name), sizeof edit.targetPath);
-    CopyCut(edit.tempPath, JoinPath(directory, kIniTempName), sizeof edit.tempPath);
-    CopyCut(edit.savedDpath, GetVariable("DPATH"), sizeof edit.savedDpath);
-    CopyCut(edit.savedSpath, GetVariable("SPATH"), sizeof edit.savedSpath);
+    // JoinPath's result always fits; a path it refused is empty, and an
+    // empty path fails every open.
+    (void)BoundedStrCopy(edit.targetPath, JoinPath(directory, name), kPathBufferSize);
+    (void)BoundedStrCopy(edit.tempPath, JoinPath(directory, kIniTempName), kPathBufferSize);
+    edit.savedDpath = SaveVariable("DPATH");
+    edit.savedSpath = SaveVariable("SPATH");
     SetVariable("SPATH", directory);
     SetVariable("DPATH", directory);
     SetVariable("SFILE", name);
@@ -213,13 +207,13 @@ int EditIniFile(const char* directory, const char* name, LineEditCallback callba
 void BlankKeyLine(char* line, const void* context, int* done, int* atEnd) {
     const IniKeyPair* pair = static_cast<const IniKeyPair*>(context);
     if (*atEnd != 0) {
-        CopyCut(line, pair->replacement, kIniLineSize);
+        (void)BoundedStrCopy(line, pair->replacement, kIniLineSize);  // a short constant
         *atEnd = 0;
         *done = 1;
         return;
     }
     char upper[kIniKeyLineCopySize];
-    CopyCut(upper, line, sizeof upper);
+    (void)BoundedStrCopy(upper, line, kIniKeyLineCopySize);  // a line of kIniLineSize always fits
     for (char* p = upper; *p != '\0'; p++) {
         if (*p >= 'a' && *p <= 'z')
             *p = static_cast<char>(*p - ('a' - 'A'));
@@ -230,7 +224,7 @@ void BlankKeyLine(char* line, const void* context, int* done, int* atEnd) {
     while (*first == ' ' || *first == '\t') first++;
     if (*first == ';')
         return;
-    CopyCut(line, pair->replacement, kIniLineSize);
+    (void)BoundedStrCopy(line, pair->replacement, kIniLineSize);
     *done = 1;
 }
 

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "driver/shared_types.h"  // kPathBufferSize
+#include "basics/bounded_text.h"
+#include "inf/symbols.h"
 #include "machine/dos_stdio.h"
 
 constexpr int kIniLineSize = 200;         // a chunk of at most 199 characters
@@ -60,8 +61,8 @@ struct IniEditState {
     dos::DosFile* temp;
     char targetPath[kPathBufferSize];
     char tempPath[kPathBufferSize];
-    char savedDpath[kPathBufferSize];
-    char savedSpath[kPathBufferSize];
+    SavedVariable savedDpath;
+    SavedVariable savedSpath;
 };
 constexpr IniEditState kIniEditInitial{};
 void ResetIniEditor();

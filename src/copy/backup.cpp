@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/copy_buffer.h"
-#include "copy/copy_flags.h"
 #include "copy/copy_error.h"
+#include "copy/copy_flags.h"
 #include "copy/path_utils.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
@@ -14,21 +15,6 @@
 namespace {
 
 constexpr char kBackupExtension[] = ".BAK";
-
-// A copy of a variable's value, kept across the dialogs that change it.
-struct SavedVariable {
-    char value[kPathBufferSize];
-    bool present;
-};
-
-void Save(const char* name, SavedVariable* saved) {
-    const char* value = GetVariable(name);
-    saved->present = value != nullptr && BoundedStrCopy(saved->value, value, kPathBufferSize);
-}
-
-void Restore(const char* name, const SavedVariable& saved) {
-    SetVariable(name, saved.present ? saved.value : nullptr);
-}
 
 bool Join(char* out, const char* directory, const char* name) {
     return BoundedStrCopy(out, JoinPath(directory, name), kPathBufferSize) && out[0] != '\0';
@@ -120,12 +106,10 @@ int BackupFile(const char* directory, const char* name, int16_t flags) {
         return 0;
     std::strcat(backupName, kBackupExtension);
 
-    SavedVariable dpath;
-    SavedVariable spath;
-    Save("DPATH", &dpath);
-    Save("SPATH", &spath);
+    SavedVariable dpath = SaveVariable("DPATH");
+    SavedVariable spath = SaveVariable("SPATH");
     int result = CopyFileInDir(directory, name, backupName, flags);
-    Restore("DPATH", dpath);
-    Restore("SPATH", spath);
+    RestoreVariable("DPATH", dpath);
+    RestoreVariable("SPATH", spath);
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "console/keyboard.h"
 #include "copy/copy_buffer.h"
 #include "copy/copy_error.h"
@@ -398,15 +399,16 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
         std::memmove(copy.destinationName, copy.destinationName + 1,
                      std::strlen(copy.destinationName));
     }
-    // A source that does not fit fails to open, as DOS would fail it.
+    // A source that does not fit fails to open, as DOS would fail it: a
+    // joined path refused stays empty.
     if (CopyArgument(copy.sourceDirectory, sourceDirectory) &&
         CopyArgument(copy.sourceName, sourceName)) {
-        BoundedStrCopy(copy.plainPath, JoinPath(copy.sourceDirectory, copy.sourceName),
-                       kPathBufferSize);
+        (void)BoundedStrCopy(copy.plainPath, JoinPath(copy.sourceDirectory, copy.sourceName),
+                             kPathBufferSize);
         char packedName[kPathBufferSize];
         if (PackedName(copy.sourceName, packedName, sizeof packedName)) {
-            BoundedStrCopy(copy.packedPath, JoinPath(copy.sourceDirectory, packedName),
-                           kPathBufferSize);
+            (void)BoundedStrCopy(copy.packedPath, JoinPath(copy.sourceDirectory, packedName),
+                                 kPathBufferSize);
         }
     }
 

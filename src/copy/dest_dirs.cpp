@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/copy_engine.h"
 #include "copy/copy_error.h"
 #include "copy/disk_prompts.h"
@@ -33,21 +34,6 @@ bool IsFullPath(const char* path) {
             return false;
     }
     return true;
-}
-
-// A copy of a variable's value, kept across dialogs that set it.
-struct SavedVariable {
-    char value[kPathBufferSize];
-    bool present;
-};
-
-void Save(const char* name, SavedVariable* saved) {
-    const char* value = GetVariable(name);
-    saved->present = value != nullptr && BoundedStrCopy(saved->value, value, kPathBufferSize);
-}
-
-void Restore(const char* name, const SavedVariable& saved) {
-    SetVariable(name, saved.present ? saved.value : nullptr);
 }
 
 }  // namespace
@@ -85,10 +71,8 @@ int EnsureDestDir(const char* directory) {
         SetVariable("SECTION", directory);
         FatalError(kMsgBadFullPath, kExitBadFullPath);
     }
-    SavedVariable dpath;
-    SavedVariable diskName;
-    Save("DPATH", &dpath);
-    Save("DISKNAME", &diskName);
+    SavedVariable dpath = SaveVariable("DPATH");
+    SavedVariable diskName = SaveVariable("DISKNAME");
     // One removable drive for both: the directory goes on the destination
     // disk.
     if (SameDriveMode(SourcePath, DestPath)) {
@@ -106,8 +90,8 @@ int EnsureDestDir(const char* directory) {
         SetVariable("DPATH", target);
         CopyError(kCopyErrorCreateDir, false);
     }
-    Restore("DPATH", dpath);
-    Restore("DISKNAME", diskName);
+    RestoreVariable("DPATH", dpath);
+    RestoreVariable("DISKNAME", diskName);
     return 1;
 }
 

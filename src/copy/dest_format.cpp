@@ -14,35 +14,14 @@
 
 namespace {
 
-// A variable's value kept across a prompt, as a copy: the prompt may free
-// the text the variable held. DISKNAME comes from a list row's quoted text.
-constexpr int kKeptValueSize = kListTextMax + 1;
-
-struct KeptValue {
-    bool present;
-    char text[kKeptValueSize];
-};
-
-KeptValue Keep(int variable) {
-    KeptValue kept{};
-    const char* value = VariableValueAt(variable);
-    kept.present = value != nullptr;
-    if (value != nullptr) {
-        std::strncpy(kept.text, value, sizeof kept.text - 1);
-        kept.text[sizeof kept.text - 1] = '\0';
-    }
-    return kept;
-}
-
-void PutBack(int variable, const KeptValue& kept) {
-    SetVariableAt(variable, kept.present ? kept.text : nullptr);
-}
+// DISKNAME, kept across the prompt below, comes from a list row's quoted text.
+static_assert(kListTextMax + 1 <= kSavedValueSize);
 
 // The system disk (source disk 0, the one with COMMAND.COM) in the other
 // floppy drive; its drive ("A:" or "B:") into location.
 void AskForSystemDisk(char letter, char* location) {
-    KeptValue diskName = Keep(kVarDiskname);
-    KeptValue drive = Keep(kVarDrive);
+    SavedVariable diskName = SaveVariableAt(kVarDiskname);
+    SavedVariable drive = SaveVariableAt(kVarDrive);
     char sourcePath[kPathBufferSize];
     std::memcpy(sourcePath, SourcePath, sizeof sourcePath);
     const char other[] = {letter == 'A' ? 'B' : 'A', ':', '\0'};
@@ -50,8 +29,8 @@ void AskForSystemDisk(char letter, char* location) {
     SetVariableAt(kVarDiskname, SourceDiskName(0));
     PromptSourceDisk(false, "COMMAND.COM", false);
     SetSourcePath(sourcePath);
-    PutBack(kVarDrive, drive);
-    PutBack(kVarDiskname, diskName);
+    RestoreVariableAt(kVarDrive, drive);
+    RestoreVariableAt(kVarDiskname, diskName);
     std::memcpy(location, other, sizeof other);
 }
 

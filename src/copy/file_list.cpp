@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/copy_engine.h"
 #include "copy/dest_dirs.h"
 #include "copy/disk_prompts.h"
@@ -45,7 +46,7 @@ void AddMatch(MatchList* list, const char* name) {
         list->names = names;
         list->capacity = capacity;
     }
-    BoundedStrCopy(list->names[list->count], name, kFoundNameSize);
+    (void)BoundedStrCopy(list->names[list->count], name, kFoundNameSize);  // a found 8.3 name
     list->count++;
 }
 

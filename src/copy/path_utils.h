@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "driver/shared_types.h"  // kPathBufferSize
+#include "basics/bounded_text.h"
 
 constexpr int kSplitDriveSize = 3;   // "X:"
 constexpr int kSplitPartSize = 144;  // directory, base name, extension

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/path_utils.h"
 #include "driver/install_flow.h"
 #include "machine/dos_files.h"
@@ -21,15 +22,6 @@ constexpr uint64_t kLargestOffset = 0xFFFFFFFFu;
 constexpr char kIdentifier[] = "CV_LUMHELP";
 constexpr int kIdentifierRest = 9;  // the characters after the first
 constexpr char kExpectedDescription[] = "Corvane Help 3.0";
-
-void CopyCut(char* destination, const char* source) {
-    size_t length = source == nullptr ? 0 : std::strlen(source);
-    if (length > kPathBufferSize - 1)
-        length = kPathBufferSize - 1;
-    if (length > 0)
-        std::memcpy(destination, source, length);
-    destination[length] = '\0';
-}
 
 unsigned Word(const uint8_t* bytes) {
     return static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8;
@@ -136,9 +128,11 @@ const char* SubHelpDir() {
 }
 
 void SetSubHelpTexts(const char* path, const char* name, const char* dir) {
-    CopyCut(texts.subHelpPath, path);
-    CopyCut(texts.subHelpName, name);
-    CopyCut(texts.subHelpDir, dir);
+    // The texts go into the hand-over batch file: one too long for its
+    // buffer is left empty, never cut into another name.
+    (void)BoundedStrCopy(texts.subHelpPath, path, kPathBufferSize);
+    (void)BoundedStrCopy(texts.subHelpName, name, kPathBufferSize);
+    (void)BoundedStrCopy(texts.subHelpDir, dir, kPathBufferSize);
 }
 
 void ResetHelpPatch() {
@@ -200,7 +194,8 @@ int PatchHelpProgram(dos::DosFile* file, const char* moduleName, const char* des
 int CheckHelpProgram() {
     const char* copyName = FixedValue(kValueLlumhelpExe);
     char copyPath[kPathBufferSize];
-    CopyCut(copyPath, JoinPath(DestPath, copyName));
+    // JoinPath's refusal and this one leave an empty path, which is not opened.
+    (void)BoundedStrCopy(copyPath, JoinPath(DestPath, copyName), kPathBufferSize);
     dos::DosFile* file = copyPath[0] == '\0' ? nullptr : dos::FileOpen(copyPath, "r+b");
     if (file == nullptr)
         return 0;

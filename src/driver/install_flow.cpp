@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "console/keyboard.h"
 #include "copy/copy_engine.h"
 #include "copy/dest_dirs.h"
@@ -43,13 +44,12 @@ constexpr long kVersionOffset = 515;
 constexpr uint64_t kSpaceNeeded = 3ull * 1048576;
 constexpr int kFindNameSize = 13;  // "NAME.EXT" and the terminator
 
-void CopyCut(char* destination, const char* source) {
-    size_t length = source == nullptr ? 0 : std::strlen(source);
-    if (length > kPathBufferSize - 1)
-        length = kPathBufferSize - 1;
-    if (length > 0)
-        std::memmove(destination, source, length);
-    destination[length] = '\0';
+// Copies a path between the flow's buffers: every source is a buffer of
+// kPathBufferSize bytes (or a path the machine found, which fits one), so
+// only SetLumenDir's and SetLumenCoreDir's callers could pass a longer one,
+// which leaves the buffer empty instead of cut.
+void PathCopy(char* destination, const char* source) {
+    (void)BoundedStrCopy(destination, source, kPathBufferSize);
 }
 
 Screen* ScreenAt(int index) {
@@ -70,7 +70,7 @@ void AskPath(Screen* screen, char* buffer) {
 // directory + name exists (as a file or a directory).
 bool ExistsIn(const char* directory, const char* name) {
     char path[kPathBufferSize];
-    CopyCut(path, JoinPath(directory, name));
+    (void)BoundedStrCopy(path, JoinPath(directory, name), kPathBufferSize);  // empty: not found
     return path[0] != '\0' && PathExists(path);
 }
 
@@ -86,7 +86,7 @@ bool SearchLevel(char* dir, const char* pattern) {
     const bool here = dos::DosFindFirst(dir, 0, &probe) == 0;
     dir[length] = '\0';
     if (here) {
-        CopyCut(flow.foundDir, dir);
+        PathCopy(flow.foundDir, dir);
         return true;
     }
     if (length + 3 >= kPathBufferSize)
@@ -117,18 +117,18 @@ bool SearchLevel(char* dir, const char* pattern) {
 int FindLumen() {
     const char* found = ReadLumenVersion(flow.foundDir);
     char foundCopy[kPathBufferSize];
-    CopyCut(foundCopy, found);
+    PathCopy(foundCopy, found);
     for (int i = 0; flow.major != 3 && i < FixedDrives.count && FixedDrives.letters[i] != '\0';
          i++) {
         const char root[4] = {FixedDrives.letters[i], ':', '\\', '\0'};
         if (SearchTreeForFile(root, FixedValue(kValueLumverExe))) {
             found = ReadLumenVersion(flow.foundDir);
-            CopyCut(foundCopy, found);
+            PathCopy(foundCopy, found);
         }
     }
     if (flow.major != 3)
         return kScreenLumenHell;
-    CopyCut(flow.lumenDir, foundCopy);
+    PathCopy(flow.lumenDir, foundCopy);
     StripBackslash(flow.lumenDir);
     return kScreenLumenConfirm;
 }
@@ -155,7 +155,7 @@ void AskLumenDirectories(int question) {
             flow.coreDirAsked = true;
             AskLumenCoreDir(true);
         } else {
-            CopyCut(flow.lumenCoreDir, flow.lumenDir);
+            PathCopy(flow.lumenCoreDir, flow.lumenDir);
         }
         bool complete = false;
         while (!complete) {
@@ -188,7 +188,7 @@ bool DriveKnown(char letter) {
 // Step 9: the destination, until its drive letter is a drive the scan found.
 void AskDestination() {
     char entry[kPathBufferSize];
-    CopyCut(entry, DestPath);
+    PathCopy(entry, DestPath);
     while (true) {
         Screen* screen = ScreenAt(kScreenDirectory);
         ShowScreen(screen);
@@ -237,10 +237,10 @@ int16_t LumenMinor() {
     return flow.minor;
 }
 void SetLumenDir(const char* path) {
-    CopyCut(flow.lumenDir, path);
+    PathCopy(flow.lumenDir, path);
 }
 void SetLumenCoreDir(const char* path) {
-    CopyCut(flow.lumenCoreDir, path);
+    PathCopy(flow.lumenCoreDir, path);
 }
 
 void TakeFixedValues() {
@@ -268,7 +268,7 @@ const char* ReadLumenVersion(const char* directory) {
     if (dir == nullptr)
         return nullptr;
     char path[kPathBufferSize];
-    CopyCut(path, JoinPath(dir, FixedValue(kValueLumverExe)));
+    (void)BoundedStrCopy(path, JoinPath(dir, FixedValue(kValueLumverExe)), kPathBufferSize);
     dos::DosFile* file = path[0] == '\0' ? nullptr : dos::FileOpen(path, "rb");
     if (file == nullptr)
         return nullptr;
@@ -305,10 +305,10 @@ void AskLumenCoreDir(bool first) {
     ShowScreen(screen);
     const char* onPath = FindOnPath(FixedValue(kValueLumhelpExe));
     if (onPath != nullptr) {
-        CopyCut(flow.lumenCoreDir, onPath);
+        PathCopy(flow.lumenCoreDir, onPath);
         StripBackslash(flow.lumenCoreDir);
     } else {
-        CopyCut(flow.lumenCoreDir, flow.lumenDir);
+        PathCopy(flow.lumenCoreDir, flow.lumenDir);
     }
     AskPath(screen, flow.lumenCoreDir);
 }

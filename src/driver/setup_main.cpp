@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "config/ini_editor.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"

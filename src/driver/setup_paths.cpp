@@ -76,18 +76,6 @@ const char* DiskPath(int disk) {
     return (path != nullptr && path[0] != '\0') ? path : nullptr;
 }
 
-int BoundedStrCopy(char* destination, const char* source, int size) {
-    if (size <= 0)
-        return 0;
-    size_t length = source != nullptr ? std::strlen(source) : 0;
-    if (source == nullptr || length >= static_cast<size_t>(size)) {
-        destination[0] = '\0';
-        return 0;
-    }
-    std::memcpy(destination, source, length + 1);
-    return 1;
-}
-
 namespace {
 
 int SetPath(char* buffer, const char* path) {

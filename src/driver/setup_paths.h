@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/shared_types.h"
+#include "basics/bounded_text.h"
 
 struct InfListRow;
 
@@ -37,7 +37,3 @@ void ResetSetupPaths();
 void BuildDiskPathTable();
 // The table's path for disk, null for none or a disk outside the table.
 const char* DiskPath(int disk);
-
-// Copies source into destination of size bytes when it fits: 1; otherwise
-// destination becomes empty: 0.
-int BoundedStrCopy(char* destination, const char* source, int size);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "inf/chars.h"
@@ -126,9 +127,9 @@ void FatalScreen(const Screen* screen, int code) {
     const char* line = screen != nullptr ? ScreenFirstTextLine(screen) : nullptr;
     if (line == nullptr)
         FatalExit(nullptr, code);
-    // A longer line is cut; WriteText copes with a code cut in half.
-    std::strncpy(ScreenTextBuffer, line, kMessageBufferSize - 1);
-    ScreenTextBuffer[kMessageBufferSize - 1] = '\0';
+    // Shown and nothing else: a longer line is cut, on purpose; WriteText
+    // copes with a code cut in half.
+    CopyDisplayText(ScreenTextBuffer, line, kMessageBufferSize);
     FatalExit(ScreenTextBuffer, code);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "inf/fatal.h"
 #include "inf/near_strings.h"
 #include "machine/dos_memory.h"
@@ -283,4 +284,30 @@ const char* VariableValueAt(int index) {
         return nullptr;
     Variable* variable = Variables[index];
     return variable != nullptr ? variable->value : nullptr;
+}
+
+namespace {
+
+SavedVariable Saved(const char* value) {
+    SavedVariable saved{};
+    saved.present = value != nullptr && BoundedStrCopy(saved.value, value, kSavedValueSize);
+    return saved;
+}
+
+}  // namespace
+
+SavedVariable SaveVariable(const char* name) {
+    return Saved(GetVariable(name));
+}
+
+void RestoreVariable(const char* name, const SavedVariable& saved) {
+    SetVariable(name, saved.present ? saved.value : nullptr);
+}
+
+SavedVariable SaveVariableAt(int index) {
+    return Saved(VariableValueAt(index));
+}
+
+void RestoreVariableAt(int index, const SavedVariable& saved) {
+    SetVariableAt(index, saved.present ? saved.value : nullptr);
 }

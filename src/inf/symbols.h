@@ -112,3 +112,18 @@ void SetVariableAt(int index, const char* text);
 // The text of Variables entry index; null when there is no such entry or it
 // has no value.
 const char* VariableValueAt(int index);
+
+// A variable's value kept as a copy across dialogs and prompts that change
+// (or free) it, and put back after: a path or a list row's quoted text with
+// its terminator. A longer value is not kept (present false) and comes back
+// as no value, never cut.
+constexpr int kSavedValueSize = 161;
+struct SavedVariable {
+    char value[kSavedValueSize];
+    bool present;
+};
+SavedVariable SaveVariable(const char* name);
+void RestoreVariable(const char* name, const SavedVariable& saved);
+// The same for Variables entry index.
+SavedVariable SaveVariableAt(int index);
+void RestoreVariableAt(int index, const SavedVariable& saved);

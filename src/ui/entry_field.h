@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/shared_types.h"  // kPathBufferSize
+#include "basics/bounded_text.h"
 // A field's buffer holds the typed characters, one character a validator may
 // append (the path check's backslash) and the terminator.
 constexpr int kFieldSpare = 2;

@@ -161,6 +161,24 @@ TEST(FlowParts, CheckHelpProgramAndItsTexts) {
     }
 }
 
+// A help program's text too long for its buffer (it goes into the hand-over
+// batch file) is left empty, never cut into a shorter name; so is a Lumen
+// directory too long for a path buffer.
+TEST(FlowParts, TextsTooLongAreRefusedNotCut) {
+    const std::string longest(kPathBufferSize - 1, 'P');
+    const std::string tooLong(kPathBufferSize, 'P');
+    SetSubHelpTexts(longest.c_str(), tooLong.c_str(), "C:\\DEST\\");
+    EXPECT_EQ(SubHelpPath(), longest);
+    EXPECT_STREQ(SubHelpName(), "");
+    EXPECT_STREQ(SubHelpDir(), "C:\\DEST\\");
+    SetLumenDir(longest.c_str());
+    SetLumenCoreDir(tooLong.c_str());
+    EXPECT_EQ(LumenDir(), longest);
+    EXPECT_STREQ(LumenCoreDir(), "");
+    ResetHelpPatch();
+    ResetInstallFlow();
+}
+
 TEST(FlowParts, BackslashHelpers) {
     const struct {
         const char* path;

@@ -155,6 +155,46 @@ TEST(InfDispatch, VariablesSetAndGet) {
     EXPECT_EQ(outcome.result, "none A.TXT A.TXT LUM.COM LUM.COM cleared bounds");
 }
 
+// A saved value comes back exactly, an absent one as absent, and one longer
+// than the record holds as absent: never cut.
+TEST(InfDispatch, SavedVariablesComeBackWholeOrNotAtAll) {
+    auto outcome = Load("saved_variables", Macros(4), [] {
+        std::string t;
+        const std::string longest(kSavedValueSize - 1, 'L');
+        const std::string tooLong(kSavedValueSize, 'X');
+        struct Case {
+            const char* value;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {"C:\\DEST\\", "C:\\DEST\\"},
+            {nullptr, nullptr},
+            {"", ""},
+            {longest.c_str(), longest.c_str()},
+            {tooLong.c_str(), nullptr},
+        };
+        for (const Case& c : cases) {
+            SetVariable("DPATH", c.value);
+            SavedVariable byName = SaveVariable("DPATH");
+            SavedVariable byIndex = SaveVariableAt(5);  // DPATH
+            SetVariable("DPATH", "changed");
+            RestoreVariable("DPATH", byName);
+            const char* restored = GetVariable("DPATH");
+            SetVariable("DPATH", "changed");
+            RestoreVariableAt(5, byIndex);
+            const char* restoredAt = VariableValueAt(5);
+            for (const char* got : {restored, restoredAt}) {
+                bool same = (got == nullptr && c.expected == nullptr) ||
+                            (got != nullptr && c.expected != nullptr &&
+                             std::string(got) == c.expected);
+                t += same ? "+" : "-";
+            }
+        }
+        return t;
+    });
+    EXPECT_EQ(outcome.result, "++++++++++");
+}
+
 TEST(InfDispatch, SetFixedVariableBeyondDefined) {
     auto outcome = Load("fixed_beyond", Macros(4), [] {
         inf_test::StartUpColors();
