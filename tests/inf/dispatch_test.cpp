@@ -167,11 +167,8 @@ TEST(InfDispatch, SavedVariablesComeBackWholeOrNotAtAll) {
             const char* expected;
         };
         const Case cases[] = {
-            {"C:\\DEST\\", "C:\\DEST\\"},
-            {nullptr, nullptr},
-            {"", ""},
-            {longest.c_str(), longest.c_str()},
-            {tooLong.c_str(), nullptr},
+            {"C:\\DEST\\", "C:\\DEST\\"},       {nullptr, nullptr},         {"", ""},
+            {longest.c_str(), longest.c_str()}, {tooLong.c_str(), nullptr},
         };
         for (const Case& c : cases) {
             SetVariable("DPATH", c.value);
@@ -184,9 +181,9 @@ TEST(InfDispatch, SavedVariablesComeBackWholeOrNotAtAll) {
             RestoreVariableAt(5, byIndex);
             const char* restoredAt = VariableValueAt(5);
             for (const char* got : {restored, restoredAt}) {
-                bool same = (got == nullptr && c.expected == nullptr) ||
-                            (got != nullptr && c.expected != nullptr &&
-                             std::string(got) == c.expected);
+                bool same =
+                    (got == nullptr && c.expected == nullptr) ||
+                    (got != nullptr && c.expected != nullptr && std::string(got) == c.expected);
                 t += same ? "+" : "-";
             }
         }
