@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/path_utils.h"
-#include "driver/shared_types.h"
 
 namespace fs = std::filesystem;
 
