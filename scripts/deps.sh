@@ -2,7 +2,7 @@
 # Sourced by the build and test scripts; a script may name more packages of its
 # own in cvsetup_extra before sourcing.
 cvsetup_need=()
-for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libncurses-dev tmux \
+for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libncurses-dev tmux mtools dosfstools \
   ${cvsetup_extra[@]+"${cvsetup_extra[@]}"}; do
   dpkg -s "$pkg" >/dev/null 2>&1 || cvsetup_need+=("$pkg")
 done
