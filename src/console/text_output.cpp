@@ -137,79 +137,192 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// One piece of marked-up text: a character to write, a colour code, or a
+// reference to a variable's value.
+enum TokenKind { kTokenEnd, kTokenChar, kTokenColors, kTokenValue };
+struct TextToken {
+    TokenKind kind;
+    char c;            // kTokenChar
+    ColorPair colors;  // kTokenColors: what the code passes to SetColors
+    int index;         // kTokenValue
+};
+
+// The token at *p, moving *p past it. A %nnn is a reference only when
+// references expands (below the depth limit); otherwise it is written as it
+// stands. A '%' or '^' that does not begin a code is written as it stands,
+// and the character after it is taken on its own.
+TextToken NextToken(const char** p, bool references) {
+    const char* s = *p;
+    TextToken token = {kTokenChar, s[0], {kKeepColor, kKeepColor}, 0};
+    if (s[0] == '\0') {
+        token.kind = kTokenEnd;
+        return token;
+    }
+    *p = s + 1;
+    if (s[0] == '%') {
+        if (s[1] == '%') {
+            *p = s + 2;
+        } else if (references && IsDigit(s[1]) && IsDigit(s[2]) && IsDigit(s[3])) {
+            token.kind = kTokenValue;
+            token.index = (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+            *p = s + 4;
+        }
+    } else if (s[0] == '^') {
+        const char code = s[1];
+        if (code == '^') {
+            *p = s + 2;
+        } else if (code == '0') {
+            // Slot 1's colours, then the screen's own where it has them:
+            // one SetColors with the pair that the two leave.
+            token.kind = kTokenColors;
+            token.colors = ColorSlots[kSlotScreen];
+            if (ScreenColors.foreground != kKeepColor)
+                token.colors.foreground = ScreenColors.foreground;
+            if (ScreenColors.background != kKeepColor)
+                token.colors.background = ScreenColors.background;
+            *p = s + 2;
+        } else if (code >= '1' && code <= '9') {
+            // An entry the script left undefined (0xFF) changes no colour
+            // but still returns to normal orientation.
+            token.kind = kTokenColors;
+            token.colors = NumberedColors[code - '0'];
+            *p = s + 2;
+        }
+    }
+    return token;
+}
+
+// What writing a value does, seen from outside it: the cells it fills
+// (kCellsBeyondScreen standing for more than the screen has) and the
+// colours its codes leave in force.
+constexpr int16_t kCellsBeyondScreen = kScreenCells + 1;
+struct ValueEffect {
+    int16_t cells;
+    ColorPair colors;  // kKeepColor where no code set that component
+    bool setsColors;   // some code ran (each returns to normal orientation)
+};
+constexpr ValueEffect kNoEffect = {0, {kKeepColor, kKeepColor}, false};
+
+// first, then second.
+ValueEffect Then(ValueEffect first, const ValueEffect& second) {
+    first.cells = static_cast<int16_t>(first.cells + second.cells > kCellsBeyondScreen
+                                           ? kCellsBeyondScreen
+                                           : first.cells + second.cells);
+    if (second.colors.foreground != kKeepColor)
+        first.colors.foreground = second.colors.foreground;
+    if (second.colors.background != kKeepColor)
+        first.colors.background = second.colors.background;
+    first.setsColors = first.setsColors || second.setsColors;
+    return first;
+}
+
+// The effect of each value at each depth, found once per WriteText: a value
+// that names others many times over, eight levels deep, would otherwise be
+// walked once for every path to it. Entries count as found when their stamp
+// is the current one.
+constexpr int kReferenceCount = 1000;  // %000 to %999
+struct ValueEffectCache {
+    ValueEffect effects[kReferenceCount][kValueDepthMax];
+    uint16_t stamps[kReferenceCount][kValueDepthMax];
+    uint16_t current;
+};
+ValueEffectCache effectCache = {};
+
+void StartEffectCache() {
+    if (++effectCache.current == 0) {
+        for (auto& row : effectCache.stamps) {
+            for (uint16_t& stamp : row) stamp = 0;
+        }
+        effectCache.current = 1;
+    }
+}
+
+// The effect of variable index's value written depth values deep (1 to
+// kValueDepthMax). Calls itself once per level, at most kValueDepthMax
+// deep.
+ValueEffect EffectOfValue(int index, int depth) {
+    const char* value = VariableValueAt(index);
+    if (value == nullptr || index < 0 || index >= kReferenceCount || depth < 1 ||
+        depth > kValueDepthMax)
+        return kNoEffect;
+    uint16_t& stamp = effectCache.stamps[index][depth - 1];
+    ValueEffect& effect = effectCache.effects[index][depth - 1];
+    if (stamp == effectCache.current)
+        return effect;
+    ValueEffect total = kNoEffect;
+    const char* p = value;
+    for (TextToken token = NextToken(&p, depth < kValueDepthMax); token.kind != kTokenEnd;
+         token = NextToken(&p, depth < kValueDepthMax)) {
+        if (token.kind == kTokenChar) {
+            total = Then(total, {1, {kKeepColor, kKeepColor}, false});
+        } else if (token.kind == kTokenColors) {
+            total = Then(total, {0, token.colors, true});
+        } else {
+            total = Then(total, EffectOfValue(token.index, depth + 1));
+        }
+    }
+    effect = total;
+    stamp = effectCache.current;
+    return total;
+}
+
+void ApplyEffect(TextRun* run, const ValueEffect& effect) {
+    if (!effect.setsColors)
+        return;
+    FlushRun(run);
+    SetColors(effect.colors.foreground, effect.colors.background, 1);
+}
+
 // Screen text: every code acts, and so do the codes inside a variable's
 // value, a %nnn in it included, down to kValueDepthMax values deep; a %nnn
 // met deeper than that (a value that names itself, directly or through
 // others) is written as it stands. The values being written are kept on a
-// small stack of resume points, not by calling this again. A '%' or '^' that
-// does not begin a code is written as it stands, and the character after it
-// is taken on its own.
+// small stack of resume points.
+//
+// The work is bounded by the cells the text can fill, from the cursor to
+// the end of the screen: once they are used no more characters are made,
+// and a value that would write none (or is met after that) is not walked
+// but has the effect its codes have on the colours, so that a typed path of
+// many %nnn draws as fast as any other and leaves the colours right.
 void WriteMarkedUp(const char* text) {
+    StartEffectCache();
+    int16_t row = 0;
+    int16_t column = 0;
+    GetCursor(&row, &column);
+    int room = kScreenCells - (row * kConsoleColumns + column);
     TextRun run;
     run.length = 0;
     const char* resume[kValueDepthMax];
     int depth = 0;
     const char* p = text;
     for (;;) {
-        if (*p == '\0') {
+        const TextToken token = NextToken(&p, depth < kValueDepthMax);
+        if (token.kind == kTokenEnd) {
             if (depth == 0)
                 break;
             p = resume[--depth];
-            continue;
+        } else if (token.kind == kTokenChar) {
+            if (room > 0) {
+                AddToRun(&run, token.c);
+                --room;
+            }
+        } else if (token.kind == kTokenColors) {
+            FlushRun(&run);
+            SetColors(token.colors.foreground, token.colors.background, 1);
+        } else {
+            // A number beyond the table, or a variable without a value,
+            // writes nothing.
+            const char* value = VariableValueAt(token.index);
+            if (value == nullptr || *value == '\0')
+                continue;
+            const ValueEffect effect = EffectOfValue(token.index, depth + 1);
+            if (room > 0 && effect.cells > 0) {
+                resume[depth++] = p;
+                p = value;
+            } else {
+                ApplyEffect(&run, effect);
+            }
         }
-        char c = *p;
-        if (c == '%') {
-            if (p[1] == '%') {
-                AddToRun(&run, '%');
-                p += 2;
-                continue;
-            }
-            if (depth < kValueDepthMax && IsDigit(p[1]) && IsDigit(p[2]) && IsDigit(p[3])) {
-                int index = (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
-                p += 4;
-                // A number beyond the table, or a variable without a value,
-                // writes nothing.
-                const char* value = VariableValueAt(index);
-                if (value != nullptr && *value != '\0') {
-                    resume[depth++] = p;
-                    p = value;
-                }
-                continue;
-            }
-            AddToRun(&run, '%');
-            ++p;
-            continue;
-        }
-        if (c == '^') {
-            char code = p[1];
-            if (code == '^') {
-                AddToRun(&run, '^');
-                p += 2;
-                continue;
-            }
-            if (code == '0') {
-                FlushRun(&run);
-                SetColors(ColorSlots[kSlotScreen].foreground, ColorSlots[kSlotScreen].background,
-                          1);
-                SetColors(ScreenColors.foreground, ScreenColors.background, 1);
-                p += 2;
-                continue;
-            }
-            if (code >= '1' && code <= '9') {
-                FlushRun(&run);
-                const ColorPair& entry = NumberedColors[code - '0'];
-                // An entry the script left undefined (0xFF) changes no colour
-                // but still returns to normal orientation.
-                SetColors(entry.foreground, entry.background, 1);
-                p += 2;
-                continue;
-            }
-            AddToRun(&run, '^');
-            ++p;
-            continue;
-        }
-        AddToRun(&run, c);
-        ++p;
     }
     FlushRun(&run);
 }

@@ -244,6 +244,69 @@ TEST_F(WriteTextTest, ReferencesInsideValuesActToABoundedDepth) {
     }
 }
 
+// A typed destination made of many %nnn naming itself would be walked once
+// for every path through eight levels of itself (12 to the 8th power
+// values here, minutes of work): the screen fills, no more characters are
+// made, and the ^0 after it still acts.
+TEST_F(WriteTextTest, AValueNamingItselfManyTimesFillsTheScreenAndColoursStayRight) {
+    std::string path = "C:\\";
+    for (int i = 0; i < 12; ++i) path += "%005";
+    SetValue(5, path.c_str());
+    SetColorSlot(kSlotScreen, {7, 1});
+    SetScreenColors({0xFF, 0xFF});
+    SetNumberedColor(2, {14, 4});
+    SetCursor(3, 8);
+    WriteText("^2%005^0");
+    // Eight values deep the references stand as written.
+    std::string shown;
+    for (int i = 0; i < 8; ++i) shown += "C:\\";
+    shown += "%005%005";
+    EXPECT_EQ(CellText(3, 8, static_cast<int>(shown.size())), shown);
+    EXPECT_EQ(CellAt(3, 8).attribute, 0x4E);
+    EXPECT_EQ(CellAt(24, 79).attribute, 0x4E);
+    EXPECT_NE(CellAt(24, 79).character, '.');
+    // Cells before the cursor were not written over.
+    EXPECT_EQ(CellText(3, 0, 8), "........");
+    EXPECT_EQ(CurrentAttribute, 0x17);
+    SetCursor(0, 0);
+    WriteText("rest");
+    EXPECT_EQ(CellAt(0, 0).attribute, 0x17);
+}
+
+// Values that write nothing but colour codes, 24 references each over
+// eight levels (24 to the 7th power walks): no character to make, the colours of the last code in
+// force, and the text around them written.
+TEST_F(WriteTextTest, ValuesOfColourCodesOnlyActWithoutBeingWalked) {
+    for (int level = 0; level < 7; ++level) {
+        std::string value;
+        for (int i = 0; i < 24; ++i) value += "^1%0" + std::to_string(16 + level + 1);
+        SetValue(16 + level, value.c_str());
+    }
+    SetValue(23, "^3");
+    SetNumberedColor(1, {15, 4});
+    SetNumberedColor(3, {14, 2});
+    SetCursor(0, 0);
+    WriteText("a%016b");
+    EXPECT_EQ(Written(), "ab");
+    EXPECT_EQ(CellAt(0, 0).attribute, 0x17);
+    EXPECT_EQ(CellAt(0, 1).attribute, 0x2E);
+}
+
+// Text met once the screen is full is not written anywhere (a run that
+// ends on the last column leaves the cursor at the start of its row); its colour codes act, components an entry leaves
+// undefined keeping the colour before them.
+TEST_F(WriteTextTest, TextPastTheEndOfTheScreenOnlyActsOnTheColours) {
+    SetNumberedColor(1, {15, 4});
+    SetNumberedColor(4, {14, 0xFF});
+    SetValue(8, "v^1w^4");
+    SetCursor(24, 76);
+    WriteText("abcd^1efgh%008ij");
+    EXPECT_EQ(CellText(24, 76, 4), "abcd");
+    EXPECT_EQ(CellText(24, 0, 8), "........");
+    EXPECT_EQ(CellText(0, 0, 8), "........");
+    EXPECT_EQ(CurrentAttribute, 0x4E);
+}
+
 TEST_F(WriteTextTest, LongRunsAreWrittenInPieces) {
     // Far more plain characters than the run buffer holds: all of them come
     // out in order, continuing on the next rows, and nothing is overrun.
