@@ -5,6 +5,7 @@
 
 #include "basics/bounded_text.h"
 #include "console/keyboard.h"
+#include "copy/chunk_write.h"
 #include "copy/copy_buffer.h"
 #include "copy/copy_error.h"
 #include "copy/disk_prompts.h"
@@ -52,6 +53,7 @@ struct FileCopy {
     int output;
     uint16_t date;  // the source's, given to the destination at the end
     uint16_t time;
+    bool haveStamp;  // date and time could be read
     uint32_t bytesDone;    // bytes the destination holds
     uint32_t priorLength;  // what it held before this copy (Append)
     long sourceLength;     // the source's length in the first pass
@@ -67,9 +69,16 @@ void ShowProgress() {
     ShowScreen(Engine.progress);
 }
 
+// What a phase of the copy leads to: the next phase, the end of the copy
+// with the destination as it is, or the file given up (undone).
+enum class Next { kGoOn, kFinish, kGiveUp };
+
+// Closes a handle the copy holds. Only a source (read-only) or a
+// destination that is being given up is closed here: nothing written waits
+// in either, so a failed close loses nothing.
 void Close(int* handle) {
     if (*handle != -1)
-        dos::DosClose(*handle);
+        (void)dos::DosClose(*handle);
     *handle = -1;
 }
 
@@ -87,9 +96,24 @@ void AskForDestinationDisk(FileCopy* copy) {
     copy->destinationDiskIn = true;
 }
 
-// The file is given up: a destination this call made is deleted again, one
-// it appended to is cut back to its old length, so that nothing half
-// copied stays under the final name.
+// Takes back what this call did to the destination: a file it made is
+// deleted, one it appended to is cut back to its old length. A delete or
+// cut that fails here cannot be put to anyone (the user has given the file
+// up, or setup is ending): the next run replaces the file.
+void UndoDestination(FileCopy* copy) {
+    if (copy->destinationCreated) {
+        Close(&copy->output);
+        (void)dos::DosDelete(copy->destinationPath);
+        return;
+    }
+    if (copy->output == -1)
+        copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+    if (copy->output != -1)
+        (void)dos::DosChangeSize(copy->output, static_cast<long>(copy->priorLength));
+    Close(&copy->output);
+}
+
+// The file is given up: nothing half copied stays under the final name.
 int GiveUp(FileCopy* copy) {
     Engine.inProgress = nullptr;
     ReleaseCopyBuffer(&copy->buffer);
@@ -97,27 +121,45 @@ int GiveUp(FileCopy* copy) {
     if (copy->destinationOpened) {
         if (copy->sameDrive && !copy->destinationDiskIn)
             AskForDestinationDisk(copy);
-        if (copy->destinationCreated) {
-            Close(&copy->output);
-            dos::DosDelete(copy->destinationPath);
-        } else {
-            if (copy->output == -1)
-                copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
-            if (copy->output != -1)
-                dos::DosChangeSize(copy->output, static_cast<long>(copy->priorLength));
-        }
+        UndoDestination(copy);
     }
     Close(&copy->output);
     return 1;
 }
 
-// The error dialog; true when the user chose to retry (the progress screen
-// is then shown again before the step is repeated).
-bool Retry(FileCopy* copy, int16_t kind) {
-    if (CopyError(kind, copy->nonVital) != kCopyErrorRetry)
+// A fatal error in the middle of a file: the file is given up first, as
+// leaving setup gives it up, then the program ends. message null: out of
+// memory.
+[[noreturn]] void FatalMidFile(const char* message, int code) {
+    AbandonFileInProgress();
+    if (message == nullptr)
+        FatalNoMemory();
+    FatalError(message, code);
+}
+
+// The error dialog about a file on drive (the drive of the file concerned);
+// true when the user chose to retry (the progress screen is then shown
+// again before the step is repeated).
+bool Ask(FileCopy* copy, int16_t kind, char drive) {
+    if (CopyErrorOnDrive(kind, copy->nonVital, drive) != kCopyErrorRetry)
         return false;
     ShowProgress();
     return true;
+}
+
+bool AskAboutSource(FileCopy* copy, int16_t kind) {
+    // A source too long for its buffer is named by SourcePath's drive.
+    char drive = copy->sourceDirectory[0] != '\0' ? copy->sourceDirectory[0] : SourcePath[0];
+    return Ask(copy, kind, drive);
+}
+
+bool AskAboutDestination(FileCopy* copy, int16_t kind) {
+    return Ask(copy, kind, copy->destinationDirectory[0]);
+}
+
+// The chunk writer's question: a write error of the destination.
+bool AskWriteAgain(void* context, int16_t kind) {
+    return AskAboutDestination(static_cast<FileCopy*>(context), kind);
 }
 
 bool SameName(const char* a, const char* b) {
@@ -243,8 +285,9 @@ bool OpenDestination(FileCopy* copy) {
         long length = dos::DosSeek(copy->output, 0, dos::kSeekEnd);
         if (length < 0) {
             Close(&copy->output);
+            // An empty file just made; should it stay, the retry opens it.
             if (created)
-                dos::DosDelete(copy->destinationPath);
+                (void)dos::DosDelete(copy->destinationPath);
             return false;
         }
         copy->priorLength = copy->bytesDone = static_cast<uint32_t>(length);
@@ -295,6 +338,357 @@ bool CopyArgument(char* out, const char* text) {
     return text != nullptr && BoundedStrCopy(out, text, kPathBufferSize);
 }
 
+
+// ---- the phases of one file: source, destination, transfer, finish ----
+
+// Opens the source until it opens or the user gives the file up.
+Next OpenSourceAsking(FileCopy* copy) {
+    while (!OpenSource(copy)) {
+        if (!AskAboutSource(copy, kCopyErrorRead))
+            return Next::kGiveUp;
+    }
+    return Next::kGoOn;
+}
+
+// Tells a container from a plain file at the start of the open source. A
+// failed read or seek and a broken header are read errors of the source;
+// retry opens the file again.
+Next DetectContainer(FileCopy* copy) {
+    for (;;) {
+        int16_t found = OpenPacked(copy->input);
+        if (found >= 1) {
+            copy->dataStart = dos::DosTell(copy->input);
+            if (copy->dataStart >= 0) {
+                copy->compressed = true;
+                break;
+            }
+        } else if (found == kPackedNotContainer) {
+            copy->compressed = false;
+            break;
+        } else if (found == kPackedNoMemory) {
+            FatalMidFile(nullptr, 0);
+        }
+        if (!AskAboutSource(copy, kCopyErrorRead))
+            return Next::kGiveUp;
+        Close(&copy->input);
+        ReleasePacked();
+        Next next = OpenSourceAsking(copy);
+        if (next != Next::kGoOn)
+            return next;
+    }
+    if (copy->compressed) {
+        // The decoder takes buffers of its own.
+        if (!copy->sameDrive)
+            ReleaseCopyBuffer(&copy->buffer);
+        // The name is restored once, before the destination is made.
+        if (copy->restoreName && !copy->destinationOpened)
+            RestoreExtension(copy);
+    } else if (copy->buffer.data == nullptr) {
+        AllocateCopyBuffer(&copy->buffer);  // a file started again, plain now
+    }
+    return Next::kGoOn;
+}
+
+// The bytes of one pass: a plain chunk, or (same-drive mode) a compressed
+// one decoded into the copy buffer; outside same-drive mode a compressed
+// file is expanded whole by the transfer.
+Next ObtainChunk(FileCopy* copy, uint32_t* chunk) {
+    *chunk = 0;
+    for (;;) {
+        if (copy->sameDrive) {
+            long position = copy->compressed
+                                ? copy->dataStart
+                                : static_cast<long>(copy->bytesDone - copy->priorLength);
+            while (dos::DosSeek(copy->input, position, dos::kSeekSet) != position) {
+                if (!AskAboutSource(copy, kCopyErrorRead))
+                    return Next::kGiveUp;
+            }
+        }
+        if (!copy->compressed) {
+            if (AtEndOfFile(copy->input))
+                return Next::kGoOn;
+            int count = 0;
+            while ((count = dos::DosRead(copy->input, copy->buffer.data, copy->buffer.size)) <= 0) {
+                if (!AskAboutSource(copy, kCopyErrorRead))
+                    return Next::kGiveUp;
+            }
+            *chunk = static_cast<uint32_t>(count);
+            return Next::kGoOn;
+        }
+        if (!copy->sameDrive)
+            return Next::kGoOn;
+        int32_t count = ExpandToMemory(copy->input, copy->buffer.data, copy->buffer.size,
+                                       copy->bytesDone - copy->priorLength, 1);
+        if (count == kPackedNoMemory)
+            FatalMidFile(nullptr, 0);
+        // Nothing more with the source at its end is an empty last chunk;
+        // nothing otherwise is a failed read, decoded again from the start.
+        if (count > 0 || (count == 0 && AtEndOfFile(copy->input))) {
+            *chunk = static_cast<uint32_t>(count);
+            return Next::kGoOn;
+        }
+        if (!AskAboutSource(copy, kCopyErrorRead))
+            return Next::kGiveUp;
+    }
+}
+
+// Source phase of a pass: the source disk (same-drive mode), the open
+// source, in the first pass its stamp and container, then the chunk; in
+// same-drive mode the source is closed and the destination disk asked for.
+Next SourcePhase(FileCopy* copy, uint32_t* chunk, bool* atEnd) {
+    if (copy->sameDrive) {
+        // From the prompt on, the disk in the drive may be the source's:
+        // leaving setup there must not touch it.
+        copy->destinationDiskIn = false;
+        SetVariable("DISKNAME", SourceDiskName(CurrentSourceDisk()));
+        // After the first pass the destination disk is in the drive, and
+        // the copy made so far may have the source's name: disks are known
+        // only by their files, so the prompt is shown without the quiet
+        // check. Vital: it returns with the disk in (or ends setup).
+        (void)PromptSourceDiskWith(false, copy->sourceName, false,
+                                   copy->firstPass ? kPromptAllSteps : 0);
+    }
+    if (copy->firstPass || copy->sameDrive) {
+        Next next = OpenSourceAsking(copy);
+        if (next != Next::kGoOn)
+            return next;
+    }
+    if (!copy->firstPass && copy->sameDrive)
+        ShowProgress();
+    if (copy->firstPass) {
+        SetVariable("DFILE", copy->destinationName);
+        ShowProgress();
+        copy->haveStamp = dos::DosGetFileTime(copy->input, &copy->date, &copy->time) == 0;
+        Next next = DetectContainer(copy);
+        if (next != Next::kGoOn)
+            return next;
+    }
+    Next next = ObtainChunk(copy, chunk);
+    if (next != Next::kGoOn)
+        return next;
+    *atEnd = AtEndOfFile(copy->input);
+    // A full buffer may hide more output of the last input bytes: the last
+    // byte is produced again by the next pass, which then tells.
+    if (copy->sameDrive && copy->compressed && *chunk == copy->buffer.size && *atEnd) {
+        (*chunk)--;
+        *atEnd = false;
+    }
+    if (copy->sameDrive) {
+        Close(&copy->input);
+        AskForDestinationDisk(copy);
+        ShowProgress();
+    }
+    return Next::kGoOn;
+}
+
+// The first pass's destination: the row's rules for an existing file, then
+// the file made (or opened to append to).
+Next MakeDestination(FileCopy* copy) {
+    // Source and destination are one file (a destination typed as the
+    // source directory): it stays as it is.
+    if (!copy->sameDrive && SameName(copy->openedPath, copy->destinationPath))
+        return Next::kFinish;
+    if ((copy->flags & kCopyKeepExisting) != 0 &&
+        dos::DosAccess(copy->destinationPath, dos::kAccessExists) == 0) {
+        return Next::kFinish;
+    }
+    if (TimeStampCheckOn && (copy->flags & kCopyAskIfNewer) != 0) {
+        int probe = dos::DosOpen(copy->destinationPath, dos::kOpenRead);
+        if (probe != -1) {
+            uint16_t date = 0;
+            uint16_t time = 0;
+            // The source's stamp was kept: in same-drive mode its disk is
+            // out by now. An unreadable stamp is not newer.
+            bool newer = copy->haveStamp && dos::DosGetFileTime(probe, &date, &time) == 0 &&
+                         StampIsLater(date, time, copy->date, copy->time);
+            Close(&probe);
+            if (newer) {
+                if (CopyErrorOnDrive(kCopyErrorTimeStamp, copy->nonVital,
+                                     copy->destinationDirectory[0]) == kCopyErrorKeepNewer)
+                    return Next::kFinish;
+                ShowProgress();
+            }
+        }
+    }
+    // Unless appending, an existing destination is deleted first. The usual
+    // new file is simply made (the delete would find nothing).
+    bool append = (copy->flags & kCopyAppend) != 0;
+    bool made = !append && CreateDestination(copy);
+    bool exists = !made && dos::DosLastError() == dos::kErrFileExists;
+    if (!append && !made && !exists) {
+        if (!AskAboutDestination(copy, kCopyErrorCreate))
+            return Next::kGiveUp;
+    } else if (!append && exists) {
+        bool gone = dos::DosDelete(copy->destinationPath) == 0 ||
+                    dos::DosLastError() == dos::kErrFileNotFound;
+        while (!gone && dos::DosAccess(copy->destinationPath, dos::kAccessExists) == 0) {
+            if (!AskAboutDestination(copy, kCopyErrorReadOnly))
+                return Next::kFinish;
+            // The existence test of the loop tells whether these worked.
+            unsigned attributes = 0;
+            if (dos::DosGetAttributes(copy->destinationPath, &attributes) == 0)
+                (void)dos::DosSetAttributes(
+                    copy->destinationPath, attributes & ~static_cast<unsigned>(dos::kAttrReadOnly));
+            (void)dos::DosDelete(copy->destinationPath);
+        }
+    }
+    while (copy->output == -1 && !OpenDestination(copy)) {
+        if (!AskAboutDestination(copy, kCopyErrorCreate))
+            return Next::kGiveUp;
+    }
+    return Next::kGoOn;
+}
+
+// Destination phase of a pass: made in the first; in a later same-drive
+// pass opened again and positioned after what it holds.
+Next DestinationPhase(FileCopy* copy) {
+    if (copy->firstPass)
+        return MakeDestination(copy);
+    if (!copy->sameDrive)
+        return Next::kGoOn;
+    while (!ReopenDestination(copy)) {
+        if (!AskAboutDestination(copy, kCopyErrorCreate))
+            return Next::kGiveUp;
+    }
+    const long at = static_cast<long>(copy->bytesDone);
+    while (dos::DosSeek(copy->output, at, dos::kSeekSet) != at) {
+        if (!AskAboutDestination(copy, kCopyErrorRead))
+            return Next::kGiveUp;
+    }
+    return Next::kGoOn;
+}
+
+// The destination cut back to at and positioned there, for an expansion
+// made again.
+bool PutDestinationBack(FileCopy* copy, long at) {
+    return dos::DosChangeSize(copy->output, at) == 0 &&
+           dos::DosSeek(copy->output, at, dos::kSeekSet) == at;
+}
+
+// A compressed file outside same-drive mode, expanded whole into the
+// destination. A short write or an output that could not be put back is the
+// destination's fault (a write error; retry expands again from the data);
+// a decoding failure, a read error or a stream that disagrees with its
+// header, is the source's (a read error; retry starts the file again: the
+// source opened and recognised anew). *written: the bytes expanded, 0 when
+// the file turned out plain on its second opening.
+Next ExpandWhole(FileCopy* copy, uint32_t* written, bool* atEnd) {
+    const long outStart = static_cast<long>(copy->bytesDone);
+    for (;;) {
+        int32_t count = ExpandToFile(copy->input, copy->output, kExpandNoLimit, 0, 1);
+        if (count >= 0) {
+            *written = static_cast<uint32_t>(count);
+            *atEnd = true;
+            return Next::kGoOn;
+        }
+        if (count == kPackedNoMemory)
+            FatalMidFile(nullptr, 0);
+        if (count == kPackedBadOutput || count == kPackedOutputPosition) {
+            if (!AskAboutDestination(copy, kCopyErrorWrite))
+                return Next::kGiveUp;
+            if (dos::DosSeek(copy->input, copy->dataStart, dos::kSeekSet) != copy->dataStart ||
+                !PutDestinationBack(copy, outStart)) {
+                FatalMidFile(kMsgSeekError, kExitSeekError);
+            }
+            continue;
+        }
+        if (!AskAboutSource(copy, kCopyErrorRead))
+            return Next::kGiveUp;
+        if (!PutDestinationBack(copy, outStart))
+            FatalMidFile(kMsgSeekError, kExitSeekError);
+        Close(&copy->input);
+        ReleasePacked();
+        Next next = OpenSourceAsking(copy);
+        if (next == Next::kGoOn)
+            next = DetectContainer(copy);
+        if (next != Next::kGoOn)
+            return next;
+        if (!copy->compressed) {
+            // Plain this time: the next pass copies it in chunks.
+            *written = 0;
+            *atEnd = false;
+            return Next::kGoOn;
+        }
+    }
+}
+
+// Closes the destination after writing to it. A failed close may have lost
+// what DOS still held of the file: a write error; retry opens the file again
+// and, when it holds what was written, closes it again.
+Next CloseWritten(FileCopy* copy, bool stamp) {
+    for (;;) {
+        if (copy->output != -1) {
+            int closed = dos::DosClose(copy->output);
+            copy->output = -1;
+            if (closed == 0)
+                return Next::kGoOn;
+        }
+        if (!AskAboutDestination(copy, kCopyErrorWrite))
+            return Next::kGiveUp;
+        copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+        if (copy->output != -1 &&
+            dos::DosFileLength(copy->output) != static_cast<long>(copy->bytesDone)) {
+            Close(&copy->output);
+        }
+        // A failed set-date is ignored: the file is whole.
+        if (copy->output != -1 && stamp && copy->haveStamp)
+            (void)dos::DosSetFileTime(copy->output, copy->date, copy->time);
+    }
+}
+
+// Transfer phase of a pass: the chunk written (or the whole file expanded),
+// then in same-drive mode the destination closed until the next pass.
+Next TransferPhase(FileCopy* copy, uint32_t chunk, bool* atEnd) {
+    uint32_t written = 0;
+    if (copy->compressed && !copy->sameDrive) {
+        Next next = ExpandWhole(copy, &written, atEnd);
+        if (next != Next::kGoOn)
+            return next;
+    } else if (chunk > 0) {
+        if (!WriteChunk(copy->output, copy->buffer.data, chunk, static_cast<long>(copy->bytesDone),
+                        AskWriteAgain, copy)) {
+            return Next::kGiveUp;
+        }
+        written = chunk;
+    }
+    copy->bytesDone += written;
+    if (copy->sameDrive && !*atEnd)
+        return CloseWritten(copy, false);
+    return Next::kGoOn;
+}
+
+// Every pass of the file until the source is at its end.
+Next CopyPasses(FileCopy* copy) {
+    for (;;) {
+        uint32_t chunk = 0;
+        bool atEnd = false;
+        Next next = SourcePhase(copy, &chunk, &atEnd);
+        if (next == Next::kGoOn)
+            next = DestinationPhase(copy);
+        if (next == Next::kGoOn)
+            next = TransferPhase(copy, chunk, &atEnd);
+        if (next != Next::kGoOn)
+            return next;
+        copy->firstPass = false;
+        if (atEnd)
+            return Next::kGoOn;
+    }
+}
+
+// The finish: the destination's length, the source's date and time, and a
+// close that kept everything.
+Next CompleteDestination(FileCopy* copy) {
+    while (dos::DosChangeSize(copy->output, static_cast<long>(copy->bytesDone)) != 0) {
+        if (!AskAboutDestination(copy, kCopyErrorWrite))
+            return Next::kGiveUp;
+    }
+    // A failed set-date is ignored: the file is whole.
+    if (copy->haveStamp)
+        (void)dos::DosSetFileTime(copy->output, copy->date, copy->time);
+    Next next = CloseWritten(copy, true);
+    return next == Next::kGoOn ? Next::kFinish : next;
+}
+
 }  // namespace
 
 void ResetCopyEngine() {
@@ -313,16 +707,7 @@ void AbandonFileInProgress() {
         Close(&copy->output);
         return;
     }
-    if (copy->destinationCreated) {
-        Close(&copy->output);
-        dos::DosDelete(copy->destinationPath);
-        return;
-    }
-    if (copy->output == -1)
-        copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
-    if (copy->output != -1)
-        dos::DosChangeSize(copy->output, static_cast<long>(copy->priorLength));
-    Close(&copy->output);
+    UndoDestination(copy);
 }
 
 bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory) {
@@ -424,209 +809,10 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
     copy.sameDrive = SameDriveMode(copy.sourceDirectory, copy.destinationDirectory);
     DrainTypeAhead(&copy);
 
-    for (;;) {
-        if (copy.sameDrive) {
-            // From the prompt on, the disk in the drive may be the source's:
-            // leaving setup there must not touch it.
-            copy.destinationDiskIn = false;
-            SetVariable("DISKNAME", SourceDiskName(CurrentSourceDisk()));
-            PromptSourceDisk(false, copy.sourceName, false);
-        }
-        if (copy.firstPass || copy.sameDrive) {
-            while (!OpenSource(&copy)) {
-                if (!Retry(&copy, kCopyErrorRead))
-                    return GiveUp(&copy);
-            }
-        }
-        if (!copy.firstPass && copy.sameDrive)
-            ShowProgress();
-        if (copy.firstPass) {
-            SetVariable("DFILE", copy.destinationName);
-            ShowProgress();
-            dos::DosGetFileTime(copy.input, &copy.date, &copy.time);
-            for (;;) {
-                int16_t found = OpenPacked(copy.input);
-                if (found >= 1) {
-                    copy.compressed = true;
-                    break;
-                }
-                if (found == kPackedNotContainer)
-                    break;
-                if (found == kPackedNoMemory) {
-                    FatalNoMemory();
-                }
-                if (!Retry(&copy, kCopyErrorRead))
-                    return GiveUp(&copy);
-                dos::DosSeek(copy.input, 0, dos::kSeekSet);
-                ReleasePacked();
-            }
-            if (copy.compressed) {
-                // The decoder takes buffers of its own.
-                if (!copy.sameDrive)
-                    ReleaseCopyBuffer(&copy.buffer);
-                copy.dataStart = dos::DosTell(copy.input);
-                if (copy.restoreName)
-                    RestoreExtension(&copy);
-            }
-        }
-
-        uint32_t chunk = 0;
-        bool atEnd = false;
-        for (bool decoded = false; !decoded;) {
-            decoded = true;
-            if (copy.sameDrive) {
-                long position = copy.compressed
-                                    ? copy.dataStart
-                                    : static_cast<long>(copy.bytesDone - copy.priorLength);
-                while (dos::DosSeek(copy.input, position, dos::kSeekSet) != position) {
-                    if (!Retry(&copy, kCopyErrorRead))
-                        return GiveUp(&copy);
-                }
-            }
-            if (!copy.compressed) {
-                if (!AtEndOfFile(copy.input)) {
-                    int count = 0;
-                    while ((count = dos::DosRead(copy.input, copy.buffer.data, copy.buffer.size)) <=
-                           0) {
-                        if (!Retry(&copy, kCopyErrorRead))
-                            return GiveUp(&copy);
-                    }
-                    chunk = static_cast<uint32_t>(count);
-                }
-            } else if (copy.sameDrive) {
-                int32_t count = ExpandToMemory(copy.input, copy.buffer.data, copy.buffer.size,
-                                               copy.bytesDone - copy.priorLength, 1);
-                if (count == kPackedNoMemory) {
-                    FatalNoMemory();
-                }
-                // Nothing more with the source at its end is an empty last
-                // chunk; nothing otherwise is a failed read.
-                if (count > 0 || (count == 0 && AtEndOfFile(copy.input))) {
-                    chunk = static_cast<uint32_t>(count);
-                } else {
-                    if (!Retry(&copy, kCopyErrorRead))
-                        return GiveUp(&copy);
-                    decoded = false;
-                }
-            }
-        }
-        atEnd = AtEndOfFile(copy.input);
-        // A full buffer may hide more output of the last input bytes: the
-        // last byte is produced again by the next pass, which then tells.
-        if (copy.sameDrive && copy.compressed && chunk == copy.buffer.size && atEnd) {
-            chunk--;
-            atEnd = false;
-        }
-        if (copy.sameDrive) {
-            Close(&copy.input);
-            AskForDestinationDisk(&copy);
-            ShowProgress();
-        }
-
-        if (copy.firstPass) {
-            // Source and destination are one file (a destination typed as
-            // the source directory): it stays as it is.
-            if (!copy.sameDrive && SameName(copy.openedPath, copy.destinationPath))
-                return Finish(&copy);
-            if ((copy.flags & kCopyKeepExisting) != 0 &&
-                dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
-                return Finish(&copy);
-            }
-            if (TimeStampCheckOn && (copy.flags & kCopyAskIfNewer) != 0) {
-                int probe = dos::DosOpen(copy.destinationPath, dos::kOpenRead);
-                if (probe != -1) {
-                    uint16_t date = 0;
-                    uint16_t time = 0;
-                    // The source's stamp was kept: in same-drive mode its disk
-                    // is out by now.
-                    bool newer = dos::DosGetFileTime(probe, &date, &time) == 0 &&
-                                 StampIsLater(date, time, copy.date, copy.time);
-                    dos::DosClose(probe);
-                    if (newer) {
-                        if (CopyError(kCopyErrorTimeStamp, copy.nonVital) == kCopyErrorKeepNewer)
-                            return Finish(&copy);
-                        ShowProgress();
-                    }
-                }
-            }
-            // Unless appending, an existing destination is deleted first. The
-            // usual new file is simply made (the delete would find nothing).
-            bool made = (copy.flags & kCopyAppend) == 0 && CreateDestination(&copy);
-            bool exists = !made && dos::DosLastError() == dos::kErrFileExists;
-            if ((copy.flags & kCopyAppend) == 0 && !made && !exists) {
-                if (!Retry(&copy, kCopyErrorCreate))
-                    return GiveUp(&copy);
-            } else if ((copy.flags & kCopyAppend) == 0 && exists) {
-                bool gone = dos::DosDelete(copy.destinationPath) == 0 ||
-                            dos::DosLastError() == dos::kErrFileNotFound;
-                while (!gone && dos::DosAccess(copy.destinationPath, dos::kAccessExists) == 0) {
-                    if (!Retry(&copy, kCopyErrorReadOnly))
-                        return Finish(&copy);
-                    unsigned attributes = 0;
-                    if (dos::DosGetAttributes(copy.destinationPath, &attributes) == 0)
-                        dos::DosSetAttributes(
-                            copy.destinationPath,
-                            attributes & ~static_cast<unsigned>(dos::kAttrReadOnly));
-                    dos::DosDelete(copy.destinationPath);
-                }
-            }
-            while (copy.output == -1 && !OpenDestination(&copy)) {
-                if (!Retry(&copy, kCopyErrorCreate))
-                    return GiveUp(&copy);
-            }
-        } else if (copy.sameDrive) {
-            while (!ReopenDestination(&copy)) {
-                if (!Retry(&copy, kCopyErrorCreate))
-                    return GiveUp(&copy);
-            }
-            while (dos::DosSeek(copy.output, static_cast<long>(copy.bytesDone), dos::kSeekSet) !=
-                   static_cast<long>(copy.bytesDone)) {
-                if (!Retry(&copy, kCopyErrorRead))
-                    return GiveUp(&copy);
-            }
-        }
-
-        uint32_t written = 0;
-        if (copy.compressed && !copy.sameDrive) {
-            long outStart = dos::DosTell(copy.output);
-            int32_t count = 0;
-            while ((count = ExpandToFile(copy.input, copy.output, kExpandNoLimit, 0, 1)) < 0) {
-                if (count == kPackedNoMemory) {
-                    FatalNoMemory();
-                }
-                if (!Retry(&copy, kCopyErrorWrite))
-                    return GiveUp(&copy);
-                if (dos::DosSeek(copy.input, copy.dataStart, dos::kSeekSet) != copy.dataStart ||
-                    dos::DosSeek(copy.output, outStart, dos::kSeekSet) != outStart) {
-                    FatalError(kMsgSeekError, kExitSeekError);
-                }
-            }
-            written = static_cast<uint32_t>(count);
-            // The whole container is expanded in this one call.
-            atEnd = true;
-        } else if (chunk > 0) {
-            while (dos::DosWrite(copy.output, copy.buffer.data, chunk) != static_cast<int>(chunk)) {
-                if (!Retry(&copy, kCopyErrorWrite))
-                    return GiveUp(&copy);
-                // What part of the chunk reached the disk is taken back, so
-                // that no byte is written twice.
-                dos::DosChangeSize(copy.output, static_cast<long>(copy.bytesDone));
-                dos::DosSeek(copy.output, static_cast<long>(copy.bytesDone), dos::kSeekSet);
-            }
-            written = chunk;
-        }
-        if (copy.sameDrive && !atEnd)
-            Close(&copy.output);
-        copy.bytesDone += written;
-        copy.firstPass = false;
-        if (atEnd)
-            break;
-    }
-
-    while (dos::DosChangeSize(copy.output, static_cast<long>(copy.bytesDone)) != 0) {
-        if (!Retry(&copy, kCopyErrorWrite))
-            return GiveUp(&copy);
-    }
-    dos::DosSetFileTime(copy.output, copy.date, copy.time);
-    return Finish(&copy);
+    Next next = CopyPasses(&copy);
+    if (next == Next::kGoOn)
+        next = CompleteDestination(&copy);
+    // The one decision: a file finished (or left as the rules leave it) is
+    // kept; a file given up is undone.
+    return next == Next::kGiveUp ? GiveUp(&copy) : Finish(&copy);
 }

@@ -30,12 +30,18 @@ constexpr int16_t kPositionQuit = 2;
 }  // namespace
 
 int16_t CopyError(int16_t kind, bool nonVital) {
+    bool known = kind >= 0 && kind < kErrorKindCount;
+    bool source = known ? kErrorScreens[kind].sourceDrive : true;
+    return CopyErrorOnDrive(kind, nonVital, (source ? SourcePath : DestPath)[0]);
+}
+
+int16_t CopyErrorOnDrive(int16_t kind, bool nonVital, char driveLetter) {
     // An unknown kind is a read error: the caller's mistake shows a dialog
     // rather than reading past the table.
     if (kind < 0 || kind >= kErrorKindCount)
         kind = kCopyErrorRead;
     const ErrorScreen& entry = kErrorScreens[kind];
-    const char drive[3] = {(entry.sourceDrive ? SourcePath : DestPath)[0], ':', '\0'};
+    const char drive[3] = {driveLetter, ':', '\0'};
     SetVariable("DRIVE", drive);
 
     Screen* screen = static_cast<Screen*>(RequireSymbol(entry.screen, kSymbolScreen));

@@ -26,3 +26,7 @@ constexpr int16_t kCopyErrorKeepNewer = 0;
 // screen's input box. Returns the chosen position; a choice that leaves
 // setup (position 1 of RETRY, position 2 of any menu) does not return.
 int16_t CopyError(int16_t kind, bool nonVital);
+// The same dialog about a file on another drive than SourcePath's or
+// DestPath's (a copy from the Lumen directory, a backup): DRIVE shows
+// driveLetter, the drive of the file concerned.
+int16_t CopyErrorOnDrive(int16_t kind, bool nonVital, char driveLetter);

@@ -18,7 +18,10 @@ namespace {
 static_assert(kListTextMax + 1 <= kSavedValueSize);
 
 // The system disk (source disk 0, the one with COMMAND.COM) in the other
-// floppy drive; its drive ("A:" or "B:") into location.
+// floppy drive; its drive ("A:" or "B:") into location. With one floppy
+// device the other letter is its second one, which DOS does not list as
+// removable: no netsetup entry applies to it (the entries belong to the
+// distribution's disks, and the bare "B:" is no base for a relative one).
 void AskForSystemDisk(char letter, char* location) {
     SavedVariable diskName = SaveVariableAt(kVarDiskname);
     SavedVariable drive = SaveVariableAt(kVarDrive);
@@ -27,7 +30,8 @@ void AskForSystemDisk(char letter, char* location) {
     const char other[] = {letter == 'A' ? 'B' : 'A', ':', '\0'};
     SetSourcePath(other);
     SetVariableAt(kVarDiskname, SourceDiskName(0));
-    PromptSourceDisk(false, "COMMAND.COM", false);
+    // Vital: the prompt returns only with the disk in (or ends setup).
+    (void)PromptSourceDiskWith(false, "COMMAND.COM", false, kPromptQuietCheck);
     SetSourcePath(sourcePath);
     RestoreVariableAt(kVarDrive, drive);
     RestoreVariableAt(kVarDiskname, diskName);

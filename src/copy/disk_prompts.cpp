@@ -232,17 +232,22 @@ int AskRetryOrIgnore(Screen* screen, bool nonVital) {
 }
 
 int PromptSourceDisk(bool pathEntry, const char* file, bool nonVital) {
-    if (file != nullptr && PackedExistsIn(SourcePath, file))
+    return PromptSourceDiskWith(pathEntry, file, nonVital, kPromptAllSteps);
+}
+
+int PromptSourceDiskWith(bool pathEntry, const char* file, bool nonVital, int steps) {
+    const bool quiet = (steps & kPromptQuietCheck) != 0;
+    if (quiet && file != nullptr && PackedExistsIn(SourcePath, file))
         return 1;
 
     char candidate[kCandidateSize];
     std::memcpy(candidate, SourcePath, sizeof SourcePath);
-    if (!DriveIsRemovable(SourcePath[0])) {
+    if ((steps & kPromptDiskPath) != 0 && !DriveIsRemovable(SourcePath[0])) {
         const char* entry = DiskPath(diskPrompts.currentSourceDisk);
         if (entry != nullptr)
             ApplyDiskPath(candidate, entry);
     }
-    if (file != nullptr && FileExistsIn(candidate, file)) {
+    if (quiet && file != nullptr && FileExistsIn(candidate, file)) {
         SetSourcePath(candidate);
         return 1;
     }

@@ -37,12 +37,29 @@ void ResolveRelativePath(char* base, const char* rel);
 // (INSDISKNOPATH, WRONGDISK, BADSDISK). 1 when the file is there, 0 when the
 // user chose to ignore a non-vital file; quitting does not return. The
 // caller sets DISKNAME first.
-int PromptSourceDisk(bool pathEntry, const char* file, bool nonVital);
+[[nodiscard]] int PromptSourceDisk(bool pathEntry, const char* file, bool nonVital);
+
+// What PromptSourceDiskWith does before it prompts.
+enum SourcePromptSteps : int {
+    // Looks for the file quietly (packed name in SourcePath, then the
+    // candidate) and returns without a screen when it is there.
+    kPromptQuietCheck = 0x01,
+    // Applies the disk-path table's entry for CurrentSourceDisk to the
+    // candidate when the source drive is not removable.
+    kPromptDiskPath = 0x02,
+    kPromptAllSteps = kPromptQuietCheck | kPromptDiskPath,
+};
+// PromptSourceDisk with only the steps given (PromptSourceDisk takes them
+// all). Without the quiet check the prompt is always shown: a disk is known
+// only by its files, and the caller knows the wrong disk may hold one of
+// the name. Without the disk-path step no table entry is applied (a disk
+// that is not one of the distribution's, in a drive of its own).
+[[nodiscard]] int PromptSourceDiskWith(bool pathEntry, const char* file, bool nonVital, int steps);
 
 // Shows screen and asks retry or ignore: a non-vital file gets the items of
 // the RETRYORIGNORE menu by position, a vital one the screen's own menu by
 // value. 1 retry, 0 ignore; any other choice quits (no return).
-int AskRetryOrIgnore(Screen* screen, bool nonVital);
+[[nodiscard]] int AskRetryOrIgnore(Screen* screen, bool nonVital);
 
 // Returns when the drive of DestPath responds: INSNEWDISK first for a
 // removable drive, then BADDDISK (value 0 formats the disk) while it does not

@@ -175,7 +175,8 @@ void CopyWildcardRow(const InfListRow* row, const char* pattern, bool directoryR
     // disk again.
     if (SameDriveMode(SourcePath, DestPath)) {
         SetVariable("DISKNAME", SourceDiskName(CurrentSourceDisk()));
-        PromptSourceDisk(false, pattern, false);
+        // Vital: it returns only with the disk in (or ends setup).
+        (void)PromptSourceDisk(false, pattern, false);
     }
     char search[kPathBufferSize];
     Concatenate(search, SourcePath, pattern, row->name);

@@ -565,3 +565,113 @@ TEST(DestIsNewer, ComparesTheDateThenTheTimeUnsigned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A container as the tools write it, with the length its header states
+// changed (a stream that disagrees with its header).
+std::string SzStating(const std::string& bytes, uint32_t stated) {
+    std::string packed = Sz(bytes);
+    for (int i = 0; i < 4; i++)
+        packed[8 + i] = static_cast<char>((stated >> (8 * i)) & 0xFF);
+    return packed;
+}
+
+// Failures of the source, however they show (a failed read or seek back
+// while recognising the container, a container cut inside its header, a
+// read error while decoding, a stream that disagrees with its header), are
+// read errors naming the source's drive; retry opens the file again and
+// the destination ends whole, or the file is given up and nothing of it
+// stays. None of them installs the packed bytes or a cut file.
+TEST(CopyOneFile, FailuresOfTheSourceAreReadErrors) {
+    const std::string bytes = Pattern(100000, 17);
+    const std::string text = "[lumen]\r\nload=\r\nrun=\r\n";
+    struct Case {
+        const char* name;
+        const char* stored;  // the name on the disk
+        std::string contents;
+        machine::Fault fault;
+        int nth;  // 0: no fault
+        const char* keys;
+        std::string expected;  // "" : the destination is absent
+    };
+    const Case kCases[] = {
+        {"a failed read of the SZ magic", "LLUM.EX$", Sz(bytes), machine::Fault::kRead, 1,
+         "dump @DIR/dialog ENTER", bytes},
+        {"a failed read of the SZ length", "LLUM.EX$", Sz(bytes), machine::Fault::kRead, 2,
+         "dump @DIR/dialog ENTER", bytes},
+        {"a failed read of the KWAJ magic", "LLUM.EX$", Kwaj(text, ""), machine::Fault::kRead, 1,
+         "dump @DIR/dialog ENTER", text},
+        {"a failed seek back to the start of a plain file", "LLUM.EXE", text,
+         machine::Fault::kSeek, 1, "dump @DIR/dialog ENTER", text},
+        {"the SZ header cut inside its length", "LLUM.EX$",
+         std::string("SZ \x88\xF0\x27\x33\xD1\x05\x00", 10), machine::Fault::kRead, 0,
+         "dump @DIR/dialog DOWN ENTER", ""},
+        // -15: the decoder's read fails; retry decodes the file again.
+        {"a read error while decoding", "LLUM.EX$", Sz(bytes), machine::Fault::kRead, 3,
+         "dump @DIR/dialog ENTER", bytes},
+        // -12: the damage stays, so does the dialog, until the user gives up.
+        {"a stream shorter than its header says", "LLUM.EX$", SzStating(bytes, 100001),
+         machine::Fault::kRead, 0, "dump @DIR/dialog ENTER dump @DIR/again DOWN ENTER", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup = FloppyToDisk("source_fails");
+        WriteFile(setup.Dir("disk1/") + c.stored, c.contents);
+        static const Case* current;
+        current = &c;
+        auto outcome = Copy(setup, "LLUM.EXE", "LLUM.EXE", kCopyNonVital, c.keys, [] {
+            if (current->nth > 0)
+                machine::InjectFault(current->fault, 'A', current->nth);
+        });
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        if (!Exists(setup.root + "/dialog")) {
+            ADD_FAILURE() << "no dialog";
+            continue;
+        }
+        EXPECT_EQ(DumpedTitle(setup, "dialog"), "READERR A: A:\\LLUM.EXE");
+        if (Exists(setup.root + "/again")) {
+            EXPECT_EQ(DumpedTitle(setup, "again"), "READERR A: A:\\LLUM.EXE");
+        }
+        if (c.expected.empty()) {
+            EXPECT_FALSE(Exists(setup.Dir("c/DEST/LLUM.EXE")));
+        } else {
+            EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/LLUM.EXE")) == c.expected);
+        }
+    }
+}
+
+// A fatal error in the middle of a file gives the file up first: nothing
+// stays cut under its final name.
+TEST(CopyOneFile, AFatalSeekErrorMidFileGivesTheFileUpFirst) {
+    CopyMachine setup = FloppyToDisk("fatal_mid_file", 80000);
+    WriteFile(setup.Dir("disk1/BIG.DA$"), Sz(Pattern(100000, 11)));
+    // The disk fills while expanding; on retry the source cannot be put
+    // back at its data.
+    auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "dump @DIR/dialog ENTER", [] {
+        machine::InjectFault(machine::Fault::kSeek, 'A', 1, true);
+    });
+    EXPECT_EQ(outcome.exitCode, 30) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
+    EXPECT_EQ(outcome.rows[22], "Seek Error during compression recovery.");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/BIG.DAT")));
+}
+
+// A copy from another directory than SourcePath (the Lumen directory on
+// C:, while the disks are in A:) names the drive of its file.
+TEST(CopyOneFile, ErrorsNameTheDriveOfTheFileConcerned) {
+    CopyMachine setup = FloppyToDisk("drive_of_the_file");
+    WriteFile(setup.Dir("c/LUM/LUMHELP.EXE"), Pattern(1000, 3));
+    auto outcome = copy_test::Run(setup, "dump @DIR/dialog DOWN ENTER", [] {
+        std::strcpy(SourcePath, "A:\\");
+        std::strcpy(DestPath, "C:\\DEST\\");
+        // The container check reads first, then the chunk.
+        machine::InjectFault(machine::Fault::kRead, 'C', 2, true);
+        CopyOneFile("C:\\LUM\\", "LUMHELP.EXE", DestPath, "LLUMHELP.EXE", kCopyNonVital);
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "dialog"), "READERR C: C:\\LUM\\LUMHELP.EXE");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/LLUMHELP.EXE")));
+}
+
+}  // namespace

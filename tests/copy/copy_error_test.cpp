@@ -87,6 +87,35 @@ TEST(CopyError, EachKindShowsItsScreenAndMenuAndReadsThePosition) {
     }
 }
 
+TEST(CopyError, OnADriveNamesThatDrive) {
+    // A file on C: while SourcePath is on A:: DRIVE is the file's drive.
+    struct Case {
+        int16_t kind;
+        char drive;
+        const char* title;
+    };
+    const Case kCases[] = {{0, 'C', "READERR C: A:\\DIST\\F.TXT"},
+                           {1, 'D', "WRITEERR D: C:\\DEST\\G.TXT"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        copy_test::CopyMachine setup = MakeSetup(std::string("error_on_drive_") + c.drive);
+        static const Case* current;
+        current = &c;
+        copy_test::Outcome outcome = copy_test::Run(setup, "dump @DIR/dialog ENTER", [] {
+            std::strcpy(SourcePath, "A:\\DIST\\");
+            std::strcpy(DestPath, "C:\\DEST\\");
+            SetVariable("SPATH", SourcePath);
+            SetVariable("DPATH", DestPath);
+            SetVariable("SFILE", "F.TXT");
+            SetVariable("DFILE", "G.TXT");
+            Result = CopyErrorOnDrive(current->kind, false, current->drive);
+        });
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        EXPECT_EQ(DumpedTitle(setup, "dialog"), c.title);
+        EXPECT_EQ(Result, 0);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -634,6 +634,33 @@ TEST_F(Prompts, FormatAsksForTheSystemDiskInTheOtherDrive) {
     EXPECT_EQ(variables, "C:\\|A:|the destination disk|B:|COMMAND.COM");
 }
 
+// One floppy device: the system disk is asked for under its second letter,
+// and the netsetup entry of the current disk (a relative path, for the
+// distribution's disks) is not applied to that bare letter.
+TEST_F(Prompts, FormatWithOneFloppyAsksForTheSystemDiskUnderItsOtherLetter) {
+    std::string a1 = Dir(scratch, "a1"), a2 = Dir(scratch, "a2"), c = Dir(scratch, "c");
+    Put(a2, "COMMAND.COM");
+    Put(a2, "FORMAT.COM");
+    Put(c, "COMMAND.COM");
+    machine::Config config =
+        Config({Floppy('A', {a1, a2}, 0), HardDisk('C', c)}, "C:\\SETUP.EXE", 1);
+    config.environment = {{"COMSPEC", "C:\\COMMAND.COM"}};
+    // INSNEWDISK, BADDDISK: Format; INSDISKNOPATH for the system disk in B:,
+    // which goes into the one device before Enter; FORMAT then adds a disk.
+    std::string keys = "ENTER DOWN ENTER dump " + scratch + "/system.txt insert A: 2 ENTER";
+    prompt_run::Outcome outcome =
+        prompt_run::Run(config, scratch, Script("1:X,\"..\\DISK1\"\n"), keys, [] {
+            SetCurrentSourceDisk(1);
+            DestPrompt("A:\\")();
+        });
+    EXPECT_EQ(outcome.exitCode, 0) << prompt_run::Rows(outcome);
+    EXPECT_EQ(seen.result, 1);
+    EXPECT_EQ(script_run::DumpedRows(scratch, "system.txt")[0],
+              "INSDISKNOPATH the system disk in B: for COMMAND.COM");
+    EXPECT_EQ(machine::DiskCount('A'), 3);
+    EXPECT_EQ(seen.sourcePath, "C:\\");
+}
+
 // COMSPEC unset, or naming no program: COMMAND.COM along the PATH runs FORMAT.
 TEST_F(Prompts, FormatFallsBackToCommandComAlongThePath) {
     struct Case {

@@ -215,19 +215,54 @@ TEST(CopyFileList, OneDriveAndOneDirectoryNeverWritesTheSourceDisk) {
     setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
     const std::string bytes = Pattern(100000, 21);
     WriteFile(setup.Dir("source/BIG.DAT"), bytes);
-    // Pass 2 finds the part copied so far under the source's name: not the
-    // source (a read error until the source disk is in); a source disk left
-    // in for the target is not written either (a create error).
+    // Pass 2 asks for the source disk; left unchanged, the part copied so
+    // far under the source's name is not the source (a read error until
+    // the source disk is in); a source disk left in for the target is not
+    // written either (a create error).
     auto outcome = RunList(setup,
                            "insert A: 2 ENTER "
+                           "dump @DIR/prompt ENTER "
                            "dump @DIR/read insert A: 1 ENTER "
                            "ENTER dump @DIR/create insert A: 2 ENTER",
                            "A:\\");
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "prompt"), "INSDISKNOPATH A: Disk One BIG.DAT 1");
     EXPECT_EQ(DumpedTitle(setup, "read"), "READERR A: A:\\BIG.DAT");
     EXPECT_EQ(DumpedTitle(setup, "create"), "CREATEERR A: A:\\BIG.DAT");
     EXPECT_TRUE(ReadFile(setup.Dir("target/BIG.DAT")) == bytes);
     EXPECT_TRUE(ReadFile(setup.Dir("source/BIG.DAT")) == bytes);
+}
+
+// With the destination disk in after a pass, the part copied so far (same
+// name, same directory) is never taken for the source: the source disk is
+// asked for in every later pass.
+TEST(CopyFileList, OneDriveAndOneDirectoryAsksForTheSourceInEveryLaterPass) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"plain", "BIG.DAT", Pattern(100000, 21)},
+        {"packed", "BIG.DA$", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup =
+            copy_test::MakeSetup(std::string("same_drive_later_") + c.name, WithRows("1:BIG.DAT\n"));
+        setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+        const std::string bytes = Pattern(130000, 5);
+        WriteFile(setup.Dir("source/") + c.file, c.bytes.empty() ? Sz(bytes) : c.bytes);
+        const std::string& expected = c.bytes.empty() ? bytes : c.bytes;
+        std::string keys = "insert A: 2 ENTER";
+        for (int pass = 2; pass <= 4; pass++) {
+            keys += " dump @DIR/p" + std::to_string(pass) + " insert A: 1 ENTER insert A: 2 ENTER";
+        }
+        auto outcome = RunList(setup, keys, "A:\\");
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        EXPECT_EQ(DumpedTitle(setup, "p2"), "INSDISKNOPATH A: Disk One BIG.DAT 1");
+        EXPECT_TRUE(ReadFile(setup.Dir("target/BIG.DAT")) == expected);
+    }
 }
 
 TEST(CopyFileList, OneRemovableDriveForBothExpandsAPackedFileInPasses) {
