@@ -718,25 +718,47 @@ bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory
 
 int JoinDestinationName(char* out, const char* destinationDirectory, const char* name) {
     const char* joined = name;
-    size_t directoryLength = std::strlen(destinationDirectory);
-    if (joined[0] == '\\' && directoryLength > 0 &&
-        destinationDirectory[directoryLength - 1] == '\\') {
+    size_t length = std::strlen(destinationDirectory);
+    if (joined[0] == '\\' && length > 0 && destinationDirectory[length - 1] == '\\')
         joined++;
-    }
-    bool bad = std::strchr(joined, ':') != nullptr;
-    for (const char* p = joined; !bad && *p != '\0'; p++) {
-        bool componentStart = p == joined || p[-1] == '\\';
-        if (componentStart && p[0] == '.' && p[1] == '.' && (p[2] == '\\' || p[2] == '\0'))
+    char work[kPathBufferSize];
+    bool bad = std::strchr(joined, ':') != nullptr || length >= sizeof work;
+    if (!bad)
+        std::memcpy(work, destinationDirectory, length);
+    // The name's components are added one by one; a ".." takes back the one
+    // before it, never one of the destination directory's, so the result
+    // stays inside it. A ".." at the very end would name a directory.
+    uint8_t starts[kPathBufferSize];  // where each added component begins
+    size_t depth = 0;
+    for (const char* p = joined; !bad && *p != '\0';) {
+        const char* end = std::strchr(p, '\\');
+        if (end == nullptr)
+            end = p + std::strlen(p);
+        size_t count = static_cast<size_t>(end - p);
+        bool separator = *end == '\\';
+        if (count == 2 && p[0] == '.' && p[1] == '.') {
+            if (depth == 0 || !separator)
+                bad = true;
+            else
+                length = starts[--depth];
+        } else if (length + count + (separator ? 1 : 0) >= sizeof work) {
             bad = true;
+        } else {
+            if (count > 0)
+                starts[depth++] = static_cast<uint8_t>(length);
+            std::memcpy(work + length, p, count);
+            length += count;
+            if (separator)
+                work[length++] = '\\';
+        }
+        p = separator ? end + 1 : end;
     }
-    if (bad || directoryLength + std::strlen(joined) >= kPathBufferSize) {
+    if (bad) {
         SetVariable("SECTION", name);
         FatalError(kMsgBadFullPath, kExitBadFullPath);
-        out[0] = '\0';
-        return 0;
     }
-    std::strcpy(out, destinationDirectory);
-    std::strcat(out, joined);
+    work[length] = '\0';
+    std::memcpy(out, work, length + 1);
     return 1;
 }
 
@@ -778,9 +800,9 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
         return 1;
     }
     // The name as joined: a leading '\' is the one separator.
-    if (copy.destinationName[0] == '\\' &&
-        std::strlen(copy.destinationPath) ==
-            std::strlen(copy.destinationDirectory) + std::strlen(copy.destinationName) - 1) {
+    size_t directoryLength = std::strlen(copy.destinationDirectory);
+    if (copy.destinationName[0] == '\\' && directoryLength > 0 &&
+        copy.destinationDirectory[directoryLength - 1] == '\\') {
         std::memmove(copy.destinationName, copy.destinationName + 1,
                      std::strlen(copy.destinationName));
     }

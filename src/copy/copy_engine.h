@@ -18,8 +18,10 @@ constexpr int kSameDriveDestDisk = 1;
 // Always 1: every outcome, the user's giving up included, is handled here.
 // A file given up is never left half made: one this call created is deleted
 // again, an appended one is cut back to its old length. A destination name
-// holding a ".." component or a ':', or too long for the 144-byte buffers,
-// ends with "Bad full path '%SECTION'." (exit code 30).
+// that JoinDestinationName refuses ends with "Bad full path '%SECTION'."
+// (exit code 30). Source failures are read errors naming the source's drive
+// (a failed read, a broken container, a stream that cannot be decoded);
+// writes, a failed close included, are write errors of the destination's.
 int CopyOneFile(const char* sourceDirectory, const char* sourceName,
                 const char* destinationDirectory, const char* destinationName, int16_t flags);
 
@@ -32,9 +34,12 @@ int DestIsNewer(int source, int destination);
 bool SameDriveMode(const char* sourceDirectory, const char* destinationDirectory);
 
 // Joins destinationDirectory and name into out (kPathBufferSize bytes): a
-// leading '\' of name joins as one separator. A name with a ".." component
-// or a ':', or a result too long for the buffer, ends with "Bad full path
-// '%SECTION'." (exit code 30) showing name. 1 when joined.
+// leading '\' of name joins as one separator, and a ".." component takes
+// back the component of name before it (SUB\..\G.TXT joins as G.TXT). A
+// name that leaves the directory (a ".." with nothing of name before it),
+// ends in ".." without a '\' (SUB\..\ is the directory itself), holds a
+// ':', or a result too long for the buffer, ends with
+// "Bad full path '%SECTION'." (exit code 30) showing name. 1 when joined.
 int JoinDestinationName(char* out, const char* destinationDirectory, const char* name);
 
 // Setup is ending while CopyOneFile runs (the closing sequence calls this):

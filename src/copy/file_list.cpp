@@ -133,8 +133,10 @@ bool DiskPresent(const char* pattern, bool nonVital) {
     return PromptSourceDisk(!DriveIsRemovable(SourcePath[0]), pattern, nonVital) == 1;
 }
 
-void CopyPlainRow(const InfListRow* row, const char* pattern, int16_t flags) {
-    char destination[kPathBufferSize];
+// The destination name of a row without wildcards (kPathBufferSize bytes):
+// the quoted text of a Rename or Append row, else the row's name; FlatDest
+// keeps what follows the last '\'.
+void PlainDestination(const InfListRow* row, int16_t flags, char* destination) {
     const char* name = row->name;
     if ((flags & (kCopyRename | kCopyAppend)) != 0 && row->text != nullptr && row->text[0] != '\0')
         name = row->text;
@@ -145,6 +147,57 @@ void CopyPlainRow(const InfListRow* row, const char* pattern, int16_t flags) {
         if (last != nullptr && last[1] != '\0')
             std::memmove(destination, last + 1, std::strlen(last + 1) + 1);
     }
+}
+
+// The sub-directory part of a wildcard pattern (up to and including its
+// last '\', unless that is its first character), or "".
+void PatternDirectory(const char* pattern, char* subdirectory) {
+    subdirectory[0] = '\0';
+    const char* last = std::strrchr(pattern, '\\');
+    if (last != nullptr && last != pattern) {
+        size_t length = static_cast<size_t>(last - pattern) + 1;
+        std::memcpy(subdirectory, pattern, length);
+        subdirectory[length] = '\0';
+    }
+}
+
+// The row's source pattern (kPathBufferSize bytes): a directory row's name
+// followed by "*.*". True for a directory row.
+bool RowPattern(const InfListRow* row, char* pattern) {
+    size_t length = std::strlen(row->name);
+    bool directoryRow = length > 0 && row->name[length - 1] == '\\';
+    Concatenate(pattern, row->name, directoryRow ? kAllFiles : "", row->name);
+    return directoryRow;
+}
+
+// Every row's destination is checked before the first file is copied, as
+// the copy will join it (a wildcard row by its sub-directory; the names it
+// finds are its own): a name that leaves DestPath or does not fit ends
+// setup before anything is copied, never half-way through.
+void CheckDestinationNames(InfListRow* const* rows) {
+    for (InfListRow* const* entry = rows; *entry != nullptr; entry++) {
+        const InfListRow* row = *entry;
+        int16_t flags = row->number < 0 ? 0 : row->number;
+        if ((flags & kCopySkip) != 0)
+            continue;
+        char pattern[kPathBufferSize];
+        bool directoryRow = RowPattern(row, pattern);
+        char destination[kPathBufferSize];
+        if (!HasWildcards(pattern))
+            PlainDestination(row, flags, destination);
+        else if (!directoryRow)
+            PatternDirectory(pattern, destination);
+        else
+            continue;
+        char joined[kPathBufferSize];
+        if (destination[0] != '\0')
+            (void)JoinDestinationName(joined, DestPath, destination);  // refuses, or joins
+    }
+}
+
+void CopyPlainRow(const InfListRow* row, const char* pattern, int16_t flags) {
+    char destination[kPathBufferSize];
+    PlainDestination(row, flags, destination);
     char joined[kPathBufferSize];
     if (!JoinDestinationName(joined, DestPath, destination))
         return;
@@ -153,13 +206,8 @@ void CopyPlainRow(const InfListRow* row, const char* pattern, int16_t flags) {
 }
 
 void CopyWildcardRow(const InfListRow* row, const char* pattern, bool directoryRow, int16_t flags) {
-    char subdirectory[kPathBufferSize] = "";
-    const char* last = std::strrchr(pattern, '\\');
-    if (last != nullptr && last != pattern) {
-        size_t length = static_cast<size_t>(last - pattern) + 1;
-        std::memcpy(subdirectory, pattern, length);
-        subdirectory[length] = '\0';
-    }
+    char subdirectory[kPathBufferSize];
+    PatternDirectory(pattern, subdirectory);
     if (!directoryRow && subdirectory[0] != '\0')
         EnsureDirectoryOf(subdirectory);
     const char* extension = nullptr;
@@ -223,6 +271,7 @@ void CopyFileList(InfListRow* const* rows) {
     SetNumber(count);
     SetVariable("SPATH", SourcePath);
     SetVariable("DPATH", DestPath);
+    CheckDestinationNames(rows);
 
     int taken = 0;
     for (int disk = smallest; disk <= largest; disk++) {
@@ -238,9 +287,7 @@ void CopyFileList(InfListRow* const* rows) {
                 continue;
 
             char pattern[kPathBufferSize];
-            size_t length = std::strlen(row->name);
-            bool directoryRow = length > 0 && row->name[length - 1] == '\\';
-            Concatenate(pattern, row->name, directoryRow ? kAllFiles : "", row->name);
+            bool directoryRow = RowPattern(row, pattern);
 
             if (firstOfDisk) {
                 SetVariable("DISKNAME", SourceDiskName(disk));

@@ -406,6 +406,9 @@ TEST(CopyOneFile, DestinationNamesStayInsideTheDestination) {
         {"..\\OUT.TXT", true, ""},     {"SUB\\..\\..\\OUT.TXT", true, ""},
         {"C:\\OUT.TXT", true, ""},     {"SUB\\..", true, ""},
         {"\\IN.TXT", false, "IN.TXT"}, {"SUB\\IN.TXT", false, "SUB/IN.TXT"},
+        // A ".." that stays inside the destination is taken as it reads.
+        {"SUB\\..\\G.TXT", false, "G.TXT"},    {"\\SUB\\..\\G.TXT", false, "G.TXT"},
+        {"SUB\\..\\SUB\\IN.TXT", false, "SUB/IN.TXT"}, {"SUB\\..\\..\\G.TXT", true, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.destination);

@@ -160,8 +160,13 @@ TEST(CopyFileList, NamesThatDoNotFitOrLeaveTheDestinationEndWithBadFullPath) {
     while (deep.size() < 130) deep += "ABCDEFGH\\";
     const Case kCases[] = {
         {"1:SUB\\LONGNAME.TXT\n", deep, "SUB\\LONGNAME.TXT"},
-        {"1:A.TXT,\"..\\OUT.TXT\",1\n", "C:\\DEST\\", "..\\OUT.TXT"},
-        {"1:SUB\\..\\..\\X\\*.TXT\n", "C:\\DEST\\", "SUB\\..\\..\\X\\"},
+        // Every row is checked before the first file is copied: A.TXT is
+        // not copied either.
+        {"1:A.TXT\n1:A.TXT,\"..\\OUT.TXT\",1\n", "C:\\DEST\\", "..\\OUT.TXT"},
+        {"1:A.TXT\n1:A.TXT,\"SUB\\..\\..\\OUT.TXT\",2\n", "C:\\DEST\\",
+         "SUB\\..\\..\\OUT.TXT"},
+        {"1:A.TXT\n1:X\\F.TXT,\"\",64\n1:SUB\\..\\..\\X\\*.TXT\n", "C:\\DEST\\",
+         "SUB\\..\\..\\X\\"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.rows);
@@ -173,7 +178,21 @@ TEST(CopyFileList, NamesThatDoNotFitOrLeaveTheDestinationEndWithBadFullPath) {
         EXPECT_EQ(outcome.exitCode, 30) << copy_test::Dump(outcome);
         EXPECT_EQ(outcome.rows[22], "Bad full path '" + std::string(c.section) + "'.");
         EXPECT_FALSE(Exists(setup.Dir("c/OUT.TXT")));
+        EXPECT_FALSE(Exists(setup.Dir("c/DEST/A.TXT")));
     }
+}
+
+// A ".." that stays inside the destination is accepted; nothing is made
+// for the directory it names and leaves.
+TEST(CopyFileList, ADotDotThatStaysInsideTheDestinationIsAccepted) {
+    CopyMachine setup = Floppies("dot_dot_inside", "1:A.TXT,\"SUB\\..\\G.TXT\",1\n1:B.TXT,,0\n");
+    WriteFile(setup.Dir("disk1/A.TXT"), "a");
+    WriteFile(setup.Dir("disk1/B.TXT"), "b");
+    auto outcome = RunList(setup, "");
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/G.TXT")), "a");
+    EXPECT_EQ(ReadFile(setup.Dir("c/DEST/B.TXT")), "b");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/SUB")));
 }
 
 TEST(CopyFileList, ANonVitalFileOnAWrongDiskCanBeIgnoredAndTheNextRowAsksAgain) {
