@@ -1,0 +1,107 @@
+// The plan of cvpack layout, shared with cvinf new: the filestocopy rows of
+// a script read with the installer's own reader, the product tree as the
+// installer's disks would show it, every row's files packed in memory under
+// the names the installer looks for, and the space a disk's files take.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cvpack {
+
+// filestocopy flags that change what is laid out.
+constexpr int kFlagRename = 0x01;
+constexpr int kFlagAppend = 0x02;
+constexpr int kFlagSkip = 0x20;
+constexpr int kFlagFlatDest = 0x40;
+
+struct DiskGeometry {
+    const char* name;
+    long long freeBytes;  // a freshly formatted disk's free space
+    long long cluster;
+    int rootEntries;  // 0: no limit
+};
+
+// The free space DOS reports on a freshly formatted floppy of each size;
+// the last, 1.44m, is the default.
+extern const DiskGeometry kFloppies[4];
+
+// 360k, 720k, 1.2m, 1.44m or a number of bytes (512-byte clusters, no root
+// limit). False when text is none of these.
+bool ParseDiskSize(const std::string& text, DiskGeometry* disk);
+
+// How the files are stored: --plain patterns (upper case) and --kwaj.
+struct PackChoices {
+    std::vector<std::string> plain;
+    bool kwaj = false;
+};
+
+struct ScriptRow {
+    int disk = 0;
+    std::string name;
+    std::string text;  // "" when the row has none
+    int number = 0;
+};
+
+// The filestocopy rows of the script, flattened, as the installer reads
+// them. False with the installer's message when it ends on the script.
+bool ReadScriptRows(const std::filesystem::path& script, std::vector<ScriptRow>* rows,
+                    std::string* error);
+
+// The product tree as the installer's disks would show it: DOS paths in
+// upper case ("LESSONS\LESSON1.DAT") of regular files whose every component
+// is an 8.3 name, and the files of each directory.
+struct ProductTree {
+    std::map<std::string, std::filesystem::path> files;
+    std::map<std::string, std::vector<std::string>> directories;  // "LESSONS\" -> names
+};
+
+bool ReadTree(const std::filesystem::path& root, ProductTree* tree, std::string* error);
+
+struct PlannedFile {
+    int disk = 0;
+    std::string stored;          // DOS path on the disk: "LESSONS\LESSON1.DA$"
+    std::string plainStored;     // where it goes when stored plain
+    std::string source;          // DOS path in the tree
+    std::filesystem::path host;  // the tree's file
+    std::string why;             // the row, for messages
+    bool packed = false;
+    bool kwaj = false;
+    bool keepsName = false;  // packed in KWAJ so that the installer restores the name
+    size_t length = 0;
+    std::vector<uint8_t> bytes;  // what goes onto the disk
+};
+
+// "filestocopy row N (D:NAME,"TEXT",F)" for messages.
+std::string RowText(size_t index, const ScriptRow& row);
+
+// Adds the files of row index to plan, each packed as it will be stored.
+// False with a message naming the row when the row cannot be laid out.
+bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& choices,
+             const ProductTree& tree, std::vector<PlannedFile>* plan, std::string* error);
+
+// The space the files of one disk take: their clusters, the clusters of
+// each sub-directory's entries (with "." and ".."), and the root's entries
+// against its fixed number.
+struct DiskUse {
+    long long bytes = 0;
+    int rootEntries = 0;
+};
+
+DiskUse MeasureDisk(const std::vector<const PlannedFile*>& files, const DiskGeometry& disk);
+
+// True when the files fit one disk.
+bool FitsDisk(const std::vector<const PlannedFile*>& files, const DiskGeometry& disk);
+
+// The whole of a host file.
+bool ReadHost(const std::filesystem::path& path, std::vector<uint8_t>* bytes);
+
+// The parts of a DOS path: "LESSONS\" and "LESSON1.DAT".
+std::string DirectoryPart(const std::string& path);
+std::string LastComponent(const std::string& path);
+
+}  // namespace cvpack
