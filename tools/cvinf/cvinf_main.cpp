@@ -13,6 +13,7 @@
 #include "inf/symbols.h"
 #include "frontends/headless_frontend.h"
 #include "launcher/launcher.h"
+#include "new_script.h"
 #include "machine/machine.h"
 #include "prompt_try.h"
 #include "screen_render.h"
@@ -28,7 +29,8 @@ constexpr int kExitTool = 1;
 const char kTool[] = "cvinf";
 
 const char kUsage[] =
-    "usage: cvinf check FILE [--strict]\n"
+    "usage: cvinf new PRODUCT [--name TEXT] [--dest PATH] [--disk-size SIZE] [-o FILE]\n"
+    "       cvinf check FILE [--strict]\n"
     "       cvinf show FILE SCREEN [--format text|attr|ansi|html] [--set NAME=VALUE]...\n"
     "       cvinf show FILE --all [--format text|html] [--set NAME=VALUE]...\n"
     "       cvinf try FILE SCREEN [--keys SCRIPT] [--screen F] [--screen-attr F]\n"
@@ -38,6 +40,21 @@ const char kUsage[] =
     "       cvinf try FILE --copy-list [--dest PATH] [MACHINE]\n"
     "       cvinf --help | --version\n"
     "\n"
+    "new    writes a complete SETUP.INF for the product tree PRODUCT (the files\n"
+    "       as installed) to FILE (default SETUP.INF in the current directory,\n"
+    "       never over an existing one without -o, never inside PRODUCT): every\n"
+    "       variable, list, menu and screen in the installer's order, plain texts\n"
+    "       naming the product (--name, default the directory's name; at most 30\n"
+    "       characters, no \" or braces), DEFAULTDEST from --dest (checked as the\n"
+    "       directory question checks a typed path; default C:\\ and the\n"
+    "       directory's name), a filestocopy row for every file, assigned to disks\n"
+    "       of --disk-size (360k, 720k, 1.2m, 1.44m or bytes; default 1.44m) as\n"
+    "       cvpack layout lays them out. Names that are not 8.3, names that\n"
+    "       differ only in case, paths too long under DEFAULTDEST, two files the\n"
+    "       installer could not tell apart on a disk and a file too large for any\n"
+    "       disk are refused, each named, and nothing is written; directories\n"
+    "       without files are noted. The script passes check --strict and\n"
+    "       cvpack layout SETUP.INF PRODUCT DIST --disk-size SIZE lays it out.\n"
     "check  reads FILE exactly as the installer reads SETUP.INF. A script error\n"
     "       is printed on standard error as FILE:LINE: error: MESSAGE (the\n"
     "       installer's own message) with notes on what was expected there, and\n"
@@ -97,12 +114,14 @@ const std::vector<command_line::OptionForm> kOptions = {
     {"--help", false, "-h"},   {"--version", false, nullptr}, {"--strict", false, nullptr},
     {"--all", false, nullptr}, {"--format", true, nullptr},   {"--set", true, nullptr},
     {"--keys", true, nullptr}, {"--screen", true, nullptr},   {"--screen-attr", true, nullptr},
-    {"--text", true, nullptr},
+    {"--text", true, nullptr},   {"--name", true, nullptr},    {"--dest", true, nullptr},
+    {"--disk-size", true, nullptr}, {"--output", true, "-o"},
 };
 
 // The options a command takes, by name.
 bool TakesOption(const std::string& command, const std::string& option) {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> kTaken = {
+        {"new", {"--name", "--dest", "--disk-size", "--output"}},
         {"check", {"--strict"}},
         {"show", {"--all", "--format", "--set"}},
         {"try", {"--keys", "--screen", "--screen-attr", "--text", "--set"}},
@@ -296,15 +315,31 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.operands.empty())
-        return Usage("a command is needed: check, show or try");
+        return Usage("a command is needed: new, check, show or try");
     const std::string command = parsed.operands[0];
-    if (command != "check" && command != "show" && command != "try")
+    if (command != "new" && command != "check" && command != "show" && command != "try")
         return Usage("unknown command " + command);
     for (const command_line::Option& option : parsed.options) {
         if (!TakesOption(command, option.name))
             return Usage(command + " takes no " + option.name);
     }
     const std::vector<std::string>& operands = parsed.operands;
+    if (command == "new") {
+        if (operands.size() != 2)
+            return Usage("new takes one PRODUCT");
+        cvinf::NewRequest request;
+        request.product = operands[1];
+        request.name = parsed.Value("--name");
+        request.destination = parsed.Value("--dest");
+        request.diskSize = parsed.Value("--disk-size", "1.44m");
+        request.output = parsed.Value("--output");
+        if ((parsed.Has("--name") && request.name.empty()) ||
+            (parsed.Has("--dest") && request.destination.empty()) ||
+            (parsed.Has("--output") && request.output.empty())) {
+            return Usage("new: an option's value is empty");
+        }
+        return cvinf::RunNew(request);
+    }
     if (command == "check") {
         if (operands.size() != 2)
             return Usage("check takes one FILE");
