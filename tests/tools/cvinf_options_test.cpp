@@ -51,13 +51,15 @@ struct UsageCase {
 TEST(CvinfOptions, AUsageErrorIsOneLine) {
     auto dir = cvinf_run::Scratch("options-usage");
     const UsageCase cases[] = {
-        {"", "cvinf: a command is needed: check, show or try; try '--help'"},
+        {"", "cvinf: a command is needed: new, check, show or try; try '--help'"},
         {"lint X", "cvinf: unknown command lint; try '--help'"},
         {"check X --bogus", "cvinf: unknown option \"--bogus\"; try '--help'"},
         {"check X --keys K", "cvinf: check takes no --keys; try '--help'"},
         {"check --strict=yes X", "cvinf: --strict takes no value; try '--help'"},
         {"show X welcome --format", "cvinf: --format needs a value; try '--help'"},
         {"check A B", "cvinf: check takes one FILE; try '--help'"},
+        {"new", "cvinf: new takes one PRODUCT; try '--help'"},
+        {"new P --strict", "cvinf: new takes no --strict; try '--help'"},
         {"show X", "cvinf: show takes FILE and SCREEN; try '--help'"},
         {"show X --all --format ansi",
          "cvinf: show --all takes --format text or html; try '--help'"},
@@ -88,7 +90,7 @@ TEST(CvinfOptions, HelpListsTheExitCodesAndVersionPrintsOneLine) {
     for (const char* help : {"--help", "-h", "help", "check --help"}) {
         cvinf_run::Run run = Cvinf(dir, help);
         EXPECT_EQ(run.exitCode, 0) << help;
-        EXPECT_EQ(run.out.rfind("usage: cvinf check FILE", 0), 0u) << help;
+        EXPECT_EQ(run.out.rfind("usage: cvinf new PRODUCT", 0), 0u) << help;
         EXPECT_NE(run.out.find("\nExit codes: 0 done;"), std::string::npos) << help;
         EXPECT_NE(run.out.find("docs/setup-inf.md"), std::string::npos) << help;
     }
