@@ -22,6 +22,7 @@
 #include "machine/drive_table.h"
 #include "machine/host_fs.h"
 #include "machine/journal.h"
+#include "machine/rollback_internal.h"
 
 namespace dos {
 
@@ -110,9 +111,11 @@ int Format(int drive) {
         if (machine::host::Stat(candidate).exists || machine::host::Stat(candidate).isSymlink) {
             continue;
         }
-        if (machine::host::MakeDirectory(candidate) != 0) {
+        if (RollbackBeforeMakeDir(candidate) != 0 ||
+            machine::host::MakeDirectory(candidate) != 0) {
             return kExitFormatFailed;
         }
+        RollbackAfterChange(candidate);
         int number = AddDisk(drive, candidate);
         if (number < 0) {
             return kExitFormatFailed;

@@ -13,6 +13,7 @@
 #include "machine/file_handles.h"
 #include "machine/host_fs.h"
 #include "machine/journal.h"
+#include "machine/rollback_internal.h"
 
 namespace dos {
 
@@ -88,9 +89,13 @@ int DosDelete(const char* path) {
     if (CheckWritable(r.drive) != 0) {
         return -1;
     }
+    if (int refused = RollbackBeforeDelete(r.entryPath)) {
+        return Fail(refused);
+    }
     if (int error = machine::host::Unlink(r.entryPath)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
+    RollbackAfterChange(r.entryPath);
     AdjustFree(r.drive, -r.size);
     JournalRecord(Change::kDeleted, r.dosPath, r.entryPath);
     return 0;
@@ -140,9 +145,14 @@ int DosRename(const char* oldPath, const char* newPath) {
         // is never replaced by a rename.
         return Fail(kErrAccessDenied);
     }
+    if (int refused = RollbackBeforeRename(from.entryPath, to.hostPath)) {
+        return Fail(refused);
+    }
     if (int error = machine::host::Rename(from.entryPath, to.hostPath)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
+    RollbackRecordLeft(from.entryPath);
+    RollbackAfterChange(to.hostPath);
     JournalRecord(Change::kRenamed, from.dosPath, from.entryPath, to.dosPath, to.hostPath);
     return 0;
 }
@@ -173,9 +183,13 @@ int DosSetAttributes(const char* path, unsigned attribute) {
     if (r.isDirectory || readOnly == r.readOnly) {
         return 0;  // the host keeps only the read-only bit of a file
     }
+    if (int refused = RollbackBeforeModify(r.hostPath)) {
+        return Fail(refused);
+    }
     if (int error = machine::host::SetWritable(r.hostPath, !readOnly)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
+    RollbackAfterChange(r.hostPath);
     JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, readOnly ? "read-only" : "normal");
     return 0;
 }
@@ -212,9 +226,13 @@ int DosMakeDir(const char* path) {
     if (CheckWritable(r.drive) != 0) {
         return -1;
     }
+    if (int refused = RollbackBeforeMakeDir(r.hostPath)) {
+        return Fail(refused);
+    }
     if (int error = machine::host::MakeDirectory(r.hostPath)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
+    RollbackAfterChange(r.hostPath);
     JournalRecord(Change::kDirMade, r.dosPath, r.hostPath);
     return 0;
 }
@@ -241,9 +259,13 @@ int DosRemoveDir(const char* path) {
     if (!names.empty()) {
         return Fail(kErrAccessDenied);  // also host entries DOS cannot see
     }
+    if (int refused = RollbackBeforeRemoveDir(r.entryPath)) {
+        return Fail(refused);
+    }
     if (int error = machine::host::RemoveDirectory(r.entryPath)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
+    RollbackAfterChange(r.entryPath);
     JournalRecord(Change::kDirRemoved, r.dosPath, r.entryPath);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "machine/faults.h"
 #include "machine/host_fs.h"
 #include "machine/journal.h"
+#include "machine/rollback_internal.h"
 #include "machine/machine_internal.h"
 
 namespace machine::internal {
@@ -41,6 +42,7 @@ struct OpenFile {
     bool writtenSinceTimeSet = false;
     bool dirty = false;          // created, written or resized through this handle
     long long sizeAtOpen = 0;    // what a failed close leaves
+    bool changeNoted = false;  // the rollback has seen this handle's first change
 };
 
 struct HandleTable {
@@ -106,6 +108,18 @@ void ApplyKeptTime(OpenFile& file) {
     }
 }
 
+// Before a handle's first change the rollback saves what undoing it needs.
+int NoteChange(OpenFile& file) {
+    if (file.changeNoted) {
+        return 0;
+    }
+    if (int error = RollbackBeforeModify(file.hostPath)) {
+        return error;
+    }
+    file.changeNoted = true;
+    return 0;
+}
+
 // What closing a handle does besides closing it: the date the program set
 // is kept, and a written file's journal entry gets the size it ends with.
 void FinishHandle(OpenFile& file) {
@@ -113,6 +127,9 @@ void FinishHandle(OpenFile& file) {
     if (file.journaledWrite) {
         long long size = host::StatFd(file.fd.Get()).size;
         JournalSetDetail(file.writtenEntry, std::to_string(size) + " bytes");
+    }
+    if (file.changeNoted) {
+        RollbackRecordLeft(file.hostPath);
     }
 }
 
@@ -156,6 +173,9 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
     if (FreeHandle() < 0) {
         return Fail(dos::kErrTooManyOpenFiles);
     }
+    if (int error = RollbackBeforeCreate(r.hostPath, r.exists)) {
+        return Fail(error);
+    }
     int error = 0;
     host::Fd fd = host::Create(r.hostPath, exclusive, &error);
     if (!fd.Valid()) {
@@ -172,8 +192,10 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
     if ((attribute & dos::kAttrReadOnly) != 0) {
         JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, "read-only");
     }
+    RollbackCountChange();
     int handle = Install(std::move(fd), r, dos::kOpenReadWrite);
     handles.files[handle].dirty = true;
+    handles.files[handle].changeNoted = true;
     SetLastError(dos::kErrNone);
     return handle;
 }
@@ -339,6 +361,9 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
     int written = 0;
     int error = 0;
     if (allowed > 0) {
+        if (int refused = NoteChange(*file)) {
+            return Fail(refused);
+        }
         written = machine::host::Write(fd, buffer, allowed, &error);
         if (written == 0 && error != 0 && error != ENOSPC) {
             return Fail(kErrWriteFault);
@@ -349,6 +374,7 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
         AdjustFree(file->drive, end - size);
     }
     if (written > 0) {
+        RollbackCountChange();
         NoteWrite(*file);
         handles.lastWritten = handle;
         if (machine::Frontend* frontend = CurrentFrontend()) {
@@ -422,8 +448,16 @@ int DosChangeSize(int handle, long size) {
     if (free >= 0 && size - old > free) {
         return Fail(kErrDiskFull);
     }
+    if (size != old) {
+        if (int refused = NoteChange(*file)) {
+            return Fail(refused);
+        }
+    }
     if (int error = machine::host::Truncate(file->fd.Get(), size)) {
         return Fail(DosErrorFromHost(error, kErrWriteFault));
+    }
+    if (size != old) {
+        RollbackCountChange();
     }
     AdjustFree(file->drive, size - old);
     if (size != old) {
@@ -490,9 +524,13 @@ int DosSetFileTime(int handle, uint16_t date, uint16_t time) {
     if (int error = CheckFault(Fault::kSetDate, file->drive)) {
         return Fail(error);
     }
+    if (int refused = NoteChange(*file)) {
+        return Fail(refused);
+    }
     if (int error = machine::host::SetModified(file->fd.Get(), when)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));
     }
+    RollbackCountChange();
     file->timeSet = true;
     file->setTime = when;
     file->writtenSinceTimeSet = false;
