@@ -27,6 +27,7 @@
 #include "machine/cp437.h"
 #include "frontends/key_map.h"
 #include "machine/scratch_dir.h"
+#include "machine/stop_request.h"
 #include "machine/video_bios.h"
 
 namespace machine {
@@ -63,6 +64,18 @@ struct SignalRestore {
 SignalRestore g_restore = {};
 
 void RestoreFromSignal(int signal) {
+    // A run being recorded for a rollback ends at the program's next key
+    // wait instead, so that its changes are undone before the process goes;
+    // the launcher ends the process by the signal afterwards.
+    if (machine::StopsDeferred() && (signal == SIGINT || signal == SIGTERM || signal == SIGHUP)) {
+        machine::RequestStop(signal);
+        if (g_restore.wakeWrite >= 0) {
+            char byte = 0;
+            ssize_t ignored = write(g_restore.wakeWrite, &byte, 1);
+            (void)ignored;
+        }
+        return;
+    }
     if (g_restore.active) {
         g_restore.active = 0;
         if (g_restore.resetLength > 0) {
@@ -528,7 +541,7 @@ int TerminalFrontend::NextKey(int timeoutMs) {
             }
             continue;  // swallowed, or typed while the screen cannot show
         }
-        if (hungUp_) {
+        if (hungUp_ || machine::StopRequested() != 0) {
             return -1;
         }
         long left = timeoutMs < 0 ? -1 : deadline - NowMs();
@@ -548,7 +561,7 @@ int TerminalFrontend::WaitKey() {
     Draw();
     while (true) {
         int key = NextKey(-1);
-        if (key >= 0 || hungUp_) {
+        if (key >= 0 || hungUp_ || machine::StopRequested() != 0) {
             return key;
         }
     }

@@ -20,6 +20,8 @@
 #include "frontends/key_recorder.h"
 #include "frontends/terminal_frontend.h"
 #include "launcher/output_files.h"
+#include "launcher/rollback_run.h"
+#include "machine/stop_request.h"
 
 #ifndef CVSETUP_EXAMPLES_DIR
 #define CVSETUP_EXAMPLES_DIR "examples"
@@ -187,6 +189,12 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
         std::printf("%s %s\n", shortName, kVersion);
         return 0;
     }
+    if (!options.recoverDir.empty()) {
+        if (!options.config.drives.empty() || options.demo || options.headless) {
+            return usage("--recover undoes a stopped run and runs nothing: give it alone");
+        }
+        return RecoverRun(options, shortName);
+    }
     std::unique_ptr<machine::Frontend> frontend;
     if (options.headless) {
         std::string script;
@@ -202,6 +210,9 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     if (int failed = BuildMachine(&options, &sandbox, fail); failed != 0) {
         return failed;
     }
+    if (std::string refusal = UnfinishedRollbackRefusal(options); !refusal.empty()) {
+        return fail(kExitNoMachine, refusal);
+    }
     // Everything written afterwards is opened before the run.
     OutputFile screenOut, attrOut, journalOut, recordOut;
     const std::pair<const std::string*, OutputFile*> outputs[] = {
@@ -215,13 +226,21 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
             return fail(kExitNoMachine, "cannot write " + *file + ": " + error);
         }
     }
+    if (!StartRollback(options, &error)) {
+        return fail(kExitNoMachine, "--rollback: " + error);
+    }
     if (!frontend) {
         if (int failed = MakeTerminal(options, &recordOut, &frontend, fail); failed != 0) {
+            bool ignored = false;
+            (void)FinishRollback(options, 0, &ignored);  // nothing ran: nothing to undo
             return failed;
         }
     }
     int code = machine::Run(entry, frontend.get());
     frontend.reset();
+    // The installer's exit code decides, not what the launcher does after.
+    bool rolledBack = false;
+    const std::string undone = FinishRollback(options, code, &rolledBack);
     std::string unwritten;
     auto write = [&](const std::string& file, OutputFile* out, const std::string& text) {
         if (!file.empty() && !WriteWhole(out, text) && unwritten.empty()) {
@@ -230,10 +249,10 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     };
     write(options.screenFile, &screenOut, machine::ScreenText());
     write(options.screenAttrFile, &attrOut, machine::ScreenAttributes());
-    write(options.journalFile, &journalOut, machine::JournalText());
+    write(options.journalFile, &journalOut, machine::JournalText() + undone);
     if (options.demo) {
         std::string report =
-            DemoReport(sandbox, code, outcome != nullptr ? outcome(code) : nullptr);
+            DemoReport(sandbox, code, outcome != nullptr ? outcome(code) : nullptr) + undone;
         if (!options.keep) {
             std::error_code failure;
             fs::remove_all(sandbox, failure);
@@ -243,18 +262,26 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
         std::fputs(report.c_str(), stdout);
     }
     if (!unwritten.empty()) {
+        EndBySignalIfStopped();
         return fail(kExitNoMachine, "cannot write " + unwritten + " (the program ended with exit " +
                                         std::to_string(code) + ")");
     }
-    if (options.headless && !options.quiet) {
+    if ((options.headless && !options.quiet) || rolledBack) {
         const char* text = nullptr;
-        if (code == machine::kExitKeysExhausted) {
+        if (machine::StopRequested() != 0) {
+            text = "stopped by a signal";
+        } else if (code == machine::kExitKeysExhausted) {
             text = "the key script ended while the program waited for a key";
         } else if (outcome != nullptr) {
             text = outcome(code);
         }
-        std::fputs(OutcomeLine(shortName, code, text ? text : "").c_str(), stderr);
+        std::string said = text ? text : "";
+        if (rolledBack) {
+            said += said.empty() ? "rolled back" : " (rolled back)";
+        }
+        std::fputs(OutcomeLine(shortName, code, said).c_str(), stderr);
     }
+    EndBySignalIfStopped();
     return code;
 }
 

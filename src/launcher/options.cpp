@@ -322,6 +322,39 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                 return false;
             }
             out.journalFile = value;
+        } else if (name == "--rollback") {
+            // Only the joined form takes a value: "--rollback" alone is the
+            // usual choice, and a separate word after it is no value of it.
+            if (!hasValue) {
+                out.rollback = Options::Rollback::kUnlessGoesOn;
+            } else if (value == "always") {
+                out.rollback = Options::Rollback::kAlways;
+            } else if (value == "never") {
+                out.rollback = Options::Rollback::kNever;
+            } else {
+                *error = "--rollback takes always or never (--rollback=always), not \"" + value +
+                         "\"";
+                return false;
+            }
+        } else if (name == "--rollback-dir" || name == "--recover") {
+            if (!fileValue()) {
+                return false;
+            }
+            (name == "--recover" ? out.recoverDir : out.rollbackDir) = value;
+        } else if (name == "--stop-after-change") {
+            if (!takeValue()) {
+                return false;
+            }
+            bool digits = !value.empty() && value.size() <= 12 &&
+                          std::all_of(value.begin(), value.end(), [](char c) {
+                              return std::isdigit(static_cast<unsigned char>(c));
+                          });
+            if (!digits || std::stol(value) <= 0) {
+                *error = "--stop-after-change takes a number of changes from 1, not \"" + value +
+                         "\"";
+                return false;
+            }
+            out.stopAfterChange = std::stol(value);
         } else {
             *error = "unknown option \"" + arg + "\"";
             return false;

@@ -36,6 +36,11 @@ struct Options {
     std::string journalFile;
     bool startGiven = false;
     bool cwdGiven = false;
+    // --rollback: when the run's changes are undone at its end.
+    enum class Rollback { kNever, kUnlessGoesOn, kAlways } rollback = Rollback::kNever;
+    std::string rollbackDir;  // "" for the default under the user's state directory
+    std::string recoverDir;   // --recover: undo a stopped run's changes, run nothing
+    long stopAfterChange = 0;
 };
 
 // Parses the options after the program name. False with a one-line message.

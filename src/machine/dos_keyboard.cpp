@@ -5,6 +5,7 @@
 #include "machine/dos_keyboard.h"
 
 #include "machine/machine_internal.h"
+#include "machine/stop_request.h"
 #include "machine/video_bios.h"
 
 namespace {
@@ -53,9 +54,11 @@ bool PollFrontend(bool reading) {
 
 uint16_t NextKey() {
     if (g_keyboard.count == 0 && !PollFrontend(true)) {
+        machine::internal::EndRunIfStopRequested();
         machine::Frontend* frontend = Front();
         int key = frontend ? frontend->WaitKey() : -1;
         if (key < 0) {
+            machine::internal::EndRunIfStopRequested();  // the wait ended for a stop
             throw machine::internal::ProcessExit{machine::kExitKeysExhausted};
         }
         frontend->KeyTaken(key, false);

@@ -40,6 +40,7 @@
 
 #include "machine/dos_files.h"
 #include "machine/rollback_internal.h"
+#include "machine/stop_request.h"
 
 namespace {
 
@@ -720,6 +721,7 @@ void SetStopAfterChange(long n) {
 namespace machine::internal {
 
 int RollbackBeforeCreate(const std::string& hostPath, bool existed) {
+    EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
         return 0;
     }
@@ -735,6 +737,7 @@ int RollbackBeforeCreate(const std::string& hostPath, bool existed) {
 }
 
 int RollbackBeforeModify(const std::string& hostPath) {
+    EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
         return 0;
     }
@@ -760,6 +763,7 @@ int RollbackBeforeModify(const std::string& hostPath) {
 }
 
 int RollbackBeforeDelete(const std::string& entryPath) {
+    EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
         return 0;
     }
@@ -776,6 +780,7 @@ int RollbackBeforeDelete(const std::string& entryPath) {
 }
 
 int RollbackBeforeRename(const std::string& fromPath, const std::string& toPath) {
+    EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
         return 0;
     }
@@ -791,6 +796,7 @@ int RollbackBeforeRename(const std::string& fromPath, const std::string& toPath)
 }
 
 int RollbackBeforeMakeDir(const std::string& hostPath) {
+    EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
         return 0;
     }
@@ -802,6 +808,7 @@ int RollbackBeforeMakeDir(const std::string& hostPath) {
 }
 
 int RollbackBeforeRemoveDir(const std::string& hostPath) {
+    EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
         return 0;
     }
