@@ -50,6 +50,23 @@ Options:
         disks formatted), the DOS path first and the host path last:
           written C:\A.INI: 8 bytes (host DIR/A.INI)
           renamed C:\A.TMP -> C:\A.INI (host DIR/A.TMP -> DIR/A.INI)
+  --rollback[=always|never]
+        when the installer ends with any code but 1 (or a signal stops it),
+        put every host file and directory the run changed back as it was;
+        =always also after 1, =never (the default) leaves what the run did.
+        The outcome line ends with (rolled back) and the journal lists what
+        was undone. A path changed since by someone else is left and named.
+  --rollback-dir DIR
+        keep the rollback's copies and record below DIR (default
+        $XDG_STATE_HOME/cvsetup/rollback or ~/.local/state/cvsetup/rollback);
+        it must lie outside every drive
+  --recover DIR
+        undo the changes of a run that was killed, from the rollback
+        directory DIR it left, and run nothing; runs on the drives such a
+        directory names are refused (66) until then
+  --stop-after-change N
+        for tests of --recover: end the process as SIGKILL would right after
+        the machine's Nth change to the host
   --demo [--keep]
         lay the demo's distribution disks and a demo Lumen installation out in
         a fresh sandbox directory, run the whole installation there (A: the
@@ -104,7 +121,9 @@ ends with, each with a one-line message on standard error:
       cannot be read or parsed
   66  a machine that cannot be built from the options: a missing directory,
       two removable mappings for one device, a start path without a drive
-      letter, a --screen, --journal or --record file that cannot be written
+      letter, a --screen, --journal or --record file that cannot be written,
+      a rollback that cannot be recorded, drives an unfinished rollback
+      names, a --recover that cannot be completed
   69  no usable terminal for a terminal run
   99  a headless run stopped because the program waited for a key after the
       script had ended (the screen as it stood is written to --screen)

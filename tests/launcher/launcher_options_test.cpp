@@ -155,6 +155,12 @@ TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
         {{"--demo=yes"}, "--demo takes no value"},
         {{"--keep"}, "--keep belongs to --demo"},
         {{"--demo", "--keep=yes"}, "--keep takes no value"},
+        {{"--rollback=sometimes"},
+         "--rollback takes always or never (--rollback=always), not \"sometimes\""},
+        {{"--recover", ""}, "--recover needs a file name"},
+        {{"--rollback-dir"}, "--rollback-dir needs a value"},
+        {{"--stop-after-change", "0"},
+         "--stop-after-change takes a number of changes from 1, not \"0\""},
     };
     for (const Case& c : cases) {
         launcher::Options options;
