@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "basics/bounded_text.h"
+#include "copy/chunk_write.h"
 #include "copy/copy_buffer.h"
 #include "copy/copy_error.h"
 #include "copy/copy_flags.h"
@@ -20,15 +21,23 @@ bool Join(char* out, const char* directory, const char* name) {
     return BoundedStrCopy(out, JoinPath(directory, name), kPathBufferSize) && out[0] != '\0';
 }
 
-// Gives everything back; a destination made by this call goes again.
+// Gives everything back; a destination made by this call goes again. The
+// source was only read, the destination is given up: their closes lose
+// nothing, and a delete that fails cannot be put to the user, who has just
+// given the file up.
 int GiveUp(int input, int output, const char* destination, CopyBuffer* buffer) {
     ReleaseCopyBuffer(buffer);
-    dos::DosClose(input);
+    (void)dos::DosClose(input);
     if (output != -1) {
-        dos::DosClose(output);
-        dos::DosDelete(destination);
+        (void)dos::DosClose(output);
+        (void)dos::DosDelete(destination);
     }
     return 0;
+}
+
+// The chunk writer's question; context: the file's vitality.
+bool AskWriteAgain(void* context, int16_t kind) {
+    return CopyError(kind, *static_cast<const bool*>(context)) == kCopyErrorRetry;
 }
 
 }  // namespace
@@ -54,38 +63,48 @@ int CopyFileInDir(const char* directory, const char* source, const char* destina
         return GiveUp(input, -1, destinationPath, &buffer);
 
     int output = -1;
-    while ((output = dos::DosCreate(destinationPath, 0)) == -1) {
-        if (CopyError(kCopyErrorCreate, nonVital) != kCopyErrorRetry)
-            return GiveUp(input, -1, destinationPath, &buffer);
-    }
     AllocateCopyBuffer(&buffer);
-    if (buffer.data == nullptr)
-        return GiveUp(input, output, destinationPath, &buffer);
-
-    long written = 0;
-    while (!AtEndOfFile(input)) {
-        int count = 0;
-        while ((count = dos::DosRead(input, buffer.data, buffer.size)) <= 0) {
+    // Once per try: a failed close of the written copy is a write error,
+    // and retry makes the copy again from the start.
+    for (;;) {
+        while ((output = dos::DosCreate(destinationPath, 0)) == -1) {
+            if (CopyError(kCopyErrorCreate, nonVital) != kCopyErrorRetry)
+                return GiveUp(input, -1, destinationPath, &buffer);
+        }
+        long written = 0;
+        while (!AtEndOfFile(input)) {
+            int count = 0;
+            while ((count = dos::DosRead(input, buffer.data, buffer.size)) <= 0) {
+                if (CopyError(kCopyErrorRead, nonVital) != kCopyErrorRetry)
+                    return GiveUp(input, output, destinationPath, &buffer);
+            }
+            bool nonVitalFile = nonVital;
+            if (!WriteChunk(output, buffer.data, static_cast<unsigned>(count), written,
+                            AskWriteAgain, &nonVitalFile)) {
+                return GiveUp(input, output, destinationPath, &buffer);
+            }
+            written += count;
+        }
+        uint16_t date = 0;
+        uint16_t time = 0;
+        // A failed set-date is ignored: the copy is whole.
+        if (dos::DosGetFileTime(input, &date, &time) == 0)
+            (void)dos::DosSetFileTime(output, date, time);
+        int closed = dos::DosClose(output);
+        output = -1;
+        if (closed == 0)
+            break;
+        if (CopyError(kCopyErrorWrite, nonVital) != kCopyErrorRetry) {
+            (void)dos::DosDelete(destinationPath);  // given up, as GiveUp deletes it
+            return GiveUp(input, -1, destinationPath, &buffer);
+        }
+        while (dos::DosSeek(input, 0, dos::kSeekSet) != 0) {
             if (CopyError(kCopyErrorRead, nonVital) != kCopyErrorRetry)
-                return GiveUp(input, output, destinationPath, &buffer);
+                return GiveUp(input, -1, destinationPath, &buffer);
         }
-        while (dos::DosWrite(output, buffer.data, static_cast<unsigned>(count)) != count) {
-            if (CopyError(kCopyErrorWrite, nonVital) != kCopyErrorRetry)
-                return GiveUp(input, output, destinationPath, &buffer);
-            // Whatever part of the chunk reached the disk is taken back, so
-            // that the chunk is written once.
-            dos::DosChangeSize(output, written);
-            dos::DosSeek(output, written, dos::kSeekSet);
-        }
-        written += count;
     }
-    uint16_t date = 0;
-    uint16_t time = 0;
-    if (dos::DosGetFileTime(input, &date, &time) == 0)
-        dos::DosSetFileTime(output, date, time);
     ReleaseCopyBuffer(&buffer);
-    dos::DosClose(input);
-    dos::DosClose(output);
+    (void)dos::DosClose(input);  // read only: nothing to lose
     return 1;
 }
 

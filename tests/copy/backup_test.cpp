@@ -137,22 +137,43 @@ TEST(BackupFile, ABackupGivenUpOnAFullDiskIsDeleted) {
 }
 
 TEST(CopyFileInDir, ARetryAfterAShortWriteWritesTheChunkOnce) {
-    CopyMachine setup = MakeSetup("in_dir_retry");
-    setup.config.drives[0].freeBytes = 3000;
-    const std::string bytes = copy_test::Pattern(5000);
-    WriteFile(setup.Dir("c/LUM/LUM.INI"), bytes);
-    WriteFile(setup.Dir("c/LUM/FILLER"), std::string(4000, 'f'));
-    copy_test::Outcome outcome = copy_test::Run(
-        setup, "dump @DIR/dialog ENTER",
-        [] {
-            std::strcpy(DestPath, "C:\\DEST\\");
-            Result = CopyFileInDir("C:\\LUM\\", "LUM.INI", "COPY.INI", 0);
-        },
-        [] { dos::DosDelete("C:\\LUM\\FILLER"); });
-    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
-    EXPECT_EQ(Result, 1);
-    EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\LUM\\COPY.INI");
-    EXPECT_EQ(ReadFile(setup.Dir("c/LUM/COPY.INI")), bytes);
+    // The part of the chunk that reached the disk is cut back before the
+    // chunk is written again; a cut-back that fails is a write error of its
+    // own, asked again, never a chunk written after the part.
+    struct Case {
+        const char* name;
+        machine::Fault fault;
+        int nth;  // 0: none
+        const char* keys;
+    };
+    const Case kCases[] = {
+        {"cut back", machine::Fault::kSeek, 0, "dump @DIR/dialog ENTER"},
+        {"the seek back fails once", machine::Fault::kSeek, 1, "dump @DIR/dialog ENTER ENTER"},
+        {"the cut fails once", machine::Fault::kChangeSize, 1, "dump @DIR/dialog ENTER ENTER"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup = MakeSetup("in_dir_retry");
+        setup.config.drives[0].freeBytes = 3000;
+        const std::string bytes = copy_test::Pattern(5000);
+        WriteFile(setup.Dir("c/LUM/LUM.INI"), bytes);
+        WriteFile(setup.Dir("c/LUM/FILLER"), std::string(10000, 'f'));
+        static const Case* current;
+        current = &c;
+        copy_test::Outcome outcome = copy_test::Run(
+            setup, c.keys,
+            [] {
+                std::strcpy(DestPath, "C:\\DEST\\");
+                if (current->nth > 0)
+                    machine::InjectFault(current->fault, 'C', current->nth);
+                Result = CopyFileInDir("C:\\LUM\\", "LUM.INI", "COPY.INI", 0);
+            },
+            [] { dos::DosDelete("C:\\LUM\\FILLER"); });
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        EXPECT_EQ(Result, 1);
+        EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\LUM\\COPY.INI");
+        EXPECT_TRUE(ReadFile(setup.Dir("c/LUM/COPY.INI")) == bytes);
+    }
 }
 
 TEST(CopyFileInDir, AFileIsNeverCopiedOntoItself) {
