@@ -22,6 +22,7 @@
 #include "copy/timestamp_check.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
+#include "driver/start_up.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
@@ -101,12 +102,7 @@ std::string Script() {
 double Measured = 0;
 
 void CopyEntry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    InstallCriticalErrorHandler();
-    InitScreen();
-    SetTimeStampCheck(true);
-    LoadSetupInf();
+    StartUp(StartUpStep::kReadScript);
     SetSourcePath("S:\\");
     SetDestPath("D:\\PROD\\");
     auto start = Clock::now();

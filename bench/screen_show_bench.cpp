@@ -11,10 +11,11 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "driver/start_up.h"
+#include "frontends/headless_frontend.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
 #include "machine/machine.h"
 #include "ui/screen_display.h"
 #include "ui/screen_history.h"
@@ -38,9 +39,7 @@ double Micros(Clock::time_point start) {
 }
 
 void Entry() {
-    ApplyStartUpColors();
-    InitScreen();
-    LoadSetupInf();
+    StartUp(StartUpStep::kReadScript);
     auto start = Clock::now();
     for (int pass = 0; pass < kPasses; ++pass) {
         for (int i = 0; i < ScreenCount; ++i) {

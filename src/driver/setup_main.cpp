@@ -17,6 +17,7 @@
 #include "driver/help_patch.h"
 #include "driver/install_flow.h"
 #include "driver/setup_paths.h"
+#include "driver/start_up.h"
 #include "driver/video_mode.h"
 #include "expand/packed_header.h"
 #include "inf/fatal.h"
@@ -68,57 +69,6 @@ void ResetProgramData() {
     ResetScreenParser();
 }
 
-// SourcePath = drive and directory of the program's own path, upper case.
-// A path too long for the buffer counts as none, as under DOS 2.
-void TakeStartDirectory() {
-    const char* program = dos::DosProgramPath();
-    char path[kPathBufferSize];
-    if (program == nullptr || !BoundedStrCopy(path, program, kPathBufferSize))
-        path[0] = '\0';
-    for (char* p = path; *p != '\0'; p++) {
-        if (*p >= 'a' && *p <= 'z')
-            *p = static_cast<char>(*p - ('a' - 'A'));
-    }
-    char* drive = nullptr;
-    char* directory = nullptr;
-    SplitPath(path, &drive, &directory, nullptr, nullptr);
-    SourcePath[0] = '\0';
-    if (std::strlen(drive) + std::strlen(directory) < sizeof SourcePath) {
-        std::strcpy(SourcePath, drive);
-        std::strcat(SourcePath, directory);
-    }
-}
-
-// Makes the start directory current; SourcePath ends in a backslash after.
-// Failures of the changes are ignored.
-void EnterStartDirectory() {
-    size_t length = std::strlen(SourcePath);
-    if (length == 0) {
-        std::strcpy(SourcePath, "\\");
-        return;
-    }
-    bool hasDrive = IsDriveLetter(SourcePath[0]) && SourcePath[1] == ':';
-    if (hasDrive && (length == 2 || (length == 3 && SourcePath[2] == '\\'))) {
-        SourcePath[2] = '\\';
-        SourcePath[3] = '\0';
-        dos::DosSelectDrive(SourcePath[0] - 'A');
-        dos::DosChangeDir("\\");
-        return;
-    }
-    if (length > 1 && SourcePath[length - 1] == '\\')
-        SourcePath[--length] = '\0';
-    if (hasDrive) {
-        dos::DosSelectDrive(SourcePath[0] - 'A');
-        dos::DosChangeDir(SourcePath + 2);
-    } else {
-        dos::DosChangeDir(SourcePath);
-    }
-    if (length + 1 < sizeof SourcePath) {
-        SourcePath[length] = '\\';
-        SourcePath[length + 1] = '\0';
-    }
-}
-
 namespace {
 
 // Makes the destination current: its drive selected and its directory made
@@ -143,18 +93,7 @@ void EnterDestination() {
 }  // namespace
 
 void SetupMain() {
-    SetTimeStampCheck(true);
-    ApplyStartUpColors();
-    DetectVideo();
-    SaveVideoMode();
-    InstallCriticalErrorHandler();
-    TakeStartDirectory();
-    ScanDrives(true);
-    IgnoreBreak();
-    InitScreen();
-    EnterStartDirectory();
-    LoadSetupInf();
-    BuildDiskPathTable();
+    StartUp(StartUpStep::kDiskPathTable);
     RunInstallFlow();
     EnterDestination();
     FinishSetup();

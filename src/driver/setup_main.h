@@ -10,10 +10,3 @@ void SetupMain();
 // of the machine runs it (see program_load.cpp), so a host never calls it
 // itself.
 void ResetProgramData();
-
-// Start-up steps that tools running one dialog share with SetupMain:
-// SourcePath := the drive and directory of the program's own path (empty
-// when DOS gives none or it does not fit), and making it the current drive
-// and directory (SourcePath ends in a backslash afterwards).
-void TakeStartDirectory();
-void EnterStartDirectory();

@@ -211,12 +211,13 @@ const char kAfter[] = "[boot]\r\nLOAD=\r\n";
 
 TEST(IniEditor, FailureRows) {
     // A file longer than the run time's read buffer, so that a second read
-    // fails in the middle of the copy.
+    // fails in the middle of the copy. A read error's DRIVE is SourcePath's,
+    // the start directory C:\ (a write error's DestPath's, B: untouched).
     const FailureCase cases[] = {
-        {"open_retry", machine::Fault::kOpen, 1, false, "ENTER", "READERR A: D:\\LUMEN\\LUM.INI", 0,
+        {"open_retry", machine::Fault::kOpen, 1, false, "ENTER", "READERR C: D:\\LUMEN\\LUM.INI", 0,
          kAfter, nullptr},
         {"open_give_up", machine::Fault::kOpen, 1, true, "DOWN ENTER",
-         "READERR A: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
+         "READERR C: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
         {"create_retry", machine::Fault::kCreate, 1, false, "ENTER",
          "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
         {"create_give_up", machine::Fault::kCreate, 1, true, "DOWN ENTER",
@@ -227,10 +228,10 @@ TEST(IniEditor, FailureRows) {
          "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
         // A read error is not the end of the input: the target would
         // otherwise be replaced by the lines read before it.
-        {"read_retry", machine::Fault::kRead, 1, false, "ENTER", "READERR A: D:\\LUMEN\\LUM.INI", 0,
+        {"read_retry", machine::Fault::kRead, 1, false, "ENTER", "READERR C: D:\\LUMEN\\LUM.INI", 0,
          kAfter, nullptr},
         {"read_give_up", machine::Fault::kRead, 1, true, "DOWN ENTER",
-         "READERR A: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
+         "READERR C: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
         // The first failed delete is silent; the second is the write error.
         {"delete_retry", machine::Fault::kDelete, 1, false, "ENTER",
          "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr, 2},
@@ -244,7 +245,7 @@ TEST(IniEditor, FailureRows) {
          "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, nullptr, kAfter},
         // Leaving setup from a dialog of the edit: incsetup, then exit 2.
         {"open_quit", machine::Fault::kOpen, 1, true, "DOWN DOWN ENTER dump @DIR/end ENTER",
-         "READERR A: D:\\LUMEN\\LUM.INI", 2, kBefore, nullptr},
+         "READERR C: D:\\LUMEN\\LUM.INI", 2, kBefore, nullptr},
         {"write_ctrl_x", machine::Fault::kWrite, 1, true, "CTRL+X dump @DIR/end ENTER",
          "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
         {"rename_quit", machine::Fault::kRename, 1, false, "DOWN DOWN ENTER dump @DIR/end ENTER",
@@ -298,7 +299,7 @@ TEST(IniEditor, AReadErrorInTheMiddleLeavesTheWholeFile) {
         machine::InjectFault(machine::Fault::kRead, 'D', 2, true);
         EditBody();
     });
-    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR A: D:\\LUMEN\\LUM.INI");
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR C: D:\\LUMEN\\LUM.INI");
     EXPECT_EQ(Result, -1) << flow_test::Dump(outcome);
     EXPECT_EQ(LumIni(setup), big);
     EXPECT_FALSE(TempLeft(setup));
@@ -335,7 +336,7 @@ TEST(IniEditor, ADriveThatWasNotReadyKeepsTheFile) {
     KeyIndex = 0;
     Result = -100;
     auto outcome = flow_test::Run(setup, "dump @DIR/dialog insert D: 1 ENTER", EditBody);
-    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR A: D:\\LUMEN\\LUM.INI");
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR C: D:\\LUMEN\\LUM.INI");
     EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
     EXPECT_EQ(LumIni(setup), kAfter);
 }

@@ -21,11 +21,12 @@
 #include "copy/drives.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
+#include "driver/start_up.h"
 #include "driver/video_mode.h"
+#include "frontends/headless_frontend.h"
 #include "inf/reader.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
 #include "machine/machine.h"
 
 namespace prompt_run {
@@ -75,18 +76,9 @@ inline Current& Running() {
 
 // The start-up as the installer does it, with the script read from Z:\.
 inline void Entry() {
-    ApplyStartUpColors();
-    SaveVideoMode();
-    InstallCriticalErrorHandler();
-    TakeStartDirectory();
-    ScanDrives(true);
-    IgnoreBreak();
-    InitScreen();
-    dos::DosSelectDrive('Z' - 'A');
-    dos::DosChangeDir("\\");
-    LoadSetupInf();
-    EnterStartDirectory();
-    BuildDiskPathTable();
+    StartUpOptions options;
+    options.scriptDrive = 'Z';
+    StartUp(StartUpStep::kDiskPathTable, options);
     if (Running().body)
         Running().body();
     dos::DosExit(0);

@@ -9,6 +9,7 @@
 #include "copy/timestamp_check.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
+#include "driver/start_up.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
@@ -129,8 +130,7 @@ std::string FullScript(const std::string& netsetup) {
 
 // The table as text: the disk numbers with a path, then the last number.
 std::string TableText() {
-    LoadSetupInf();
-    BuildDiskPathTable();
+    StartUp(StartUpStep::kDiskPathTable);
     std::string text;
     for (int disk = 0; disk <= DiskPathLast + 1; disk++) {
         if (DiskPathTable[disk] != nullptr) {
@@ -195,8 +195,7 @@ TEST(StartUp, BadDiskNumber) {
         static int16_t disk;
         disk = c.disk;
         auto outcome = inf_test::RunWithScript(c.name, FullScript("1:X,\"P1\"\n2:Y,\"P2\"\n"), [] {
-            inf_test::StartUpColors();
-            LoadSetupInf();
+            StartUp(StartUpStep::kReadScript);
             Lists[2]->first->next->disk = disk;
             BuildDiskPathTable();
             return std::string("returned");

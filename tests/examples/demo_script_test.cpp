@@ -23,13 +23,13 @@
 #include "driver/finish_setup.h"
 #include "driver/setup_main.h"
 #include "driver/video_mode.h"
+#include "frontends/headless_frontend.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_memory.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
 #include "machine/machine.h"
 #include "ui/menu.h"
 #include "ui/menus.h"
@@ -287,7 +287,6 @@ Outcome RunOnDemo(const std::string& name, const std::string& keys, std::functio
     std::filesystem::copy(std::filesystem::path(CVSETUP_SOURCE_DIR) / "examples" / "demo", dir,
                           std::filesystem::copy_options::recursive);
     script_run::Options options;
-    options.fullStartUp = true;
     return script_run::Run(dir.string(), keys, std::move(body), options);
 }
 

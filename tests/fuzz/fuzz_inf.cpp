@@ -11,6 +11,7 @@
 #include "console/text_output.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
+#include "driver/start_up.h"
 #include "fuzz_machine.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
@@ -23,11 +24,7 @@
 namespace {
 
 void Entry() {
-    SetAllForegrounds(7);
-    SetAllBackgrounds(1);
-    LoadSetupInf();
-    // What the start-up does with the lists next.
-    BuildDiskPathTable();
+    StartUp(StartUpStep::kDiskPathTable);
     for (int i = 0; i < ListCount; i++) {
         InfListRow** rows = FlattenList(Lists[i]);
         if (rows != nullptr)

@@ -13,12 +13,13 @@
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
 #include "driver/setup_main.h"
+#include "driver/start_up.h"
+#include "frontends/key_script.h"
 #include "fuzz_machine.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_process.h"
-#include "frontends/key_script.h"
 #include "machine/machine.h"
 #include "ui/entry_field.h"
 #include "ui/help_frame.h"
@@ -30,9 +31,7 @@
 namespace {
 
 void Entry() {
-    ApplyStartUpColors();
-    InitScreen();
-    LoadSetupInf();
+    StartUp(StartUpStep::kReadScript);
     for (int i = 0; i < ScreenCount; i++) {
         Screen* screen = Screens[i];
         ShowScreen(screen);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../support/inf_fixture.h"
+#include "driver/start_up.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
@@ -28,8 +29,7 @@ std::string Macros(int count) {
 inf_test::Outcome Load(const std::string& test, const std::string& script,
                        std::string (*after)() = nullptr) {
     return RunWithScript(test, script, [after] {
-        inf_test::StartUpColors();
-        LoadSetupInf();
+        StartUp(StartUpStep::kReadScript);
         return after != nullptr ? after() : std::string("loaded");
     });
 }

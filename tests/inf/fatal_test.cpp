@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../support/inf_fixture.h"
+#include "driver/start_up.h"
 #include "inf/dispatch.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
@@ -68,8 +69,7 @@ TEST(InfFatal, ExpandMessage) {
 
 TEST(InfFatal, ScreenAfterFatalExit) {
     auto outcome = RunWithScript("fatal_screen", kScript, [] {
-        inf_test::StartUpColors();
-        LoadSetupInf();
+        StartUp(StartUpStep::kReadScript);
         // Something on the screen that FatalExit must clear.
         SetColors(4, 2, 1);
         SetCursor(3, 3);
@@ -130,8 +130,7 @@ TEST(InfFatal, Catalogue) {
         static void (*raise)();
         raise = c.raise;
         auto outcome = RunWithScript(c.name, kScript, [] {
-            inf_test::StartUpColors();
-            LoadSetupInf();
+            StartUp(StartUpStep::kReadScript);
             raise();
             return std::string("returned");
         });
@@ -209,8 +208,7 @@ TEST(InfFatal, ReentryEndsTheProcessWithTheFirstCode) {
 TEST(InfFatal, OverlongScreenLineIsASyntaxError) {
     auto outcome =
         RunWithScript("long_screen_line", "[screen welcome]\n" + std::string(300, 'x') + "\n", [] {
-            inf_test::StartUpColors();
-            LoadSetupInf();
+            StartUp(StartUpStep::kReadScript);
             return std::string("returned");
         });
     EXPECT_EQ(outcome.exitCode, 10);
@@ -221,8 +219,7 @@ TEST(InfFatal, LongSectionIsCut) {
     // keyword, a blank and an 80-character name: 161 characters of SECTION.
     std::string name(80, 'n');
     auto outcome = RunWithScript("long_section", "[screen " + name + "]\n", [] {
-        inf_test::StartUpColors();
-        LoadSetupInf();
+        StartUp(StartUpStep::kReadScript);
         return std::string("returned");
     });
     EXPECT_EQ(outcome.exitCode, 10);
@@ -250,8 +247,7 @@ TEST(InfFatal, LongValuesAreCutToTheBuffer) {
 TEST(InfFatal, LongUndefinedNameOnScreen) {
     std::string name(160, 'Q');
     auto outcome = RunWithScript("long_sfile", "[list sdisks]\n{include list " + name + "}\n", [] {
-        inf_test::StartUpColors();
-        LoadSetupInf();
+        StartUp(StartUpStep::kReadScript);
         return std::string("returned");
     });
     EXPECT_EQ(outcome.exitCode, 10);
@@ -321,8 +317,7 @@ TEST(InfFatal, TypedValuesInAMessageArePrintedAsTheyStand) {
         message = c.message;
         code = c.exitCode;
         auto outcome = RunWithScript(std::string("typed_") + c.name, kScript, [] {
-            inf_test::StartUpColors();
-            LoadSetupInf();
+            StartUp(StartUpStep::kReadScript);
             SetNumberedColor(1, ColorPair{4, 2});
             SetVariable("DPATH", "EXPANDED");
             std::string longValue(130, '%');

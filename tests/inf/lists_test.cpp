@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../support/inf_fixture.h"
+#include "driver/start_up.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_memory.h"
@@ -33,8 +34,7 @@ std::string FlatRows(int index) {
 
 inf_test::Outcome Load(const std::string& test, const std::string& script, std::string (*after)()) {
     return RunWithScript(test, script, [after] {
-        inf_test::StartUpColors();
-        LoadSetupInf();
+        StartUp(StartUpStep::kReadScript);
         return after();
     });
 }

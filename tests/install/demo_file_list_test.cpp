@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "demo_install_fixture.h"
+#include "driver/start_up.h"
 
 namespace demo_install {
 namespace {
@@ -15,18 +16,7 @@ namespace {
 const char* DemoDest = "C:\\LEARN\\";
 
 void CopyDemoFileList() {
-    SetTimeStampCheck(true);
-    ApplyStartUpColors();
-    DetectVideo();
-    SaveVideoMode();
-    InstallCriticalErrorHandler();
-    TakeStartDirectory();
-    ScanDrives(true);
-    IgnoreBreak();
-    InitScreen();
-    EnterStartDirectory();
-    LoadSetupInf();
-    BuildDiskPathTable();
+    StartUp(StartUpStep::kDiskPathTable);
     SetDestPath(DemoDest);
     PrepareDestination(DestPath);
     InfListRow** rows = FlattenList(Lists[1]);

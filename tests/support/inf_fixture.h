@@ -16,12 +16,13 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "drive_c.h"
+#include "driver/start_up.h"
+#include "frontends/headless_frontend.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
-#include "machine_screen.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
 #include "machine/machine.h"
+#include "machine_screen.h"
 #include "test_scratch.h"
 
 namespace inf_test {
@@ -43,7 +44,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 // The colours the installer's start-up leaves: white on blue, entry fields
 // black on white.
 inline void StartUpColors() {
-    ApplyStartUpColors();
+    StartUp(StartUpStep::kColors);
 }
 
 struct Outcome {

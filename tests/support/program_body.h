@@ -11,6 +11,7 @@
 #include "console/text_output.h"
 #include "copy/drives.h"
 #include "copy/timestamp_check.h"
+#include "driver/start_up.h"
 #include "inf/reader.h"
 #include "machine/dos_process.h"
 
@@ -29,13 +30,7 @@ inline std::function<void()>& Body() {
 
 // The start-up steps the copy engine and the flow rely on, then the body.
 inline void Entry() {
-    ApplyStartUpColors();
-    InstallCriticalErrorHandler();
-    IgnoreBreak();
-    InitScreen();
-    SetTimeStampCheck(true);
-    ScanDrives(true);
-    LoadSetupInf();
+    StartUp(StartUpStep::kReadScript);
     if (Body())
         Body()();
     dos::DosExit(0);

@@ -20,14 +20,15 @@
 #include "drive_c.h"
 #include "driver/finish_setup.h"
 #include "driver/setup_main.h"
+#include "driver/start_up.h"
 #include "driver/video_mode.h"
+#include "frontends/headless_frontend.h"
 #include "inf/fatal.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
-#include "machine_screen.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
 #include "machine/machine.h"
+#include "machine_screen.h"
 #include "test_scratch.h"
 #include "ui/screen_history.h"
 
@@ -96,9 +97,6 @@ inline std::string WithDir(std::string keys, const std::string& dir) {
 }
 
 struct Options {
-    // Also keep the video mode, install the critical-error handler and
-    // ignore Ctrl+Break before the screen is set up, as the full start-up does.
-    bool fullStartUp = false;
     machine::Adapter adapter = machine::Adapter::kVga;
     size_t memoryBudget = 262144;
 };
@@ -113,24 +111,15 @@ struct Outcome {
 
 struct Current {
     std::function<void()> body;
-    bool fullStartUp = false;
 };
 inline Current& Running() {
     static Current current;
     return current;
 }
 
-// The installer's start-up as far as the tests need it: white on blue,
-// entry fields black on white, the screen set up, the script read.
+// The installer's start-up up to and including reading the script.
 inline void Entry() {
-    ApplyStartUpColors();
-    if (Running().fullStartUp) {
-        SaveVideoMode();
-        InstallCriticalErrorHandler();
-        IgnoreBreak();
-    }
-    InitScreen();
-    LoadSetupInf();
+    StartUp(StartUpStep::kReadScript);
     if (Running().body)
         Running().body();
     dos::DosExit(0);
@@ -154,7 +143,6 @@ inline Outcome Run(const std::string& dir, const std::string& keys, std::functio
     }
 
     Running().body = std::move(body);
-    Running().fullStartUp = options.fullStartUp;
     outcome.exitCode = machine::Run(Entry, frontend.get());
     Running() = Current();
     outcome.beeps = machine::BeepCount();

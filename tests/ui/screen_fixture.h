@@ -43,7 +43,6 @@ inline Outcome RunText(const std::string& testName, const std::string& scriptTex
     const std::string dir = ScratchDir(testName);
     script_run::WriteSetupInf(dir, scriptText);
     script_run::Options options;
-    options.fullStartUp = true;
     options.adapter = adapter;
     options.memoryBudget = memoryBudget;
     return script_run::Run(dir, keys, std::move(body), options);

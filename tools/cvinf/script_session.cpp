@@ -17,7 +17,9 @@
 #include "console/text_output.h"
 #include "console/video_detect.h"
 #include "driver/setup_main.h"
+#include "driver/start_up.h"
 #include "driver/video_mode.h"
+#include "frontends/terminal_frontend.h"
 #include "inf/fatal.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
@@ -25,7 +27,6 @@
 #include "machine/dos_memory.h"
 #include "machine/dos_process.h"
 #include "machine/scratch_dir.h"
-#include "frontends/terminal_frontend.h"
 #include "screen_render.h"
 #include "script_report.h"
 #include "script_warnings.h"
@@ -49,14 +50,9 @@ SessionResult* Outcome = nullptr;
 
 // The start-up of the installer up to and including reading the script.
 void StartLikeInstaller() {
-    ApplyStartUpColors();
-    DetectVideo();
-    SaveVideoMode();
-    InstallCriticalErrorHandler();
-    IgnoreBreak();
-    InitScreen();
-    StartRecordingLines();
-    LoadSetupInf();
+    StartUpOptions options;
+    options.beforeScript = StartRecordingLines;
+    StartUp(StartUpStep::kReadScript, options);
 }
 
 // --set: only names the script defines as variables; the rest was refused

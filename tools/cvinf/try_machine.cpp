@@ -18,14 +18,15 @@
 #include "copy/drives.h"
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
+#include "driver/start_up.h"
 #include "driver/video_mode.h"
+#include "frontends/headless_frontend.h"
+#include "frontends/terminal_frontend.h"
 #include "inf/reader.h"
+#include "launcher/launcher.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
-#include "launcher/launcher.h"
 #include "machine/machine.h"
-#include "frontends/terminal_frontend.h"
 
 namespace cvinf {
 
@@ -169,19 +170,9 @@ bool RunTryMachine(const std::string& scriptPath, const std::vector<const char*>
 }
 
 void StartUpFromScriptDrive(char scriptDrive) {
-    ApplyStartUpColors();
-    DetectVideo();
-    SaveVideoMode();
-    InstallCriticalErrorHandler();
-    TakeStartDirectory();
-    ScanDrives(true);
-    IgnoreBreak();
-    InitScreen();
-    dos::DosSelectDrive(scriptDrive - 'A');
-    dos::DosChangeDir("\\");
-    LoadSetupInf();
-    EnterStartDirectory();
-    BuildDiskPathTable();
+    StartUpOptions options;
+    options.scriptDrive = scriptDrive;
+    StartUp(StartUpStep::kDiskPathTable, options);
 }
 
 }  // namespace cvinf

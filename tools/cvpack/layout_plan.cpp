@@ -13,7 +13,7 @@
 #include "console/text_output.h"
 #include "container_writer.h"
 #include "copy/path_utils.h"
-#include "driver/setup_main.h"
+#include "driver/start_up.h"
 #include "host_io.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
@@ -135,9 +135,7 @@ std::vector<ScriptRow>* RowsOut = nullptr;
 bool ReadCompleted = false;
 
 void ReadRowsEntry() {
-    ResetProgramData();
-    InitScreen();
-    LoadSetupInf();
+    StartUp(StartUpStep::kReadScript);
     if (Lists != nullptr && ListCount > 1) {
         InfListRow** rows = FlattenList(Lists[1]);
         for (int i = 0; rows[i] != nullptr; ++i) {

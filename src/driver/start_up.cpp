@@ -1,0 +1,136 @@
+// The installer's start-up steps (see start_up.h).
+#include "driver/start_up.h"
+
+#include <cstring>
+
+#include "basics/bounded_text.h"
+#include "console/keyboard.h"
+#include "console/text_output.h"
+#include "console/video_detect.h"
+#include "copy/drives.h"
+#include "copy/path_utils.h"
+#include "copy/timestamp_check.h"
+#include "driver/setup_paths.h"
+#include "driver/video_mode.h"
+#include "inf/reader.h"
+#include "machine/dos_files.h"
+#include "machine/dos_process.h"
+
+namespace {
+
+bool IsDriveLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// The script from the root of another drive; the start directory current
+// again after it.
+void ReadScriptFrom(char drive) {
+    dos::DosSelectDrive(drive - 'A');
+    dos::DosChangeDir("\\");
+    LoadSetupInf();
+    EnterStartDirectory();
+}
+
+void RunStep(StartUpStep step, const StartUpOptions& options) {
+    switch (step) {
+        case StartUpStep::kTimeStampCheck:
+            SetTimeStampCheck(true);
+            break;
+        case StartUpStep::kColors:
+            ApplyStartUpColors();
+            break;
+        case StartUpStep::kDetectVideo:
+            DetectVideo();
+            break;
+        case StartUpStep::kSaveVideoMode:
+            SaveVideoMode();
+            break;
+        case StartUpStep::kCriticalErrorHandler:
+            InstallCriticalErrorHandler();
+            break;
+        case StartUpStep::kTakeStartDirectory:
+            TakeStartDirectory();
+            break;
+        case StartUpStep::kScanDrives:
+            ScanDrives(true);
+            break;
+        case StartUpStep::kIgnoreBreak:
+            IgnoreBreak();
+            break;
+        case StartUpStep::kInitScreen:
+            InitScreen();
+            break;
+        case StartUpStep::kEnterStartDirectory:
+            EnterStartDirectory();
+            break;
+        case StartUpStep::kReadScript:
+            if (options.beforeScript != nullptr)
+                options.beforeScript();
+            if (options.scriptDrive != '\0')
+                ReadScriptFrom(options.scriptDrive);
+            else
+                LoadSetupInf();
+            break;
+        case StartUpStep::kDiskPathTable:
+            BuildDiskPathTable();
+            break;
+    }
+}
+
+}  // namespace
+
+void StartUp(StartUpStep last, const StartUpOptions& options) {
+    for (int step = 0; step <= static_cast<int>(last); step++)
+        RunStep(static_cast<StartUpStep>(step), options);
+}
+
+// SourcePath = drive and directory of the program's own path, upper case.
+// A path too long for the buffer counts as none, as under DOS 2.
+void TakeStartDirectory() {
+    const char* program = dos::DosProgramPath();
+    char path[kPathBufferSize];
+    if (program == nullptr || !BoundedStrCopy(path, program, kPathBufferSize))
+        path[0] = '\0';
+    for (char* p = path; *p != '\0'; p++) {
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - ('a' - 'A'));
+    }
+    char* drive = nullptr;
+    char* directory = nullptr;
+    SplitPath(path, &drive, &directory, nullptr, nullptr);
+    SourcePath[0] = '\0';
+    if (std::strlen(drive) + std::strlen(directory) < sizeof SourcePath) {
+        std::strcpy(SourcePath, drive);
+        std::strcat(SourcePath, directory);
+    }
+}
+
+// Makes the start directory current; SourcePath ends in a backslash after.
+// Failures of the changes are ignored.
+void EnterStartDirectory() {
+    size_t length = std::strlen(SourcePath);
+    if (length == 0) {
+        std::strcpy(SourcePath, "\\");
+        return;
+    }
+    bool hasDrive = IsDriveLetter(SourcePath[0]) && SourcePath[1] == ':';
+    if (hasDrive && (length == 2 || (length == 3 && SourcePath[2] == '\\'))) {
+        SourcePath[2] = '\\';
+        SourcePath[3] = '\0';
+        dos::DosSelectDrive(SourcePath[0] - 'A');
+        dos::DosChangeDir("\\");
+        return;
+    }
+    if (length > 1 && SourcePath[length - 1] == '\\')
+        SourcePath[--length] = '\0';
+    if (hasDrive) {
+        dos::DosSelectDrive(SourcePath[0] - 'A');
+        dos::DosChangeDir(SourcePath + 2);
+    } else {
+        dos::DosChangeDir(SourcePath);
+    }
+    if (length + 1 < sizeof SourcePath) {
+        SourcePath[length] = '\\';
+        SourcePath[length + 1] = '\0';
+    }
+}
