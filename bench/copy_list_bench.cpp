@@ -20,7 +20,6 @@
 #include "copy/dest_dirs.h"
 #include "copy/file_list.h"
 #include "copy/timestamp_check.h"
-#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "driver/start_up.h"
 #include "inf/lists.h"
@@ -155,7 +154,6 @@ double CopyByList(const fs::path& base, const fs::path& source, const fs::path& 
     std::string error;
     if (!machine::Boot(config, &error))
         Fail(error);
-    ResetProgramData();
     Measured = -1;
     int code = machine::Run(entry, nullptr);
     if (code != 0 || Measured < 0)

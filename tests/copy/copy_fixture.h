@@ -162,7 +162,6 @@ inline Outcome Run(const CopyMachine& setup, const std::string& keys, std::funct
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
-    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

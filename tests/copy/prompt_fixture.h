@@ -19,7 +19,6 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "copy/drives.h"
-#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "driver/start_up.h"
 #include "driver/video_mode.h"
@@ -123,7 +122,6 @@ inline Outcome Run(machine::Config config, const std::string& scratch,
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
-    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

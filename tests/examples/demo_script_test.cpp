@@ -21,7 +21,6 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
-#include "driver/setup_main.h"
 #include "driver/video_mode.h"
 #include "frontends/headless_frontend.h"
 #include "inf/fatal.h"

@@ -9,7 +9,6 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
-#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "driver/start_up.h"
 #include "fuzz_machine.h"

@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "../support/drive_c.h"
-#include "driver/setup_main.h"
 #include "machine/machine.h"
 #include "machine/scratch_dir.h"
 

@@ -12,7 +12,6 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
-#include "driver/setup_main.h"
 #include "driver/start_up.h"
 #include "frontends/key_script.h"
 #include "fuzz_machine.h"

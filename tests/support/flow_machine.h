@@ -186,7 +186,6 @@ inline Outcome Run(const FlowMachine& setup, const std::string& keys, std::funct
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
-    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;
@@ -213,7 +212,6 @@ inline Outcome RunSetup(const FlowMachine& setup, const std::string& keys) {
         ADD_FAILURE() << "boot: " << error;
         return outcome;
     }
-    ResetProgramData();
     auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
     if (frontend == nullptr) {
         ADD_FAILURE() << "key script: " << error;

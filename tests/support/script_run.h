@@ -19,7 +19,6 @@
 #include "console/text_output.h"
 #include "drive_c.h"
 #include "driver/finish_setup.h"
-#include "driver/setup_main.h"
 #include "driver/start_up.h"
 #include "driver/video_mode.h"
 #include "frontends/headless_frontend.h"

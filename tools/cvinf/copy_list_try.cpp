@@ -12,7 +12,6 @@
 #include "copy/dest_dirs.h"
 #include "copy/file_list.h"
 #include "copy/timestamp_check.h"
-#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "inf/lists.h"
 #include "inf/symbols.h"
@@ -54,8 +53,6 @@ bool CheckedDestination(const std::string& text, char* buffer) {
 // The installer's start-up up to the destination question, then the
 // destination prepared and the file list copied.
 void CopyListEntry() {
-    ResetProgramData();
-    SetTimeStampCheck(true);
     StartUpFromScriptDrive(Request->scriptDrive);
 
     std::string dest = Request->dest;

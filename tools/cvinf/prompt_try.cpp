@@ -14,7 +14,6 @@
 
 #include "copy/disk_prompts.h"
 #include "copy/drives.h"
-#include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "inf/symbols.h"
 #include "machine/dos_files.h"
@@ -50,7 +49,6 @@ PromptOutcome* Outcome = nullptr;
 // The installer's start-up as far as a prompt depends on it, with the script
 // read from its own drive before the start directory is entered.
 void PromptEntry() {
-    ResetProgramData();
     StartUpFromScriptDrive(Request->scriptDrive);
 
     if (Request->kind == PromptKind::kSource) {

@@ -16,7 +16,6 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
-#include "driver/setup_main.h"
 #include "driver/start_up.h"
 #include "driver/video_mode.h"
 #include "frontends/terminal_frontend.h"
