@@ -1,8 +1,16 @@
-// Throughput of the machine's file services: copying a 64 MiB file through
-// handles in the copy engine's 61,440-byte chunks, the same through the run
-// time's buffered files a byte at a time, and the cost of resolving a path
-// five directories deep among 200 entries each (open and close). Prints
-// MB/s (1 MB = 2^20 bytes) and microseconds per open.
+// Throughput of the machine's file services: DosWrite and DosRead of a
+// 64 MiB file in the decoder's output parts (21,504 bytes) and the copy
+// engine's chunks (61,440 bytes), each beside a host write()/read() loop of
+// the same sizes into the same directory, on a drive whose free space the
+// host reports and on one whose free space the machine keeps; copying the
+// file through handles, and through the run time's buffered files a byte at
+// a time; and the cost of resolving a path five directories deep among 200
+// entries each (open and close). Prints MB/s (1 MB = 2^20 bytes), the
+// ratios of time to the host's, and microseconds per open.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +28,133 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kFileSize = 64u << 20;
+// 64 MiB unless the first argument gives a smaller size in MiB (to run the
+// bench under a profiler).
+size_t fileSize = 64u << 20;
 constexpr unsigned kChunk = 61440;
+constexpr unsigned kChunks[] = {21504, 61440};
+constexpr int kRepeats = 7;
 constexpr int kEntriesPerDirectory = 200;
 constexpr int kDepth = 5;
 constexpr int kOpens = 2000;
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void Die(const char* what) {
+    std::fprintf(stderr, "dos_files_bench: %s\n", what);
+    std::exit(1);
+}
+
+// The best of kRepeats passes, the passes of the two sides interleaved so
+// that a machine busy with other work disturbs both alike.
+template <typename A, typename B>
+void BestOfBoth(A a, B b, double* bestA, double* bestB) {
+    *bestA = 1e30;
+    *bestB = 1e30;
+    for (int rep = 0; rep < kRepeats; ++rep) {
+        *bestA = std::min(*bestA, a());
+        *bestB = std::min(*bestB, b());
+    }
+}
+
+double HostWrite(const std::string& path, const std::vector<char>& data, unsigned chunk) {
+    ::unlink(path.c_str());
+    auto start = Clock::now();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Die("cannot create the host file");
+    }
+    for (size_t at = 0; at < data.size(); at += chunk) {
+        size_t n = std::min<size_t>(chunk, data.size() - at);
+        if (::write(fd, data.data() + at, n) != static_cast<ssize_t>(n)) {
+            Die("short host write");
+        }
+    }
+    ::close(fd);
+    return Seconds(start);
+}
+
+double HostRead(const std::string& path, char* buffer, unsigned chunk) {
+    auto start = Clock::now();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Die("cannot open the host file");
+    }
+    size_t total = 0;
+    for (ssize_t n; (n = ::read(fd, buffer, chunk)) > 0;) {
+        total += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (total != fileSize) {
+        Die("short host read");
+    }
+    return Seconds(start);
+}
+
+double DosWriteFile(const char* dosPath, const std::string& hostPath,
+                    const std::vector<char>& data, unsigned chunk) {
+    ::unlink(hostPath.c_str());
+    auto start = Clock::now();
+    int out = dos::DosCreate(dosPath, 0);
+    if (out < 0) {
+        Die("cannot create the DOS file");
+    }
+    for (size_t at = 0; at < data.size(); at += chunk) {
+        unsigned n = static_cast<unsigned>(std::min<size_t>(chunk, data.size() - at));
+        if (dos::DosWrite(out, data.data() + at, n) != static_cast<int>(n)) {
+            Die("short DOS write");
+        }
+    }
+    dos::DosClose(out);
+    return Seconds(start);
+}
+
+double DosReadFile(const char* dosPath, char* buffer, unsigned chunk) {
+    auto start = Clock::now();
+    int in = dos::DosOpen(dosPath, dos::kOpenRead);
+    if (in < 0) {
+        Die("cannot open the DOS file");
+    }
+    size_t total = 0;
+    for (int n; (n = dos::DosRead(in, buffer, chunk)) > 0;) {
+        total += static_cast<size_t>(n);
+    }
+    dos::DosClose(in);
+    if (total != fileSize) {
+        Die("short DOS read");
+    }
+    return Seconds(start);
+}
+
+// DosWrite and DosRead against the host's loop, in each chunk size, on the
+// drive letter given (its directory is dir).
+void CompareWithHost(char letter, const std::filesystem::path& dir, const char* what,
+                     const std::vector<char>& data, char* buffer) {
+    double mb = static_cast<double>(fileSize) / (1 << 20);
+    std::string hostOut = (dir / "HOSTOUT.BIN").string();
+    std::string dosOutHost = (dir / "DOSOUT.BIN").string();
+    std::string dosOut = std::string(1, letter) + ":\\DOSOUT.BIN";
+    std::string dosSource = std::string(1, letter) + ":\\SOURCE.BIN";
+    std::string hostSource = (dir / "SOURCE.BIN").string();
+    for (unsigned chunk : kChunks) {
+        double host = 0;
+        double ours = 0;
+        BestOfBoth([&] { return HostWrite(hostOut, data, chunk); },
+                   [&] { return DosWriteFile(dosOut.c_str(), dosOutHost, data, chunk); }, &host,
+                   &ours);
+        std::printf("%s, write %5u-byte chunks: host %8.1f MB/s, DosWrite %8.1f MB/s: %.2fx the "
+                    "host's time\n",
+                    what, chunk, mb / host, mb / ours, ours / host);
+        BestOfBoth([&] { return HostRead(hostSource, buffer, chunk); },
+                   [&] { return DosReadFile(dosSource.c_str(), buffer, chunk); }, &host, &ours);
+        std::printf("%s, read  %5u-byte chunks: host %8.1f MB/s, DosRead  %8.1f MB/s: %.2fx the "
+                    "host's time\n",
+                    what, chunk, mb / host, mb / ours, ours / host);
+    }
+    ::unlink(hostOut.c_str());
+    ::unlink(dosOutHost.c_str());
 }
 
 double CopyByHandles() {
@@ -71,17 +198,23 @@ double CopyByBytes() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::atoi(argv[1]) > 0) {
+        fileSize = static_cast<size_t>(std::atoi(argv[1])) << 20;
+    }
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "cvsetup-dos-files-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    {
-        std::vector<char> data(kFileSize);
-        for (size_t i = 0; i < data.size(); ++i) {
-            data[i] = static_cast<char>((i * 2654435761u) >> 13);
-        }
-        std::ofstream(dir / "SOURCE.BIN", std::ios::binary).write(data.data(), data.size());
+    std::vector<char> data(fileSize);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>((i * 2654435761u) >> 13);
     }
+    std::ofstream(dir / "SOURCE.BIN", std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
+    // D: maps the same directory with a size the machine keeps.
+    std::filesystem::path tracked = dir / "tracked";
+    std::filesystem::create_directories(tracked);
+    std::filesystem::create_hard_link(dir / "SOURCE.BIN", tracked / "SOURCE.BIN");
     std::filesystem::path deep = dir;
     std::string dosDeep = "C:";
     for (int level = 0; level < kDepth; ++level) {
@@ -99,7 +232,11 @@ int main() {
     machine::DriveSpec c;
     c.letter = 'C';
     c.disks = {dir.string()};
-    config.drives = {c};
+    machine::DriveSpec d;
+    d.letter = 'D';
+    d.disks = {tracked.string()};
+    d.freeBytes = 1LL << 40;
+    config.drives = {c, d};
     config.memoryBudget = 1 << 20;
     std::string error;
     if (!machine::Boot(config, &error)) {
@@ -107,7 +244,12 @@ int main() {
         return 1;
     }
 
-    double mb = static_cast<double>(kFileSize) / (1 << 20);
+    std::printf("files in %s\n", dir.string().c_str());
+    std::vector<char> buffer(kChunk);
+    CompareWithHost('C', dir, "C: host's free space", data, buffer.data());
+    CompareWithHost('D', tracked, "D: free space kept ", data, buffer.data());
+
+    double mb = static_cast<double>(fileSize) / (1 << 20);
     double handles = CopyByHandles();
     std::printf("copy by handles, %u-byte chunks: %8.1f MB/s\n", kChunk, mb / handles);
     double bytes = CopyByBytes();

@@ -3,6 +3,7 @@
 // none), its calls raise a critical error (not ready) and fail.
 #include "machine/file_handles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,11 +44,22 @@ struct OpenFile {
     bool dirty = false;          // created, written or resized through this handle
     long long sizeAtOpen = 0;    // what a failed close leaves
     bool changeNoted = false;  // the rollback has seen this handle's first change
+    // Where the handle stands: every move of the host descriptor's position
+    // goes through the calls below, so it is known without asking the host.
+    long long position = 0;
+    // The file's length as this handle last saw it, good while sizeChange
+    // equals the table's: any call that may change the length of any file
+    // moves the table's count, so a length another handle changed is read
+    // again. It spares the calls of a disk whose free space the machine
+    // keeps a host call each.
+    long long knownSize = 0;
+    unsigned long long sizeChange = 0;
 };
 
 struct HandleTable {
     OpenFile files[kHandleCount];
     int lastWritten = -1;  // the handle written to last, for WriteProgress
+    unsigned long long sizeChanges = 1;  // 0 in a handle: its length not known
 };
 HandleTable handles;
 
@@ -98,7 +110,27 @@ int Install(host::Fd fd, const ResolvedPath& path, int access) {
     std::memcpy(file.dosPath, path.dosPath, sizeof file.dosPath);
     file.hostPath = path.hostPath;
     file.sizeAtOpen = machine::host::StatFd(file.fd.Get()).size;
+    file.knownSize = file.sizeAtOpen;
+    file.sizeChange = handles.sizeChanges;
     return handle;
+}
+
+// The file's length, from the host only when some file's length may have
+// changed since the handle last knew it.
+long long SizeOf(OpenFile& file) {
+    if (file.sizeChange != handles.sizeChanges) {
+        file.knownSize = host::StatFd(file.fd.Get()).size;
+        file.sizeChange = handles.sizeChanges;
+    }
+    return file.knownSize;
+}
+
+// A length changed through this handle: every other handle reads its own
+// again, this one knows it.
+void SizeChanged(OpenFile& file, long long size) {
+    ++handles.sizeChanges;
+    file.knownSize = size;
+    file.sizeChange = handles.sizeChanges;
 }
 
 void ApplyKeptTime(OpenFile& file) {
@@ -182,6 +214,7 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
         return Fail(error == EEXIST ? dos::kErrFileExists
                                     : DosErrorFromHost(error, dos::kErrAccessDenied));
     }
+    ++handles.sizeChanges;  // a file another handle holds may be cut to nothing
     if (r.exists) {
         AdjustFree(r.drive, -r.size);
     }
@@ -317,6 +350,7 @@ int DosRead(int handle, void* buffer, unsigned count) {
     if (n < 0) {
         return Fail(kErrReadFault);
     }
+    file->position += n;
     return n;
 }
 
@@ -342,16 +376,14 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
         return Fail(error);
     }
     int fd = file->fd.Get();
-    // Where the file stands and how long it is matter only to a disk whose
-    // free space the machine keeps; on any other the write goes straight to
-    // the host.
+    // How long the file is matters only to a disk whose free space the
+    // machine keeps; on any other the write goes straight to the host.
     long long free = TrackedFree(file->drive);
-    long long position = 0;
+    long long position = file->position;
     long long size = 0;
     unsigned allowed = count;
     if (free >= 0) {
-        position = machine::host::Seek(fd, 0, SEEK_CUR);
-        size = machine::host::StatFd(fd).size;
+        size = SizeOf(*file);
         long long growth = position + count - size;
         if (growth > free) {
             long long room = count - (growth - free);
@@ -369,9 +401,17 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
             return Fail(kErrWriteFault);
         }
     }
+    file->position += written;
     long long end = position + written;
     if (free >= 0 && written > 0 && end > size) {  // nothing written leaves a gap unmade
         AdjustFree(file->drive, end - size);
+        SizeChanged(*file, end);
+    } else if (free < 0 && written > 0) {
+        if (file->sizeChange == handles.sizeChanges) {
+            SizeChanged(*file, std::max(file->knownSize, end));
+        } else {
+            ++handles.sizeChanges;  // the length was not looked at: nobody knows it now
+        }
     }
     if (written > 0) {
         RollbackCountChange();
@@ -396,17 +436,17 @@ long DosSeek(int handle, long offset, int origin) {
     if (int error = CheckFault(Fault::kSeek, file->drive)) {
         return Fail(error);
     }
-    int fd = file->fd.Get();
     long long base = origin == kSeekSet   ? 0
-                     : origin == kSeekCur ? machine::host::Seek(fd, 0, SEEK_CUR)
-                                          : machine::host::StatFd(fd).size;
+                     : origin == kSeekCur ? file->position
+                                          : SizeOf(*file);
     long long target = base + offset;
     if (target < 0 || target > kLargestPosition) {
         return Fail(kErrInvalidFunction);
     }
-    if (machine::host::Seek(fd, target, SEEK_SET) < 0) {
+    if (machine::host::Seek(file->fd.Get(), target, SEEK_SET) < 0) {
         return Fail(kErrInvalidFunction);
     }
+    file->position = target;
     return static_cast<long>(target);
 }
 
@@ -415,7 +455,7 @@ long DosTell(int handle) {
     if (file == nullptr) {
         return Fail(kErrInvalidHandle);
     }
-    return static_cast<long>(machine::host::Seek(file->fd.Get(), 0, SEEK_CUR));
+    return static_cast<long>(file->position);
 }
 
 long DosFileLength(int handle) {
@@ -423,7 +463,7 @@ long DosFileLength(int handle) {
     if (file == nullptr) {
         return Fail(kErrInvalidHandle);
     }
-    return static_cast<long>(machine::host::StatFd(file->fd.Get()).size);
+    return static_cast<long>(SizeOf(*file));
 }
 
 int DosChangeSize(int handle, long size) {
@@ -454,11 +494,13 @@ int DosChangeSize(int handle, long size) {
         }
     }
     if (int error = machine::host::Truncate(file->fd.Get(), size)) {
+        ++handles.sizeChanges;  // a failed change may still have moved the length
         return Fail(DosErrorFromHost(error, kErrWriteFault));
     }
     if (size != old) {
         RollbackCountChange();
     }
+    SizeChanged(*file, size);
     AdjustFree(file->drive, size - old);
     if (size != old) {
         file->writtenSinceTimeSet = true;
@@ -480,6 +522,7 @@ int DosClose(int handle) {
         // The directory entry was never updated: the file has the size it
         // had when opened, and no date set through the handle.
         long long size = machine::host::StatFd(file->fd.Get()).size;
+        ++handles.sizeChanges;  // the file may be cut back under other handles
         if (size != file->sizeAtOpen &&
             machine::host::Truncate(file->fd.Get(), file->sizeAtOpen) == 0) {
             AdjustFree(file->drive, file->sizeAtOpen - size);
@@ -546,7 +589,7 @@ WriteProgress CurrentWrite() {
     WriteProgress progress;
     if (internal::OpenFile* file = internal::HandleAt(internal::handles.lastWritten)) {
         progress.dosPath = file->dosPath;
-        progress.bytes = host::StatFd(file->fd.Get()).size;
+        progress.bytes = internal::SizeOf(*file);
     }
     return progress;
 }

@@ -263,6 +263,58 @@ TEST_F(DrivesTest, AWriteBeyondTheFreeSpaceAfterASeekTakesNothing) {
     dos::DosClose(h);
 }
 
+// Two handles on one file: what one writes, cuts or truncates is seen in
+// the length, the end and the free space through the other, on a disk whose
+// free space the machine keeps and on one whose free space the host reports.
+TEST_F(DrivesTest, TwoHandlesOnOneFileSeeEachOthersLength) {
+    for (long long free : {-1LL, 1000LL}) {
+        machine::DriveSpec d = Fixed('D', temp.Dir("d"));
+        d.freeBytes = free;
+        BootDrives({Fixed('C', c), d});
+        const std::string name = free < 0 ? "host's free space" : "free space kept";
+        int a = dos::DosCreate("D:\\SHARED.BIN", 0);
+        ASSERT_GE(a, 0) << name;
+        int b = dos::DosOpen("D:\\SHARED.BIN", dos::kOpenReadWrite);
+        ASSERT_GE(b, 0) << name;
+        EXPECT_EQ(dos::DosWrite(a, "0123456789", 10), 10) << name;
+        EXPECT_EQ(dos::DosFileLength(b), 10) << name;
+        EXPECT_EQ(dos::DosSeek(b, 0, dos::kSeekEnd), 10) << name;
+        EXPECT_EQ(dos::DosWrite(b, "abcde", 5), 5) << name;
+        EXPECT_EQ(dos::DosFileLength(a), 15) << name;
+        EXPECT_EQ(dos::DosTell(a), 10) << name << ": a's place is its own";
+        // Writing over what b added takes no space twice.
+        EXPECT_EQ(dos::DosWrite(a, "ABCDE", 5), 5) << name;
+        EXPECT_EQ(dos::DosFileLength(b), 15) << name;
+        if (free >= 0) {
+            dos::DiskFreeSpace space{};
+            ASSERT_EQ(dos::DosGetDiskFree(4, &space), 0);
+            EXPECT_EQ(space.availableClusters, (1000 - 15) / 512) << name;
+            std::string rest(1000, 'x');
+            EXPECT_EQ(dos::DosWrite(b, rest.data(), 1000), 1000 - 15) << name << ": a short write";
+            EXPECT_EQ(dos::DosFileLength(a), 1000) << name;
+        }
+        EXPECT_EQ(dos::DosChangeSize(b, 4), 0) << name;
+        EXPECT_EQ(dos::DosFileLength(a), 4) << name;
+        EXPECT_EQ(dos::DosSeek(a, 0, dos::kSeekEnd), 4) << name;
+        // A new handle made over the file cuts it to nothing for both.
+        int n = dos::DosCreate("D:\\SHARED.BIN", 0);
+        ASSERT_GE(n, 0) << name;
+        EXPECT_EQ(dos::DosFileLength(a), 0) << name;
+        EXPECT_EQ(dos::DosFileLength(b), 0) << name;
+        if (free >= 0) {
+            dos::DiskFreeSpace space{};
+            ASSERT_EQ(dos::DosGetDiskFree(4, &space), 0);
+            EXPECT_EQ(space.availableClusters, 1000 / 512) << name;
+            EXPECT_EQ(dos::DosSeek(a, 0, dos::kSeekSet), 0) << name;
+            EXPECT_EQ(dos::DosWrite(a, "xyz", 3), 3) << name;
+            EXPECT_EQ(dos::DosFileLength(n), 3) << name;
+        }
+        dos::DosClose(n);
+        dos::DosClose(b);
+        dos::DosClose(a);
+    }
+}
+
 TEST_F(DrivesTest, LargeDisksReadAsTheLargestFigure) {
     struct Case {
         long long bytes;
