@@ -1,10 +1,24 @@
 // Expansion throughput: a deterministic mixed corpus of 64 MiB (text,
 // binary records, runs, random bytes) packed as "SZ " and as KWAJ, expanded
 // by the installer's decoder through ExpandToFile into a file and through
-// ExpandToMemory into a buffer, and beside it a textbook byte-at-a-time
-// decoder of the same coding over the host's stdio (getc and putc on FILE*,
-// a 4,096-byte ring), measured in the same run on the same files. Prints
-// MB/s of output (1 MB = 2^20 bytes) and the ratios to the baseline.
+// ExpandToMemory into a buffer, by `cvpack expand` as a whole command (one
+// run per file) into a memory file system, and beside them two textbook
+// decoders of the same coding with a 4,096-byte ring: one a byte at a time
+// over the host's stdio (getc and putc on FILE*), one that reads its whole
+// input, decodes into memory and writes the output with one call (into the
+// same memory file system as cvpack), measured in the same run on the same
+// files. Also one host write of each whole output, the floor ExpandToFile
+// adds to ExpandToMemory. Prints MB/s of output (1 MB = 2^20 bytes) and the
+// ratios.
+//
+//     expand_bench [CVPACK]
+//
+// CVPACK defaults to the cvpack beside this program.
+#include <fcntl.h>
+#include <sys/times.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -176,6 +190,97 @@ long BaselineDecode(std::FILE* in, std::FILE* out) {
     return count;
 }
 
+// The plain textbook decoder: the whole input in memory, one ring, the
+// output in memory, written with one call.
+size_t PlainDecode(const uint8_t* in, size_t size, uint8_t* out) {
+    uint8_t window[4096];
+    std::fill(window, window + 4078, 0x20);
+    std::fill(window + 4078, window + sizeof window, 0xA5);
+    unsigned r = 4078;
+    unsigned flags = 0;
+    size_t at = 0;
+    size_t count = 0;
+    for (;;) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (at >= size) {
+                break;
+            }
+            flags = in[at++] | 0xFF00u;
+        }
+        if (flags & 1) {
+            if (at >= size) {
+                break;
+            }
+            uint8_t c = in[at++];
+            out[count++] = c;
+            window[r] = c;
+            r = (r + 1) & 0xFFF;
+        } else {
+            if (at + 1 >= size) {
+                break;
+            }
+            unsigned i = in[at];
+            unsigned j = in[at + 1];
+            at += 2;
+            i |= (j & 0xF0) << 4;
+            j = (j & 0x0F) + 2;
+            for (unsigned k = 0; k <= j; ++k) {
+                uint8_t c = window[(i + k) & 0xFFF];
+                out[count++] = c;
+                window[r] = c;
+                r = (r + 1) & 0xFFF;
+            }
+        }
+    }
+    return count;
+}
+
+bool ReadWhole(const std::string& path, Bytes* bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    bool ok = size >= 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = ::read(fd, bytes->data(), bytes->size()) == static_cast<ssize_t>(size);
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
+    return ::close(fd) == 0 && ok;
+}
+
+// Runs the command with its output thrown away; its exit code, or -1.
+int Run(const std::vector<std::string>& args) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 struct Packed {
     const char* kind;
     std::string dosName[kFileCount];
@@ -190,19 +295,26 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Wall time, and the processor time of the process (user and system),
-// which a machine busy with other work disturbs less.
+// Wall time, and the processor time (user and system), which a machine busy
+// with other work disturbs less.
 struct Timing {
     double wall;
     double cpu;
 };
 
+// Processor time of the process and of the children it has waited for
+// (the whole-command runs).
+double ProcessorSeconds() {
+    struct tms t {};
+    ::times(&t);
+    return static_cast<double>(t.tms_utime + t.tms_stime + t.tms_cutime + t.tms_cstime) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct Timer {
     Clock::time_point wall = Clock::now();
-    std::clock_t cpu = std::clock();
-    Timing Elapsed() const {
-        return {Seconds(wall), static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
-    }
+    double cpu = ProcessorSeconds();
+    Timing Elapsed() const { return {Seconds(wall), ProcessorSeconds() - cpu}; }
 };
 
 double MBps(size_t bytes, double seconds) {
@@ -216,15 +328,24 @@ double MBps(size_t bytes, double seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::filesystem::path self = std::filesystem::absolute(argv[0]).parent_path();
+    std::string cvpack = argc > 1 ? argv[1] : (self / "cvpack").string();
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "cvsetup-expand-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // The whole-command runs write into a memory file system.
+    std::filesystem::path shm = std::filesystem::is_directory("/dev/shm")
+                                    ? std::filesystem::path("/dev/shm") / "cvsetup-expand-bench"
+                                    : dir / "out";
+    std::filesystem::remove_all(shm);
+    std::filesystem::create_directories(shm);
 
     // The files live under the temporary directory (TMPDIR chooses it): on a
     // disk file system the host's write-back of the output is part of every
     // file run, ours and the baseline's alike.
-    std::printf("files in %s\n", dir.string().c_str());
+    std::printf("files in %s, whole-command output in %s\n", dir.string().c_str(),
+                shm.string().c_str());
     std::printf("building the corpus: %zu files of %zu MiB\n", kFileCount, kFileSize >> 20);
     std::vector<Bytes> corpus;
     size_t totalBytes = 0;
@@ -349,7 +470,54 @@ int main() {
             }
         });
         rows.push_back({std::string("baseline, byte at a time, ") + packed->kind, t});
+
+        // The plain textbook decoder: read all, decode in memory, one write.
+        Bytes input;
+        Bytes output(kFileSize + 64);
+        t = measure([&](int rep) {
+            for (size_t f = 0; f < kFileCount; ++f) {
+                if (!ReadWhole((dir / packed->hostName[f]).string(), &input)) {
+                    Fail("the plain baseline cannot read its input");
+                }
+                size_t offset = static_cast<size_t>(packed->dataOffset[f]);
+                size_t got = PlainDecode(input.data() + offset, input.size() - offset,
+                                         output.data());
+                if (got != corpus[f].size() ||
+                    !WriteWhole((shm / "PLAIN.BIN").string(), output.data(), got)) {
+                    Fail(std::string(packed->kind) + " plain baseline produced " +
+                         std::to_string(got));
+                }
+                if (rep == 0 && !std::equal(corpus[f].begin(), corpus[f].end(), output.begin())) {
+                    Fail(std::string(packed->kind) + " plain baseline output differs");
+                }
+            }
+        });
+        rows.push_back({std::string("baseline, plain in memory, ") + packed->kind, t});
+
+        // `cvpack expand IN OUT`, the whole command, once per file.
+        t = measure([&](int rep) {
+            for (size_t f = 0; f < kFileCount; ++f) {
+                std::string out = (shm / "CVPACK.BIN").string();
+                if (Run({cvpack, "expand", (dir / packed->hostName[f]).string(), out}) != 0) {
+                    Fail("cvpack expand failed (" + cvpack + ")");
+                }
+                if (rep == 0 && f + 1 == kFileCount && ReadHost(out) != corpus[f]) {
+                    Fail(std::string(packed->kind) + " cvpack expand output differs");
+                }
+            }
+        });
+        rows.push_back({std::string("cvpack expand, whole command, ") + packed->kind, t});
     }
+
+    // One host write of each whole output into the directory ExpandToFile
+    // writes in: what a file run must add to ExpandToMemory at the least.
+    Timing hostWrite = measure([&](int) {
+        for (size_t f = 0; f < kFileCount; ++f) {
+            if (!WriteWhole((dir / "OUT.BIN").string(), corpus[f].data(), corpus[f].size())) {
+                Fail("the host write failed");
+            }
+        }
+    });
 
     // The machine's copy limit for a file run: the corpus written with
     // DosWrite in pieces of the decoder's largest output part, no decoding.
@@ -374,17 +542,29 @@ int main() {
         print(row.name, row.best);
     }
     print("copy limit, DosWrite only", copy);
-    for (size_t k = 0; k + 2 < rows.size(); k += 3) {
+    print("one host write of each output", hostWrite);
+    constexpr size_t kRowsPerKind = 5;
+    for (size_t k = 0; k + kRowsPerKind - 1 < rows.size(); k += kRowsPerKind) {
         const Timing& file = rows[k].best;
         const Timing& mem = rows[k + 1].best;
         const Timing& base = rows[k + 2].best;
+        const Timing& plain = rows[k + 3].best;
+        const Timing& command = rows[k + 4].best;
+        const char* kind = k == 0 ? "SZ" : "KWAJ";
         std::printf(
-            "%-4s ratios to the baseline: ExpandToFile %.2fx (cpu %.2fx), ExpandToMemory %.2fx "
-            "(cpu %.2fx)\n",
-            k == 0 ? "SZ" : "KWAJ", base.wall / file.wall, base.cpu / file.cpu,
-            base.wall / mem.wall, base.cpu / mem.cpu);
+            "%-4s ratios to the byte-at-a-time baseline: ExpandToFile %.2fx (cpu %.2fx), "
+            "ExpandToMemory %.2fx (cpu %.2fx)\n",
+            kind, base.wall / file.wall, base.cpu / file.cpu, base.wall / mem.wall,
+            base.cpu / mem.cpu);
+        std::printf(
+            "%-4s cvpack expand, whole command: %.2fx the byte-at-a-time baseline, %.2fx the "
+            "plain in-memory one\n",
+            kind, base.wall / command.wall, plain.wall / command.wall);
+        std::printf("%-4s ExpandToFile: %.2fx the time of ExpandToMemory and one host write\n",
+                    kind, file.wall / (mem.wall + hostWrite.wall));
     }
     std::printf("peak machine memory: %zu bytes\n", machine::PeakMemory());
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(shm);
     return 0;
 }
