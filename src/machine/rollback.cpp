@@ -234,14 +234,17 @@ bool CopyBytes(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// Appends a line; flushed to the disk unless it is a "left" line, which
+// only narrows the undo (without it the path counts as the run's).
 bool AppendRecord(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         line += (i == 0 ? "" : "\t") + Escape(fields[i]);
     }
     line += '\n';
+    bool flush = fields[0] != "left";
     return state.recordFd >= 0 && WriteAll(state.recordFd, line.data(), line.size()) &&
-           fdatasync(state.recordFd) == 0;
+           (!flush || fdatasync(state.recordFd) == 0);
 }
 
 // Saves what undoing a change to an existing entry needs: the bytes, mode
@@ -435,7 +438,9 @@ bool UndoOp(const std::string& dir, const Op& op, std::string* what) {
         if (Exists(op.path2) && !Exists(op.path)) {
             return rename(op.path2.c_str(), op.path.c_str()) == 0;
         }
-        return !Exists(op.path2) && Exists(op.path);
+        // Neither there: the moved file was deleted later, by a change the
+        // ops after it cover; only both there is a conflict.
+        return !Exists(op.path2) || !Exists(op.path);
     }
     if (op.kind == "mkdir") {
         *what = "removed directory " + op.path;

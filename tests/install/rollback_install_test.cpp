@@ -214,6 +214,7 @@ TEST_F(RollbackInstall, ARunThatGoesOnKeepsItsChangesUnlessAlwaysIsAsked) {
     EXPECT_NE(always.err.find("(rolled back)"), std::string::npos) << always.err;
     auto after = Tree();
     EXPECT_TRUE(after == before) << Differences(before, after);
+    EXPECT_TRUE(Unfinished().empty()) << "every step of the undo was made";
 }
 
 TEST_F(RollbackInstall, TheJournalListsWhatWasUndone) {
