@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/command_line.h"
+
 namespace machine {
 namespace {
 
@@ -137,235 +139,267 @@ bool HasDrive(const machine::Config& config, char letter) {
     return false;
 }
 
-bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
-    Options out;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            *error = "unexpected argument \"" + arg + "\" (cvsetup takes options only)";
-            return false;
-        }
-        if (arg == "--") {
-            optionsEnded = true;  // what follows is no option
-            continue;
-        }
-        std::string name = arg;
-        std::string value;
-        bool hasValue = false;
-        size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
-        }
-        // "--opt value" or "--opt=value". A separate value that begins with
-        // "--" is taken for the next option, not for a value: "--start
-        // --drive ..." lacks its start path ("--start=--x" gives one).
-        auto takeValue = [&]() {
-            if (hasValue) {
-                return true;
-            }
-            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
-                *error = name + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-            hasValue = true;
-            return true;
-        };
-        auto noValue = [&]() {
-            if (hasValue) {
-                *error = name + " takes no value";
-                return false;
-            }
-            return true;
-        };
-        auto fileValue = [&]() {
-            if (!takeValue()) {
-                return false;
-            }
-            if (value.empty()) {
-                *error = name + " needs a file name";
-                return false;
-            }
-            return true;
-        };
-        if (name == "--help" || name == "-h") {
-            if (!noValue()) {
-                return false;
-            }
-            out.help = true;
-        } else if (name == "--version") {
-            if (!noValue()) {
-                return false;
-            }
-            out.version = true;
-        } else if (name == "--demo") {
-            if (!noValue()) {
-                return false;
-            }
-            out.demo = true;
-        } else if (name == "--keep") {
-            if (!noValue()) {
-                return false;
-            }
-            out.keep = true;
-        } else if (name == "--quiet") {
-            if (!noValue()) {
-                return false;
-            }
-            out.quiet = true;
-        } else if (name == "--drive") {
-            machine::DriveSpec mapping;
-            if (!takeValue() || !machine::ParseDriveSpec(value, &mapping, error)) {
-                return false;
-            }
-            // A second mapping of a letter is a mistake, never a correction.
-            if (HasDrive(out.config, mapping.letter)) {
-                *error = std::string("--drive ") + mapping.letter + ": is given twice";
-                return false;
-            }
-            out.config.drives.push_back(mapping);
-        } else if (name == "--floppies") {
-            if (!takeValue()) {
-                return false;
-            }
-            if (value != "1" && value != "2") {
-                *error = "--floppies takes 1 or 2, not \"" + value + "\"";
-                return false;
-            }
-            out.config.floppies = value[0] - '0';
-        } else if (name == "--start") {
-            if (!takeValue()) {
-                return false;
-            }
-            out.startGiven = true;
-            if (value.empty()) {
-                out.config.startPath.reset();
-            } else {
-                out.config.startPath = value;
-            }
-        } else if (name == "--cwd") {
-            if (!takeValue()) {
-                return false;
-            }
-            out.cwdGiven = true;
-            out.config.cwd = value;
-        } else if (name == "--env") {
-            if (!takeValue()) {
-                return false;
-            }
-            size_t split = value.find('=');
-            if (split == std::string::npos || split == 0) {
-                *error = "--env takes NAME=VALUE, not \"" + value + "\"";
-                return false;
-            }
-            std::string key = value.substr(0, split);
-            for (char& c : key) {
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            }
-            auto& env = out.config.environment;
-            env.erase(std::remove_if(env.begin(), env.end(),
-                                     [&](const auto& entry) { return entry.first == key; }),
-                      env.end());
-            env.emplace_back(key, value.substr(split + 1));
-        } else if (name == "--adapter") {
-            if (!takeValue()) {
-                return false;
-            }
-            if (!machine::ParseAdapter(value, &out.config.adapter)) {
-                *error = "--adapter: unknown adapter \"" + value +
-                         "\" (vga, mono, cga, ega, mcga, hercules, hercules-plus, "
-                         "hercules-incolor, none)";
-                return false;
-            }
-        } else if (name == "--memory") {
-            if (!takeValue()) {
-                return false;
-            }
-            long long bytes = 0;
-            bool digits = !value.empty() && value.size() <= 12 &&
-                          std::all_of(value.begin(), value.end(), [](char c) {
-                              return std::isdigit(static_cast<unsigned char>(c));
-                          });
-            if (digits) {
-                bytes = std::stoll(value);
-            }
-            if (!digits || bytes <= 0) {
-                *error = "--memory takes a number of bytes, not \"" + value + "\"";
-                return false;
-            }
-            out.config.memoryBudget = static_cast<size_t>(bytes);
-        } else if (name == "--keys") {
-            if (!takeValue()) {
-                return false;
-            }
-            if (value.empty()) {
-                *error = "--keys needs a file name (- for standard input)";
-                return false;
-            }
-            out.headless = true;
-            out.keysFile = value;
-        } else if (name == "--screen" || name == "--screen-attr") {
-            if (!fileValue()) {
-                return false;
-            }
-            (name == "--screen" ? out.screenFile : out.screenAttrFile) = value;
-        } else if (name == "--record") {
-            if (!fileValue()) {
-                return false;
-            }
-            out.recordFile = value;
-        } else if (name == "--journal") {
-            if (!fileValue()) {
-                return false;
-            }
-            out.journalFile = value;
-        } else if (name == "--rollback") {
-            // Only the joined form takes a value: "--rollback" alone is the
-            // usual choice, and a separate word after it is no value of it.
-            if (!hasValue) {
-                out.rollback = Options::Rollback::kUnlessGoesOn;
-            } else if (value == "always") {
-                out.rollback = Options::Rollback::kAlways;
-            } else if (value == "never") {
-                out.rollback = Options::Rollback::kNever;
-            } else {
-                *error = "--rollback takes always or never (--rollback=always), not \"" + value +
-                         "\"";
-                return false;
-            }
-        } else if (name == "--rollback-dir" || name == "--recover") {
-            if (!fileValue()) {
-                return false;
-            }
-            (name == "--recover" ? out.recoverDir : out.rollbackDir) = value;
-        } else if (name == "--stop-after-change") {
-            if (!takeValue()) {
-                return false;
-            }
-            bool digits = !value.empty() && value.size() <= 12 &&
-                          std::all_of(value.begin(), value.end(), [](char c) {
-                              return std::isdigit(static_cast<unsigned char>(c));
-                          });
-            if (!digits || std::stol(value) <= 0) {
-                *error = "--stop-after-change takes a number of changes from 1, not \"" + value +
-                         "\"";
-                return false;
-            }
-            out.stopAfterChange = std::stol(value);
-        } else {
-            *error = "unknown option \"" + arg + "\"";
-            return false;
+namespace {
+
+// A value taker of the table below: false with a one-line message.
+using Taker = bool (*)(const command_line::Option& option, Options* out, std::string* error);
+
+bool TakeFlag(const command_line::Option& option, Options* out, std::string*) {
+    const std::string& name = option.name;
+    bool Options::*const flags[] = {&Options::help, &Options::version, &Options::demo,
+                                    &Options::keep, &Options::quiet};
+    const char* const names[] = {"--help", "--version", "--demo", "--keep", "--quiet"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (name == names[i]) {
+            out->*flags[i] = true;
         }
     }
-    if (out.keep && !out.demo) {
+    return true;
+}
+
+bool TakeDrive(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    machine::DriveSpec mapping;
+    if (!machine::ParseDriveSpec(value, &mapping, error)) {
+        return false;
+    }
+    // A second mapping of a letter is a mistake, never a correction.
+    if (HasDrive(out->config, mapping.letter)) {
+        *error = std::string("--drive ") + mapping.letter + ": is given twice";
+        return false;
+    }
+    out->config.drives.push_back(mapping);
+    return true;
+}
+
+bool TakeFloppies(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    if (value != "1" && value != "2") {
+        *error = "--floppies takes 1 or 2, not \"" + value + "\"";
+        return false;
+    }
+    out->config.floppies = value[0] - '0';
+    return true;
+}
+
+bool TakeStart(const command_line::Option& option, Options* out, std::string*) {
+    const std::string& value = option.value;
+    out->startGiven = true;
+    if (value.empty()) {
+        out->config.startPath.reset();
+    } else {
+        out->config.startPath = value;
+    }
+    return true;
+}
+
+bool TakeCwd(const command_line::Option& option, Options* out, std::string*) {
+    const std::string& value = option.value;
+    out->cwdGiven = true;
+    out->config.cwd = value;
+    return true;
+}
+
+bool TakeEnv(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    size_t split = value.find('=');
+    if (split == std::string::npos || split == 0) {
+        *error = "--env takes NAME=VALUE, not \"" + value + "\"";
+        return false;
+    }
+    std::string key = value.substr(0, split);
+    for (char& c : key) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    auto& env = out->config.environment;
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&](const auto& entry) { return entry.first == key; }),
+              env.end());
+    env.emplace_back(key, value.substr(split + 1));
+    return true;
+}
+
+bool TakeAdapter(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    if (!machine::ParseAdapter(value, &out->config.adapter)) {
+        *error = "--adapter: unknown adapter \"" + value +
+                 "\" (vga, mono, cga, ega, mcga, hercules, hercules-plus, "
+                 "hercules-incolor, none)";
+        return false;
+    }
+    return true;
+}
+
+bool TakeMemory(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    long long bytes = 0;
+    bool digits = !value.empty() && value.size() <= 12 &&
+                  std::all_of(value.begin(), value.end(), [](char c) {
+                      return std::isdigit(static_cast<unsigned char>(c));
+                  });
+    if (digits) {
+        bytes = std::stoll(value);
+    }
+    if (!digits || bytes <= 0) {
+        *error = "--memory takes a number of bytes, not \"" + value + "\"";
+        return false;
+    }
+    out->config.memoryBudget = static_cast<size_t>(bytes);
+    return true;
+}
+
+bool TakeKeys(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    if (value.empty()) {
+        *error = "--keys needs a file name (- for standard input)";
+        return false;
+    }
+    out->headless = true;
+    out->keysFile = value;
+    return true;
+}
+
+bool TakeFile(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& name = option.name;
+    const std::string& value = option.value;
+    if (value.empty()) {
+        *error = name + " needs a file name";
+        return false;
+    }
+    std::string Options::*const files[] = {&Options::screenFile, &Options::screenAttrFile,
+                                           &Options::recordFile, &Options::journalFile};
+    const char* const names[] = {"--screen", "--screen-attr", "--record", "--journal"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (name == names[i]) {
+            out->*files[i] = value;
+        }
+    }
+    return true;
+}
+
+bool TakeRollback(const command_line::Option& option, Options* out, std::string* error) {
+    // Only the joined form takes a value: "--rollback" alone is the usual
+    // choice, and a separate word after it is no value of it.
+    if (!option.hasValue) {
+        out->rollback = Options::Rollback::kUnlessGoesOn;
+    } else if (option.value == "always") {
+        out->rollback = Options::Rollback::kAlways;
+    } else if (option.value == "never") {
+        out->rollback = Options::Rollback::kNever;
+    } else {
+        *error = "--rollback takes always or never (--rollback=always), not \"" + option.value +
+                 "\"";
+        return false;
+    }
+    return true;
+}
+
+bool TakeRollbackDir(const command_line::Option& option, Options* out, std::string* error) {
+    if (option.value.empty()) {
+        *error = option.name + " needs a file name";
+        return false;
+    }
+    (option.name == "--recover" ? out->recoverDir : out->rollbackDir) = option.value;
+    return true;
+}
+
+bool TakeStopAfterChange(const command_line::Option& option, Options* out, std::string* error) {
+    const std::string& value = option.value;
+    bool digits = !value.empty() && value.size() <= 12 &&
+                  std::all_of(value.begin(), value.end(), [](char c) {
+                      return std::isdigit(static_cast<unsigned char>(c));
+                  });
+    if (!digits || std::stol(value) <= 0) {
+        *error = "--stop-after-change takes a number of changes from 1, not \"" + value + "\"";
+        return false;
+    }
+    out->stopAfterChange = std::stol(value);
+    return true;
+}
+
+struct LauncherOption {
+    command_line::OptionSpec spec;
+    Taker take;
+};
+
+// Every option of cvsetup. A repeatable one (--drive, --env) adds each value
+// it is given; any other given twice keeps its last.
+const LauncherOption kLauncherOptions[] = {
+    {{"--help", command_line::ValueKind::kNone, "-h"}, TakeFlag},
+    {{"--version", command_line::ValueKind::kNone, nullptr}, TakeFlag},
+    {{"--demo", command_line::ValueKind::kNone, nullptr}, TakeFlag},
+    {{"--keep", command_line::ValueKind::kNone, nullptr}, TakeFlag},
+    {{"--quiet", command_line::ValueKind::kNone, nullptr}, TakeFlag},
+    {{"--drive", command_line::ValueKind::kRequired, nullptr}, TakeDrive},
+    {{"--floppies", command_line::ValueKind::kRequired, nullptr}, TakeFloppies},
+    {{"--start", command_line::ValueKind::kRequired, nullptr}, TakeStart},
+    {{"--cwd", command_line::ValueKind::kRequired, nullptr}, TakeCwd},
+    {{"--env", command_line::ValueKind::kRequired, nullptr}, TakeEnv},
+    {{"--adapter", command_line::ValueKind::kRequired, nullptr}, TakeAdapter},
+    {{"--memory", command_line::ValueKind::kRequired, nullptr}, TakeMemory},
+    {{"--keys", command_line::ValueKind::kRequired, nullptr}, TakeKeys},
+    {{"--screen", command_line::ValueKind::kRequired, nullptr}, TakeFile},
+    {{"--screen-attr", command_line::ValueKind::kRequired, nullptr}, TakeFile},
+    {{"--record", command_line::ValueKind::kRequired, nullptr}, TakeFile},
+    {{"--journal", command_line::ValueKind::kRequired, nullptr}, TakeFile},
+    {{"--rollback", command_line::ValueKind::kJoined, nullptr}, TakeRollback},
+    {{"--rollback-dir", command_line::ValueKind::kRequired, nullptr}, TakeRollbackDir},
+    {{"--recover", command_line::ValueKind::kRequired, nullptr}, TakeRollbackDir},
+    {{"--stop-after-change", command_line::ValueKind::kRequired, nullptr}, TakeStopAfterChange},
+};
+
+}  // namespace
+
+const std::vector<command_line::OptionSpec>& OptionSpecs() {
+    static const std::vector<command_line::OptionSpec> specs = [] {
+        std::vector<command_line::OptionSpec> out;
+        for (const LauncherOption& option : kLauncherOptions) {
+            out.push_back(option.spec);
+        }
+        return out;
+    }();
+    return specs;
+}
+
+bool TakeOption(const command_line::Option& option, Options* options, std::string* error) {
+    for (const LauncherOption& entry : kLauncherOptions) {
+        if (option.name == entry.spec.name) {
+            return entry.take(option, options, error);
+        }
+    }
+    *error = "unknown option \"" + option.name + "\"";
+    return false;
+}
+
+bool CheckOptions(const Options& options, std::string* error) {
+    if (options.keep && !options.demo) {
         *error = "--keep belongs to --demo";
         return false;
     }
-    if (!out.recordFile.empty() && out.headless) {
+    if (!options.recordFile.empty() && options.headless) {
         *error = "--record records a terminal run; it does not go with --keys";
+        return false;
+    }
+    return true;
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+    command_line::Parsed parsed;
+    if (!command_line::Parse(argc, argv, 1, OptionSpecs(), &parsed, error)) {
+        return false;
+    }
+    if (!parsed.operands.empty()) {
+        *error = "unexpected argument \"" + parsed.operands.front() +
+                 "\" (cvsetup takes options only)";
+        return false;
+    }
+    Options out;
+    for (const command_line::Option& option : parsed.options) {
+        if (!TakeOption(option, &out, error)) {
+            return false;
+        }
+    }
+    if (!CheckOptions(out, error)) {
         return false;
     }
     *options = out;

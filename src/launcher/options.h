@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "launcher/command_line.h"
 
 #include "machine/machine.h"
 
@@ -45,6 +48,14 @@ struct Options {
 
 // Parses the options after the program name. False with a one-line message.
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// The pieces of ParseOptions, for a tool that takes cvsetup's machine
+// options beside its own: the table of cvsetup's options, one parsed option
+// taken into options (false with a message on a bad value), and the checks
+// of the options together (--keep with --demo, --record without --keys).
+const std::vector<command_line::OptionSpec>& OptionSpecs();
+bool TakeOption(const command_line::Option& option, Options* options, std::string* error);
+bool CheckOptions(const Options& options, std::string* error);
 
 // Whether config maps the drive letter (upper case).
 bool HasDrive(const machine::Config& config, char letter);

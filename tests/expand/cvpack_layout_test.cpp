@@ -357,7 +357,11 @@ TEST_F(CvpackLayout, UsageErrors) {
          "--plain needs a value"},
         {"layout " + Q(P("SETUP.INF")) + " " + Q(P("tree")) + " " + Q(P("dist")) + " --bogus",
          "unknown option"},
-        {"layout " + Q(P("missing.inf")) + " " + Q(P("tree")) + " " + Q(P("dist")), "not a file"},
+        // A missing script is a usage error, as a missing input is in every tool.
+        {"layout " + Q(P("missing.inf")) + " " + Q(P("tree")) + " " + Q(P("dist")),
+         "missing.inf: No such file or directory; try '--help'"},
+        {"layout " + Q(P("tree")) + " " + Q(P("tree")) + " " + Q(P("dist")),
+         "tree: it is a directory; try '--help'"},
         {"layout " + Q(P("SETUP.INF")) + " " + Q(P("none")) + " " + Q(P("dist")),
          "not a directory"},
     };

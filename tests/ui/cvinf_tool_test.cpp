@@ -151,9 +151,11 @@ TEST_F(CvinfTool, ScriptErrorPrintsTheInstallersMessageAndExitCode) {
     }
     fs::path missing = WriteScript(dir, "no sections at all\n");
     fs::remove(missing);
+    // A missing input file is a usage error, as in cvpack and cvsetup.
     ToolRun absent = Cvinf(dir, "check " + Quote(missing.string()));
-    EXPECT_EQ(absent.exitCode, 1);
-    EXPECT_NE(absent.err.find("cannot read"), std::string::npos);
+    EXPECT_EQ(absent.exitCode, 2);
+    EXPECT_EQ(absent.err, "cvinf: cannot read " + missing.string() +
+                              ": No such file or directory; try '--help'\n");
 }
 
 TEST_F(CvinfTool, ShowPrintsTheScreenInEachForm) {

@@ -4,7 +4,6 @@
 #include "copy_list_try.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -77,36 +76,29 @@ void CopyListEntry() {
 
 }  // namespace
 
-bool IsCopyListTry(int argc, char** argv) {
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--copy-list") == 0)
-            return true;
-    }
-    return false;
+const std::vector<command_line::OptionSpec>& CopyListOptionSpecs() {
+    static const std::vector<command_line::OptionSpec> specs = {
+        {"--copy-list", command_line::ValueKind::kNone, nullptr},
+        {"--dest", command_line::ValueKind::kRequired, nullptr},
+    };
+    return specs;
 }
 
-int RunCopyListTry(int argc, char** argv) {
-    if (argc < 3)
-        return TryUsage("try takes FILE");
-    const std::string scriptPath = argv[2];
+int RunCopyListTry(const std::string& scriptPath, const command_line::Parsed& parsed) {
     CopyListRequest request;
-    std::vector<const char*> machineArgs = {"cvinf"};
-    for (int i = 3; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--copy-list")
+    launcher::Options machineOptions;
+    for (const command_line::Option& option : parsed.options) {
+        if (option.name == "--copy-list")
             continue;
-        if (arg == "--dest") {
-            if (i + 1 >= argc)
-                return TryUsage("--dest takes a path");
-            request.dest = argv[++i];
+        if (option.name == "--dest") {
             char buffer[kPathBufferSize + kFieldSpare];
-            if (!CheckedDestination(request.dest, buffer))
+            if (!CheckedDestination(option.value, buffer))
                 return TryUsage("--dest takes a drive-rooted path such as C:\\PRODUCT");
             request.dest = buffer;
-        } else if (arg == "--prompt") {
+        } else if (option.name == "--prompt") {
             return TryUsage("--copy-list and --prompt are tried apart");
-        } else {
-            machineArgs.push_back(argv[i]);
+        } else if (int refused = TakeMachineOption("try --copy-list", option, &machineOptions)) {
+            return refused;
         }
     }
 
@@ -114,7 +106,7 @@ int RunCopyListTry(int argc, char** argv) {
     Request = &request;
     Outcome = &outcome;
     int code = 0;
-    bool ran = RunTryMachine(scriptPath, machineArgs, &request.scriptDrive, CopyListEntry, &code);
+    bool ran = RunTryMachine(scriptPath, machineOptions, &request.scriptDrive, CopyListEntry, &code);
     Request = nullptr;
     Outcome = nullptr;
     if (!ran)

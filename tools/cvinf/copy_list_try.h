@@ -3,13 +3,17 @@
 // launcher's options, and prints how it ended.
 #pragma once
 
+#include <string>
+
+#include "launcher/command_line.h"
+
 namespace cvinf {
 
-// True when the arguments after "try FILE" ask for the file list.
-bool IsCopyListTry(int argc, char** argv);
+// The file list's own options (--copy-list, --dest).
+const std::vector<command_line::OptionSpec>& CopyListOptionSpecs();
 
-// argv as given to cvinf ("cvinf try FILE --copy-list ..."). Returns cvinf's
-// exit code.
-int RunCopyListTry(int argc, char** argv);
+// parsed: cvinf's command line ("try FILE --copy-list ..."), with
+// scriptPath its FILE. Returns cvinf's exit code.
+int RunCopyListTry(const std::string& scriptPath, const command_line::Parsed& parsed);
 
 }  // namespace cvinf

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "../support/command_line.h"
 #include "copy_list_try.h"
 #include "inf/symbols.h"
 #include "frontends/headless_frontend.h"
+#include "launcher/command_line.h"
 #include "launcher/launcher.h"
 #include "new_script.h"
 #include "machine/machine.h"
@@ -86,15 +86,17 @@ const char kUsage[] =
     "       or \"exit N\".\n"
     "--set  gives a variable of the script a value for the preview.\n"
     "FILE   - reads the script from standard input. Options may stand before or\n"
-    "       after the operands, as --opt VALUE or --opt=VALUE; -- ends them.\n"
+    "       after the operands, as --opt VALUE or --opt=VALUE (a value that\n"
+    "       begins with \"--\" must be joined: --text=--X); -- ends them.\n"
     "The script language: docs/setup-inf.md.\n"
     "\n"
-    "Exit codes: 0 done; 1 cvinf could not do it (a file it cannot read or\n"
-    "write, a script without the screen asked for), or with --strict a\n"
-    "warning or something missing; 2 a usage error; 99 the key script ended\n"
-    "while the screen waited for a key; any other code is the installer's own\n"
-    "for the script error or fatal error it ended with (8, 10, 20, 30, 40, 255\n"
-    "...).\n";
+    "Exit codes: 0 done; 1 cvinf could not do it (a file it cannot write, a\n"
+    "script without the screen asked for), or with --strict a warning or\n"
+    "something missing; 2 a usage error (an unknown option, a bad value, an\n"
+    "input file - FILE, a key script - that is missing or cannot be read);\n"
+    "99 the key script ended while the screen waited for a key; any other code\n"
+    "is the installer's own for the script error or fatal error it ended with\n"
+    "(8, 10, 20, 30, 40, 255 ...).\n";
 
 // A usage error: one line on standard error.
 int Usage(const std::string& problem) {
@@ -109,13 +111,23 @@ int ScreenIndexOf(const std::string& name) {
     return -1;
 }
 
-// Every option of every command; each command says which it takes.
-const std::vector<command_line::OptionForm> kOptions = {
-    {"--help", false, "-h"},   {"--version", false, nullptr}, {"--strict", false, nullptr},
-    {"--all", false, nullptr}, {"--format", true, nullptr},   {"--set", true, nullptr},
-    {"--keys", true, nullptr}, {"--screen", true, nullptr},   {"--screen-attr", true, nullptr},
-    {"--text", true, nullptr},   {"--name", true, nullptr},    {"--dest", true, nullptr},
-    {"--disk-size", true, nullptr}, {"--output", true, "-o"},
+// The options of check, show and try on a screen; the disk prompt and file
+// list modes of try add their own and the launcher's machine options.
+const std::vector<command_line::OptionSpec> kOptions = {
+    {"--help", command_line::ValueKind::kNone, "-h"},
+    {"--version", command_line::ValueKind::kNone, nullptr},
+    {"--strict", command_line::ValueKind::kNone, nullptr},
+    {"--all", command_line::ValueKind::kNone, nullptr},
+    {"--format", command_line::ValueKind::kRequired, nullptr},
+    {"--set", command_line::ValueKind::kRequired, nullptr},
+    {"--keys", command_line::ValueKind::kRequired, nullptr},
+    {"--screen", command_line::ValueKind::kRequired, nullptr},
+    {"--screen-attr", command_line::ValueKind::kRequired, nullptr},
+    {"--text", command_line::ValueKind::kRequired, nullptr},
+    {"--name", command_line::ValueKind::kRequired, nullptr},
+    {"--dest", command_line::ValueKind::kRequired, nullptr},
+    {"--disk-size", command_line::ValueKind::kRequired, nullptr},
+    {"--output", command_line::ValueKind::kRequired, "-o"},
 };
 
 // The options a command takes, by name.
@@ -215,6 +227,8 @@ int RunShowAll(const std::string& file, const Options& options) {
         (format != cvinf::ScreenFormat::kHtml && format != cvinf::ScreenFormat::kText)) {
         return Usage("show --all takes --format text or html");
     }
+    if (std::string input = command_line::InputProblem(file); !input.empty())
+        return Usage(input);
     cvinf::SessionRequest request;
     request.task = cvinf::Task::kShowAll;
     request.scriptPath = file;
@@ -242,6 +256,8 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
     int index = ScreenIndexOf(screenName);
     if (index < 0)
         return Usage("the installer has no screen named " + screenName);
+    if (std::string input = command_line::InputProblem(file); !input.empty())
+        return Usage(input);
 
     cvinf::SessionRequest request;
     request.task = isTry ? cvinf::Task::kTry : cvinf::Task::kShow;
@@ -254,6 +270,8 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
         std::string error;
         if (options.haveKeys) {
             std::string script;
+            if (std::string problem = command_line::InputProblem(options.keys); !problem.empty())
+                return Usage(problem);
             if (!cvinf::ReadWhole(options.keys, &script)) {
                 std::cerr << "cvinf: cannot read " << options.keys << "\n";
                 return kExitTool;
@@ -293,18 +311,29 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
     return 0;
 }
 
+// A disk prompt or the file list tried, on the machine its options build.
+int RunTryMode(const command_line::Parsed& parsed) {
+    const std::vector<std::string>& operands = parsed.operands;
+    bool copyList = parsed.Has("--copy-list");
+    const char* mode = copyList ? "try --copy-list" : "try --prompt";
+    if (operands.size() != 2)
+        return Usage(std::string(mode) + " takes one FILE");
+    if (std::string problem = command_line::InputProblem(operands[1]); !problem.empty())
+        return Usage(problem);
+    return copyList ? cvinf::RunCopyListTry(operands[1], parsed)
+                    : cvinf::RunPromptTry(operands[1], parsed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A disk prompt and the file list take the launcher's options too: their
-    // own parsers read them.
-    if (argc >= 2 && std::string(argv[1]) == "try" && cvinf::IsCopyListTry(argc, argv))
-        return cvinf::RunCopyListTry(argc, argv);
-    if (argc >= 2 && std::string(argv[1]) == "try" && cvinf::IsPromptTry(argc, argv))
-        return cvinf::RunPromptTry(argc, argv);
+    // One table for every command; each says below which options it takes.
+    static const std::vector<command_line::OptionSpec> kAllOptions =
+        command_line::Join({&kOptions, &cvinf::PromptOptionSpecs(),
+                            &cvinf::CopyListOptionSpecs(), &launcher::OptionSpecs()});
     command_line::Parsed parsed;
     std::string problem;
-    if (!command_line::Parse(argc, argv, 1, kOptions, &parsed, &problem))
+    if (!command_line::Parse(argc, argv, 1, kAllOptions, &parsed, &problem))
         return Usage(problem);
     if (parsed.Has("--help") || (!parsed.operands.empty() && parsed.operands[0] == "help")) {
         std::cout << kUsage;
@@ -319,6 +348,8 @@ int main(int argc, char** argv) {
     const std::string command = parsed.operands[0];
     if (command != "new" && command != "check" && command != "show" && command != "try")
         return Usage("unknown command " + command);
+    if (command == "try" && (parsed.Has("--prompt") || parsed.Has("--copy-list")))
+        return RunTryMode(parsed);
     for (const command_line::Option& option : parsed.options) {
         if (!TakesOption(command, option.name))
             return Usage(command + " takes no " + option.name);
@@ -343,6 +374,8 @@ int main(int argc, char** argv) {
     if (command == "check") {
         if (operands.size() != 2)
             return Usage("check takes one FILE");
+        if (std::string input = command_line::InputProblem(operands[1]); !input.empty())
+            return Usage(input);
         return RunCheck(operands[1], parsed.Has("--strict"));
     }
     Options options;

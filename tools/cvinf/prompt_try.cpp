@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -72,68 +71,43 @@ void PromptEntry() {
 
 }  // namespace
 
-bool IsPromptTry(int argc, char** argv) {
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--prompt") == 0 || std::strncmp(argv[i], "--prompt=", 9) == 0)
-            return true;
-    }
-    return false;
+const std::vector<command_line::OptionSpec>& PromptOptionSpecs() {
+    static const std::vector<command_line::OptionSpec> specs = {
+        {"--prompt", command_line::ValueKind::kRequired, nullptr},
+        {"--disk", command_line::ValueKind::kRequired, nullptr},
+        {"--file", command_line::ValueKind::kRequired, nullptr},
+        {"--nonvital", command_line::ValueKind::kNone, nullptr},
+        {"--dest", command_line::ValueKind::kRequired, nullptr},
+    };
+    return specs;
 }
 
-int RunPromptTry(int argc, char** argv) {
-    if (argc < 3)
-        return TryUsage("try takes FILE");
-    const std::string scriptPath = argv[2];
+int RunPromptTry(const std::string& scriptPath, const command_line::Parsed& parsed) {
     PromptRequest request;
     bool haveKind = false;
     bool haveDest = false;
-    std::vector<const char*> machineArgs = {"cvinf"};
-    for (int i = 3; i < argc; ++i) {
-        std::string arg = argv[i];
-        // --name=value as well as --name value, for the prompt's own options.
-        std::string inlineValue;
-        bool hasInline = false;
-        size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            std::string name = arg.substr(0, equals);
-            if (name == "--prompt" || name == "--disk" || name == "--file" || name == "--dest") {
-                inlineValue = arg.substr(equals + 1);
-                hasInline = true;
-                arg = name;
-            }
-        }
-        auto value = [&](std::string* out) {
-            if (hasInline) {
-                *out = inlineValue;
-                return true;
-            }
-            if (i + 1 >= argc)
-                return false;
-            *out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--prompt") {
-            if (!value(&text) || (text != "source" && text != "dest"))
+    launcher::Options machineOptions;
+    for (const command_line::Option& option : parsed.options) {
+        const std::string& text = option.value;
+        if (option.name == "--prompt") {
+            if (text != "source" && text != "dest")
                 return TryUsage("--prompt takes source or dest");
             request.kind = text == "source" ? PromptKind::kSource : PromptKind::kDest;
             haveKind = true;
-        } else if (arg == "--disk") {
-            bool digits = value(&text) && !text.empty() && text.size() <= 5;
+        } else if (option.name == "--disk") {
+            bool digits = !text.empty() && text.size() <= 5;
             for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
             request.disk = digits ? std::atoi(text.c_str()) : -1;
             if (request.disk < 0 || request.disk > 32767)
                 return TryUsage("--disk takes a disk number from 0 to 32767");
-        } else if (arg == "--file") {
-            if (!value(&text) || text.empty() || text.size() >= kPathBufferSize)
+        } else if (option.name == "--file") {
+            if (text.empty() || text.size() >= kPathBufferSize)
                 return TryUsage("--file takes a file name");
             request.file = TryUpper(text);
             request.haveFile = true;
-        } else if (arg == "--nonvital") {
+        } else if (option.name == "--nonvital") {
             request.nonVital = true;
-        } else if (arg == "--dest") {
-            if (!value(&text))
-                return TryUsage("--dest takes a path");
+        } else if (option.name == "--dest") {
             // The destination as the flow's question leaves it: a drive-rooted
             // path ending in a backslash.
             char buffer[kPathBufferSize + kFieldSpare];
@@ -144,8 +118,8 @@ int RunPromptTry(int argc, char** argv) {
                 return TryUsage("--dest takes a drive-rooted path such as C:\\PRODUCT");
             request.dest = buffer;
             haveDest = true;
-        } else {
-            machineArgs.push_back(argv[i]);
+        } else if (int refused = TakeMachineOption("try --prompt", option, &machineOptions)) {
+            return refused;
         }
     }
     if (!haveKind)
@@ -165,7 +139,7 @@ int RunPromptTry(int argc, char** argv) {
     Request = &request;
     Outcome = &outcome;
     int code = 0;
-    bool ran = RunTryMachine(scriptPath, machineArgs, &request.scriptDrive, PromptEntry, &code);
+    bool ran = RunTryMachine(scriptPath, machineOptions, &request.scriptDrive, PromptEntry, &code);
     Request = nullptr;
     Outcome = nullptr;
     if (!ran)

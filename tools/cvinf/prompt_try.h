@@ -3,13 +3,18 @@
 // the prompt depends on, and prints how it ended.
 #pragma once
 
+#include <string>
+
+#include "launcher/command_line.h"
+
 namespace cvinf {
 
-// True when the arguments after "try FILE" ask for a prompt.
-bool IsPromptTry(int argc, char** argv);
+// The prompt's own options and the launcher's machine options; each mode of
+// try takes these and no other.
+const std::vector<command_line::OptionSpec>& PromptOptionSpecs();
 
-// argv as given to cvinf ("cvinf try FILE --prompt ..."). Returns cvinf's
-// exit code.
-int RunPromptTry(int argc, char** argv);
+// parsed: cvinf's command line ("try FILE --prompt ..."), with scriptPath
+// its FILE. Returns cvinf's exit code.
+int RunPromptTry(const std::string& scriptPath, const command_line::Parsed& parsed);
 
 }  // namespace cvinf

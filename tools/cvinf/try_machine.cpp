@@ -11,7 +11,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "../support/command_line.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
@@ -23,6 +22,7 @@
 #include "frontends/headless_frontend.h"
 #include "frontends/terminal_frontend.h"
 #include "inf/reader.h"
+#include "launcher/command_line.h"
 #include "launcher/launcher.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
@@ -99,20 +99,29 @@ std::string TryUpper(std::string text) {
     return text;
 }
 
-bool RunTryMachine(const std::string& scriptPath, const std::vector<const char*>& machineArgs,
-                   char* scriptDrive, void (*entry)(), int* exitCode) {
-    launcher::Options options;
-    std::string error;
-    if (!launcher::ParseOptions(static_cast<int>(machineArgs.size()), machineArgs.data(), &options,
-                                &error)) {
-        *exitCode = TryUsage(error);
-        return false;
+int TakeMachineOption(const std::string& mode, const command_line::Option& option,
+                      launcher::Options* options) {
+    for (const command_line::OptionSpec& spec : launcher::OptionSpecs()) {
+        if (option.name == spec.name) {
+            std::string error;
+            return launcher::TakeOption(option, options, &error) ? 0 : TryUsage(error);
+        }
     }
+    return TryUsage(mode + " takes no " + option.name);
+}
+
+bool RunTryMachine(const std::string& scriptPath, const launcher::Options& options,
+                   char* scriptDrive, void (*entry)(), int* exitCode) {
     if (options.help || options.version || options.demo || options.keep || options.quiet ||
         !options.recordFile.empty() || !options.journalFile.empty()) {
         *exitCode = TryUsage(
             "--help, --version, --demo, --keep, --quiet, --record and --journal "
             "are the launcher's own");
+        return false;
+    }
+    std::string error;
+    if (!launcher::CheckOptions(options, &error)) {
+        *exitCode = TryUsage(error);
         return false;
     }
 
@@ -143,6 +152,10 @@ bool RunTryMachine(const std::string& scriptPath, const std::vector<const char*>
     std::unique_ptr<machine::Frontend> frontend;
     if (options.headless) {
         std::string keys;
+        if (std::string problem = command_line::InputProblem(options.keysFile); !problem.empty()) {
+            *exitCode = TryUsage(problem);
+            return false;
+        }
         if (!ReadWhole(options.keysFile, &keys))
             return ToolFailure("cannot read " + options.keysFile, exitCode);
         frontend = machine::MakeHeadlessFrontend(keys, &error);

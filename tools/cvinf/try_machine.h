@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/command_line.h"
+#include "launcher/options.h"
+
 namespace cvinf {
 
 constexpr int kExitUsage = 2;
@@ -23,13 +26,20 @@ std::string TryUpper(std::string text);
 bool ReadWhole(const std::string& path, std::string* text);
 bool WriteWhole(const std::string& path, const std::string& text);
 
-// Parses `machineArgs` (argv[0] first) as the launcher's options, copies the
-// script at `scriptPath` as SETUP.INF onto the script's drive, boots and runs
-// `entry` with the frontend the options ask for, then writes the screen files.
+// One of the launcher's machine options, taken into options for a mode of
+// try (named in messages: "try --prompt"): 0, or the exit code of the usage
+// error printed (a bad value, an option that is no machine option).
+int TakeMachineOption(const std::string& mode, const command_line::Option& option,
+                      launcher::Options* options);
+
+// Copies the script at `scriptPath` as SETUP.INF onto the script's drive,
+// boots the machine the launcher's options describe (the launcher's own
+// --demo, --keep, --quiet, --record and --journal refused) and runs `entry`
+// with the frontend they ask for, then writes the screen files.
 // *scriptDrive is set before the machine starts. False when the options are
 // refused or the machine cannot be made: the message is printed and
 // *exitCode is cvinf's exit code. Otherwise true, *exitCode the run's code.
-bool RunTryMachine(const std::string& scriptPath, const std::vector<const char*>& machineArgs,
+bool RunTryMachine(const std::string& scriptPath, const launcher::Options& options,
                    char* scriptDrive, void (*entry)(), int* exitCode);
 
 // The installer's start-up steps after ResetProgramData, with the script read

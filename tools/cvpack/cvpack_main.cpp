@@ -14,6 +14,7 @@
 
 #include "expand.h"
 #include "info.h"
+#include "launcher/command_line.h"
 #include "layout.h"
 #include "pack.h"
 #include "report.h"
@@ -69,11 +70,13 @@ const char kHelp[] =
     "8.3 name; a command that would break that, write a file over its own\n"
     "input, lead out of a tree or give two files one name is refused before\n"
     "anything is written. Options may come before or after the operands;\n"
-    "-- ends them.\n"
+    "-- ends them; a value that begins with \"--\" must be joined\n"
+    "(--plain=--X).\n"
     "\n"
     "Exit code: 0 done; 1 a file could not be packed or expanded, a command\n"
     "was refused (nothing written), or info found a broken container;\n"
-    "2 usage error.\n";
+    "2 a usage error (an unknown option, a bad value, an input file that is\n"
+    "missing or cannot be read).\n";
 
 struct CommandLine {
     std::string command;
@@ -83,47 +86,39 @@ struct CommandLine {
     bool version = false;
 };
 
-// Options before or after the operands, "--opt=value" for the options that
-// take one, "--" ending the options. "" or the usage error.
-std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine* line) {
-    bool optionsEnded = false;
+// Every option of pack, expand and info; layout adds its own.
+const std::vector<command_line::OptionSpec> kOptions = {
+    {"--help", command_line::ValueKind::kNone, "-h"},
+    {"--version", command_line::ValueKind::kNone, nullptr},
+    {"-r", command_line::ValueKind::kNone, nullptr},
+    {"--verbose", command_line::ValueKind::kNone, "-v"},
+    {"--kwaj", command_line::ValueKind::kNone, nullptr},
+    {"--sz", command_line::ValueKind::kNone, nullptr},
+    {"--length", command_line::ValueKind::kNone, nullptr},
+    {"--name", command_line::ValueKind::kJoined, nullptr},
+    {"--ext", command_line::ValueKind::kJoined, nullptr},
+};
+
+// The command and its options from the parsed command line. "" or the
+// usage error.
+std::string ParseCommandLine(const command_line::Parsed& parsed, CommandLine* line) {
+    if (!parsed.operands.empty()) {
+        line->command = parsed.operands.front();
+        line->operands.assign(parsed.operands.begin() + 1, parsed.operands.end());
+    }
     std::vector<std::string> packOnly;
-    for (const std::string& a : args) {
-        if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
-            if (line->command.empty()) {
-                line->command = a;
-            } else {
-                line->operands.push_back(a);
-            }
-            continue;
-        }
-        std::string name = a;
-        std::string value;
-        bool hasValue = false;
-        size_t equals = a.find('=');
-        if (a.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = a.substr(0, equals);
-            value = a.substr(equals + 1);
-            hasValue = true;
-        }
-        bool takesValue = name == "--name" || name == "--ext";
-        if (hasValue && !takesValue) {
-            return name + " takes no value";
-        }
-        if (takesValue && hasValue && value.empty()) {
+    for (const command_line::Option& option : parsed.options) {
+        const std::string& name = option.name;
+        if ((name == "--name" || name == "--ext") && option.hasValue && option.value.empty()) {
             return name + "= needs a value (or give " + name + " alone)";
         }
-        if (name == "--help" || name == "-h") {
+        if (name == "--help") {
             line->help = true;
         } else if (name == "--version") {
             line->version = true;
         } else if (name == "-r") {
             line->options.recursive = true;
-        } else if (name == "-v" || name == "--verbose") {
+        } else if (name == "--verbose") {
             line->options.verbose = true;
         } else if (name == "--kwaj") {
             line->options.kwaj = true;
@@ -136,14 +131,14 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine* 
             packOnly.push_back(name);
         } else if (name == "--name") {
             line->options.name = true;
-            line->options.nameValue = value;
+            line->options.nameValue = option.value;
             packOnly.push_back(name);
         } else if (name == "--ext") {
             line->options.ext = true;
-            line->options.extValue = value;
+            line->options.extValue = option.value;
             packOnly.push_back(name);
         } else {
-            return "unknown option \"" + a + "\"";
+            return "option \"" + name + "\" belongs to layout";
         }
     }
     if (line->help || line->version) {
@@ -187,25 +182,25 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine* 
 }
 
 int RunCvpack(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // The layout command reads its own options.
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--") {
-            break;
-        }
-        if (args[i].empty() || args[i][0] != '-') {
-            if (args[i] == "layout") {
-                std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(i));
-                rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-                return cvpack::RunLayout(rest);
-            }
-            break;
-        }
+    static const std::vector<command_line::OptionSpec> kAllOptions =
+        command_line::Join({&kOptions, &LayoutOptionSpecs()});
+    command_line::Parsed parsed;
+    std::string problem;
+    if (!command_line::Parse(argc, argv, 1, kAllOptions, &parsed, &problem)) {
+        return UsageError(problem);
+    }
+    if (parsed.Has("--version") && !parsed.Has("--help")) {
+        std::printf("cvpack %s\n", CVSETUP_VERSION);
+        return kExitOk;
+    }
+    if (!parsed.operands.empty() && parsed.operands.front() == "layout") {
+        parsed.operands.erase(parsed.operands.begin());
+        return RunLayout(parsed);
     }
     CommandLine line;
-    if (!args.empty() && args[0] == "help") {
+    if (!parsed.operands.empty() && parsed.operands.front() == "help") {
         line.help = true;
-    } else if (std::string error = ParseCommandLine(args, &line); !error.empty()) {
+    } else if (std::string error = ParseCommandLine(parsed, &line); !error.empty()) {
         return UsageError(error);
     }
     if (line.help) {
@@ -229,8 +224,15 @@ int RunCvpack(int argc, char** argv) {
             }
             continue;
         }
-        if (options.recursive ? !fs::is_directory(in, ec) : !fs::is_regular_file(in, ec)) {
-            return UsageError(in + (options.recursive ? ": not a directory" : ": not a file"));
+        // A missing or unreadable IN is a usage error, as in cvinf and cvsetup.
+        if (options.recursive) {
+            if (!fs::is_directory(in, ec)) {
+                return UsageError(in + ": not a directory");
+            }
+        } else if (std::string input = command_line::InputProblem(in); !input.empty()) {
+            return UsageError(input);
+        } else if (!fs::is_regular_file(in, ec)) {
+            return UsageError(in + ": not a file");
         }
     }
     if (line.command == "info") {

@@ -134,8 +134,7 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
 }
 
 int LayoutUsageError(const std::string& message) {
-    std::fprintf(stderr, "cvpack: layout: %s (cvpack --help for usage)\n", message.c_str());
-    return kExitUsage;
+    return UsageError("layout: " + message);
 }
 
 // A refusal of the layout command, before anything was written.
@@ -143,72 +142,71 @@ int RefuseLayout(const std::string& message) {
     return Refuse("layout: " + message);
 }
 
-}  // namespace
-
-int RunLayout(const std::vector<std::string>& args) {
-    LayoutOptions options;
-    std::vector<std::string> operands;
-    // As cvpack's other commands: options before or after the operands,
-    // "--opt=value" or "--opt value" for those that take one, "--" ending
-    // the options.
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || a.size() < 2 || a[0] != '-') {
-            operands.push_back(a);
-            continue;
-        }
-        size_t equals = a.find('=');
-        std::string name = a.rfind("--", 0) == 0 ? a.substr(0, equals) : a;
-        bool hasValue = a.rfind("--", 0) == 0 && equals != std::string::npos;
-        if (name == "--disk-size" || name == "--plain") {
-            std::string value;
-            if (hasValue) {
-                value = a.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            }
-            if (value.empty()) {
-                return LayoutUsageError(name + " needs a value");
-            }
-            if (name == "--plain") {
-                options.pack.plain.push_back(Upper(value));
-            } else if (!ParseDiskSize(value, &options.disk)) {
-                return LayoutUsageError("--disk-size takes 360k, 720k, 1.2m, 1.44m or bytes");
-            }
-            continue;
-        }
-        if (hasValue) {
-            return LayoutUsageError(name + " takes no value");
-        }
-        if (name == "--kwaj") {
-            options.pack.kwaj = true;
-        } else if (name == "--dry-run") {
-            options.dryRun = true;
-        } else if (name == "--help" || name == "-h") {
+// The layout command's options and operands from the parsed command line:
+// 0, -1 after the help is printed, or the exit code after the usage error.
+int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options) {
+    for (const command_line::Option& option : parsed.options) {
+        const std::string& name = option.name;
+        if (name == "--help") {
             std::fputs(kLayoutUsage, stdout);
             std::fputs(kLayoutHelp, stdout);
-            return kExitOk;
+            return -1;
+        }
+        if ((name == "--disk-size" || name == "--plain") && option.value.empty()) {
+            return LayoutUsageError(name + " needs a value");
+        }
+        if (name == "--plain") {
+            options->pack.plain.push_back(Upper(option.value));
+        } else if (name == "--disk-size") {
+            if (!ParseDiskSize(option.value, &options->disk)) {
+                return LayoutUsageError("--disk-size takes 360k, 720k, 1.2m, 1.44m or bytes");
+            }
+        } else if (name == "--kwaj") {
+            options->pack.kwaj = true;
+        } else if (name == "--dry-run") {
+            options->dryRun = true;
         } else {
-            return LayoutUsageError("unknown option \"" + a + "\"");
+            return LayoutUsageError("takes no " + name);
         }
     }
+    const std::vector<std::string>& operands = parsed.operands;
     if (operands.size() != 3) {
         return LayoutUsageError("takes SETUP.INF, PRODUCT and DIST");
     }
-    options.script = operands[0];
-    options.product = operands[1];
-    options.dist = operands[2];
+    options->script = operands[0];
+    options->product = operands[1];
+    options->dist = operands[2];
     std::error_code ec;
-    if (!fs::is_regular_file(options.script, ec)) {
-        return LayoutUsageError(options.script.string() + ": not a file");
+    // A missing or unreadable script is a usage error, as in cvinf and cvsetup.
+    if (std::string input = command_line::InputProblem(operands[0]); !input.empty()) {
+        return LayoutUsageError(input);
     }
-    if (!fs::is_directory(options.product, ec)) {
-        return LayoutUsageError(options.product.string() + ": not a directory");
+    if (!fs::is_regular_file(options->script, ec)) {
+        return LayoutUsageError(options->script.string() + ": not a file");
+    }
+    if (!fs::is_directory(options->product, ec)) {
+        return LayoutUsageError(options->product.string() + ": not a directory");
+    }
+    return 0;
+}
+
+}  // namespace
+
+const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
+    static const std::vector<command_line::OptionSpec> specs = {
+        {"--help", command_line::ValueKind::kNone, "-h"},
+        {"--disk-size", command_line::ValueKind::kRequired, nullptr},
+        {"--plain", command_line::ValueKind::kRequired, nullptr},
+        {"--kwaj", command_line::ValueKind::kNone, nullptr},
+        {"--dry-run", command_line::ValueKind::kNone, nullptr},
+    };
+    return specs;
+}
+
+int RunLayout(const command_line::Parsed& parsed) {
+    LayoutOptions options;
+    if (int stop = TakeLayoutOptions(parsed, &options); stop != 0) {
+        return stop < 0 ? kExitOk : stop;
     }
 
     std::string error;
