@@ -18,6 +18,7 @@
 
 #include "../support/dos_machine_fixture.h"
 #include "machine/dos_files.h"
+#include "machine/dos_process.h"
 #include "machine/machine.h"
 
 namespace {
@@ -240,6 +241,39 @@ TEST_F(RollbackTest, UnfinishedDirectoriesAreFoundByTheDrivesTheyName) {
     ASSERT_TRUE(machine::RollbackRecover(machine::UnfinishedRollbacks(base_, {c_})[0], &report,
                                          &error));
     EXPECT_FALSE(fs::exists(c_ + "/NEW"));
+}
+
+}  // namespace
+
+namespace {
+
+// FORMAT's new blank disk is a directory beside the drive's first disk: the
+// undo removes it with what was written on it.
+TEST(RollbackFormat, TheBlankDisksFormatAddedGoAway) {
+    TempDir temp;
+    std::string c = temp.Dir("c");
+    std::string floppy = temp.Dir("floppy");
+    WriteHostFile(c + "/COMMAND.COM", "interpreter");
+    WriteHostFile(c + "/DOS/FORMAT.COM", "format");
+    WriteHostFile(floppy + "/OLD.TXT", "keep me");
+    machine::Config config;
+    config.drives = {Removable('A', {floppy}, 1), Fixed('C', c)};
+    config.environment = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\DOS"}};
+    std::string error;
+    ASSERT_TRUE(machine::Boot(config, &error)) << error;
+    const auto before = Snapshot(temp.path());
+    ASSERT_TRUE(machine::RollbackBegin(temp.path() + "/state", {c, floppy}, &error)) << error;
+    ASSERT_EQ(dos::DosRunCommand("C:\\COMMAND.COM", "C:\\DOS\\FORMAT A:"), 0);
+    ASSERT_EQ(machine::DriveHostDirectory('A'), floppy + "-format-1");
+    int h = dos::DosCreate("A:\\NEW.TXT", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos::DosWrite(h, "on the new disk", 15), 15);
+    ASSERT_EQ(dos::DosClose(h), 0);
+    machine::RollbackReport report = machine::RollbackFinish(true);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+    auto after = Snapshot(temp.path());
+    after.erase("/state");
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace
