@@ -11,8 +11,8 @@
 // the source cannot be opened (no dialog) or the user gave the file up, in
 // which case a destination this call made is deleted again. Only the
 // NonVital bit of flags is read.
-int CopyFileInDir(const char* directory, const char* source, const char* destination,
-                  int16_t flags);
+[[nodiscard]] int CopyFileInDir(const char* directory, const char* source, const char* destination,
+                                int16_t flags);
 
 // Copies directory + name to the same name with the extension ".BAK" (LUM.INI
 // gives LUM.BAK; a name without a '.' gets ".BAK" appended). DPATH and SPATH

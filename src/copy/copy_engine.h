@@ -27,7 +27,7 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
 
 // 1 when the destination's DOS date and time are later than the source's
 // (equal stamps are not); 0 also when either cannot be read.
-int DestIsNewer(int source, int destination);
+[[nodiscard]] int DestIsNewer(int source, int destination);
 
 // True when the source directory's drive is the destination's drive and that
 // drive is removable: the disks are then swapped for every buffer-load.

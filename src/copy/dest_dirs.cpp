@@ -88,7 +88,8 @@ int EnsureDestDir(const char* directory) {
         if ((joined && FileFindFirst(pattern, 0, &found) == 0) || MakeFullPath(target))
             break;
         SetVariable("DPATH", target);
-        CopyError(kCopyErrorCreateDir, false);
+        // Vital: only retry comes back; leaving setup does not return.
+        (void)CopyError(kCopyErrorCreateDir, false);
     }
     RestoreVariable("DPATH", dpath);
     RestoreVariable("DISKNAME", diskName);
@@ -98,16 +99,18 @@ int EnsureDestDir(const char* directory) {
 int PrepareDestination(const char* path) {
     int remembered = dos::DosCurrentDrive();
     int requested = IsLetter(path[0]) ? (path[0] & ~0x20) - 'A' : -1;
+    // Selecting answers the number of drives, not whether it worked: the
+    // drive read back tells.
     if (requested >= 0)
-        dos::DosSelectDrive(requested);
+        (void)dos::DosSelectDrive(requested);
     if (requested < 0 || dos::DosCurrentDrive() != requested) {
-        dos::DosSelectDrive(remembered);
+        (void)dos::DosSelectDrive(remembered);
         FatalError(kMsgUnknownError, kExitNoDestDrive);
     }
     SetVariable("DPATH", path);
     const char* last = std::strrchr(path, '\\');
     if (last == nullptr || last - path != 2)
-        EnsureDestDir(path);
-    dos::DosSelectDrive(remembered);
+        (void)EnsureDestDir(path);          // returns once the directory exists
+    (void)dos::DosSelectDrive(remembered);  // the drive current before
     return 1;
 }

@@ -8,7 +8,7 @@
 // deepest one. 1, or 0 when a directory can neither be entered nor made. A
 // path of another form, or one holding a ".." component or a ':' after the
 // drive, ends with "Bad full path '%SECTION'." (exit code 30).
-int MakeFullPath(const char* path);
+[[nodiscard]] int MakeFullPath(const char* path);
 
 // Returns 1 once directory (ending in '\') holds a file or has been made;
 // while it cannot be made the create-directory dialog asks (retry or quit).

@@ -47,8 +47,9 @@ void RunThroughInterpreter(const char* commandLine) {
     if (found == nullptr)
         return;
     const char* program = JoinPath(found, "COMMAND.COM");
+    // FORMAT's outcome is told by the drive, tested again afterwards.
     if (program[0] != '\0')
-        dos::DosRunCommand(program, commandLine);
+        (void)dos::DosRunCommand(program, commandLine);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ bool DriveIsRemovable(char letter) {
 bool DiskReady(char letter) {
     const char root[] = {letter, ':', '\\', '\0'};
     ClearCriticalErrorSeen();
-    dos::DosFindFirst(root, 0, &ProbeArea);  // what it finds does not matter
+    (void)dos::DosFindFirst(root, 0, &ProbeArea);  // what it finds does not matter
     return CriticalErrorSeen == 0;
 }
 

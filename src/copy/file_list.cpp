@@ -95,7 +95,7 @@ void EnsureDirectoryOf(const char* name) {
     directory[length] = '\0';
     if (!JoinDestinationName(full, DestPath, directory))
         return;
-    EnsureDestDir(full);
+    (void)EnsureDestDir(full);  // returns once the directory exists
 }
 
 // "*.EXT" with at most three characters that a name may hold; the new

@@ -33,9 +33,9 @@ struct FileFindRecord {
 // finds ordinary files, read-only and archive included) in the shared
 // transfer area, abandoning the search it held. 0 with the record filled,
 // else the DOS error code with the record untouched.
-int FileFindFirst(const char* pattern, unsigned attributes, FileFindRecord* record);
+[[nodiscard]] int FileFindFirst(const char* pattern, unsigned attributes, FileFindRecord* record);
 // The next entry of the search the shared area holds: 0 or the DOS error code.
-int FileFindNext(FileFindRecord* record);
+[[nodiscard]] int FileFindNext(FileFindRecord* record);
 
 // Drive and directory, ending in '\', of the first place holding name (which
 // may hold wildcards, as "FORMAT.*"): the current directory, then each PATH
@@ -47,7 +47,8 @@ const char* FindOnPath(const char* name);
 // last '\' or '/'), base name and extension (from the last '.' of the name
 // on). Each out-pointer that is given receives the address of its buffer.
 // Returns 1, or 0 when a part was too long for its buffer and was cut.
-int SplitPath(const char* path, char** drive, char** directory, char** baseName, char** extension);
+[[nodiscard]] int SplitPath(const char* path, char** drive, char** directory, char** baseName,
+                            char** extension);
 
 // The name the distribution disks hold the compressed form of name under,
 // into out (outSize bytes). Acts on the last path component: no '.' appends
@@ -55,7 +56,7 @@ int SplitPath(const char* path, char** drive, char** directory, char** baseName,
 // last character and its third character made '$' (SETUP.EXE gives
 // SETUP.EX$, SUB\FILE.TXT gives SUB\FILE.TX$). Returns 1, or 0 with out
 // empty when the result does not fit; callers treat 0 as not found.
-int PackedName(const char* name, char* out, int outSize);
+[[nodiscard]] int PackedName(const char* name, char* out, int outSize);
 
 // Forgets the shared buffers and searches, as a fresh load of the program
 // finds them.

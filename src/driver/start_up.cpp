@@ -97,9 +97,11 @@ void TakeStartDirectory() {
     }
     char* drive = nullptr;
     char* directory = nullptr;
-    SplitPath(path, &drive, &directory, nullptr, nullptr);
+    // A part cut to fit its buffer is no start directory, as a path that
+    // does not fit SourcePath is none.
+    bool whole = SplitPath(path, &drive, &directory, nullptr, nullptr) == 1;
     SourcePath[0] = '\0';
-    if (std::strlen(drive) + std::strlen(directory) < sizeof SourcePath) {
+    if (whole && std::strlen(drive) + std::strlen(directory) < sizeof SourcePath) {
         std::strcpy(SourcePath, drive);
         std::strcat(SourcePath, directory);
     }

@@ -77,11 +77,12 @@ uint32_t DecodeOutputPartSize(uint32_t workSize);
 // Decodes from input (positioned at the compressed data) to the output
 // handle, dropping the first skip bytes produced. With a limit, the run
 // stops once it has produced that many bytes (skipped ones included).
-int32_t DecodeToFile(int input, int output, uint32_t skip, uint64_t limit = kDecodeNoLimit);
+[[nodiscard]] int32_t DecodeToFile(int input, int output, uint32_t skip,
+                                   uint64_t limit = kDecodeNoLimit);
 // Decodes into dest, which holds size bytes: stores output bytes skip to
 // skip + size - 1 and stops when they are complete.
-int32_t DecodeToMemory(int input, uint8_t* dest, int32_t size, uint32_t skip);
+[[nodiscard]] int32_t DecodeToMemory(int input, uint8_t* dest, int32_t size, uint32_t skip);
 
 // The decoding loop over a run whose buffers are set up. 1 when the run
 // ended at the end of the input or on the stop flag, 0 on a read failure.
-int LzssDecode(DecodeRun* run);
+[[nodiscard]] int LzssDecode(DecodeRun* run);

@@ -99,7 +99,7 @@ void ResetPacked();
 // Recognises a container at the handle's position. 2 with the handle at the
 // first byte of the compressed data, or a negative code with the handle
 // back where it was.
-int16_t OpenPacked(int input);
+[[nodiscard]] int16_t OpenPacked(int input);
 // Expands into the output handle at its position; limit must be -1. With
 // headerRead set, OpenPacked has been called and the input is at the data.
 // On failure the output's length and position are those at the call:
@@ -107,9 +107,11 @@ int16_t OpenPacked(int input);
 // over inside an output positioned before its end stay overwritten). When
 // the header states a length, the expansion stops as soon as the output
 // passes it (-12) rather than decoding the rest of the stream.
-int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip, int headerRead);
+[[nodiscard]] int32_t ExpandToFile(int input, int output, int32_t limit, uint32_t skip,
+                                   int headerRead);
 // Expands output bytes skip to skip + size - 1 into buffer. size -1: 0.
-int32_t ExpandToMemory(int input, uint8_t* buffer, int32_t size, uint32_t skip, int headerRead);
+[[nodiscard]] int32_t ExpandToMemory(int input, uint8_t* buffer, int32_t size, uint32_t skip,
+                                     int headerRead);
 
 // The header of the container last opened.
 const PackedHeader* CurrentPackedHeader();

@@ -44,10 +44,10 @@ TEST(SplitPath, Parts) {
 
 TEST(SplitPath, OutPointersAreOptionalAndBuffersShared) {
     char* directory = nullptr;
-    SplitPath("A:\\ONE\\X.Y", nullptr, &directory, nullptr, nullptr);
+    EXPECT_EQ(SplitPath("A:\\ONE\\X.Y", nullptr, &directory, nullptr, nullptr), 1);
     EXPECT_STREQ(directory, "\\ONE\\");
     char* again = nullptr;
-    SplitPath("B:\\TWO\\Z", nullptr, &again, nullptr, nullptr);
+    EXPECT_EQ(SplitPath("B:\\TWO\\Z", nullptr, &again, nullptr, nullptr), 1);
     // One shared buffer, overwritten by the next call.
     EXPECT_EQ(again, directory);
     EXPECT_STREQ(directory, "\\TWO\\");
