@@ -1,10 +1,14 @@
 // cvpack layout through its built binary: the demo's disks from its product
 // tree, the packed names and containers the installer looks for, the plan
 // of --dry-run, and every refusal leaving the distribution untouched.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -43,15 +47,18 @@ ToolRun RunCvpack(const std::string& arguments, const std::string& scratch) {
     return run;
 }
 
-// Every regular file below root, as "DISK1/SUB/NAME" relative paths.
+// Every regular file below root, as "DISK1/SUB/NAME" relative paths; the
+// layout's own manifest and lock at the top are left out.
 std::set<std::string> TreeFiles(const fs::path& root) {
     std::set<std::string> names;
     if (!fs::exists(root)) {
         return names;
     }
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            names.insert(fs::relative(entry.path(), root).generic_string());
+        std::string name = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_regular_file() && name != "cvpack-layout.manifest" &&
+            name != "cvpack-layout.lock") {
+            names.insert(name);
         }
     }
     return names;
@@ -283,7 +290,8 @@ TEST_F(CvpackLayout, RefusalsNameTheRowAndWriteNothing) {
          "filestocopy row 2 (2:B.TXT,,8): the product tree has no file B.TXT"},
         {"missing in a sub-directory", "1:SUB\\Y.TXT\n", "", "row 1 (1:SUB\\Y.TXT)"},
         {"disk overflows", "1:A.TXT\n2:BIG.BIN\n", "--disk-size 4096",
-         "filestocopy row 2 (2:BIG.BIN): disk 2 is full at BIG.BIN"},
+         "filestocopy row 2 (2:BIG.BIN): disk 2 holds BIG.BIN, 5,000 bytes, over 4,096 (5,120 "
+         "with its clusters and directories)"},
         {"name not 8.3", "1:LONGERNAME.TXT\n", "", "\"LONGERNAME.TXT\" is not an 8.3 name"},
         {"directory not 8.3", "1:SUBDIRECTORY\\A.TXT\n", "", "\"SUBDIRECTORY\" is not an 8.3 name"},
         {"new name not 8.3", "1:A.TXT,\"A.TEXT\",1\n", "",
@@ -330,7 +338,11 @@ TEST_F(CvpackLayout, FloppySizesCountClustersAndRootEntries) {
     WriteScript(rows + "1:F111.TXT\n");
     run = Layout("--disk-size 360k --dry-run");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("disk 1 is full at F111.TXT (more than 112 root entries)"),
+    EXPECT_NE(run.err.find("filestocopy row 112 (1:F111.TXT): disk 1 holds SETUP.INF, F0.TXT, "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("112 of 112 root entries), and F111.TXT (1 byte) does not fit: one "
+                           "root entry more than the 112"),
               std::string::npos)
         << run.err;
     std::map<std::string, Bytes> sub;
@@ -339,7 +351,9 @@ TEST_F(CvpackLayout, FloppySizesCountClustersAndRootEntries) {
     WriteScript("1:SUB\\*.TXT\n");
     run = Layout("--disk-size 360k --dry-run");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("disk 1 is full at SUB\\G"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("disk 1 holds SETUP.INF, SUB\\G0.TXT"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(1 byte) does not fit: 363,520 bytes, over 362,496"), std::string::npos)
+        << run.err;
     run = Layout("--disk-size 720k --dry-run");
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
@@ -396,6 +410,165 @@ TEST_F(CvpackLayout, UsageErrors) {
     EXPECT_NE(layoutHelp.out.find("--disk-size"), std::string::npos) << layoutHelp.out;
     ToolRun help = RunCvpack("--help", dir);
     EXPECT_NE(help.out.find("cvpack layout SETUP.INF PRODUCT DIST"), std::string::npos);
+}
+
+
+namespace owned {
+
+// Each case starts from a two-disk layout of its own (a script with
+// sdisks 1 to 3, a tree of four files, the manifest), changes something,
+// lays out again and checks what is left.
+struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> change;  // before the second layout
+    std::string rows;                                    // "" : the first layout's rows
+    std::string options;                                 // of the second layout
+    std::string dist;                                    // "" : dir/dist
+    int exitCode;
+    std::vector<std::string> messages;  // each in standard error
+    std::function<void(const std::string& dir)> check;
+};
+
+// WriteHost with the directories above the file.
+void Put(const std::string& path, const Bytes& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    WriteHost(path, bytes);
+}
+
+const char kRows[] = "1:A.TXT\n2:B.TXT\n3:C.TXT\n";
+
+std::string Script(const std::string& rows) {
+    return "[list sdisks]\n1:A.TXT,\"Disk 1\"\n2:B.TXT,\"Disk 2\"\n3:C.TXT,\"Disk 3\"\n"
+           "[list filestocopy]\n" +
+           rows;
+}
+
+}  // namespace owned
+
+TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
+    using owned::Case;
+    using owned::Put;
+    auto has = [](const std::string& path) { return fs::exists(path); };
+    const Case cases[] = {
+        {"a foreign file is refused and kept",
+         [](const std::string& d) { Put(d + "/dist/DISK1/NOTES.TXT", Text("mine")); }, "",
+         "", "", 1, {"dist/DISK1/NOTES.TXT: a file no manifest lists", "nothing written"},
+         [&](const std::string& d) {
+             EXPECT_EQ(ReadHost(d + "/dist/DISK1/NOTES.TXT"), Text("mine"));
+             EXPECT_TRUE(has(d + "/dist/DISK3/C.TXT"));
+         }},
+        {"a listed file changed since is refused",
+         [](const std::string& d) { Put(d + "/dist/DISK2/B.TXT", Text("edited")); }, "", "",
+         "", 1, {"dist/DISK2/B.TXT: changed since the layout that wrote it"},
+         [](const std::string& d) { EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), Text("edited")); }},
+        {"a stale disk of an earlier layout is removed", nullptr, "1:A.TXT\n2:B.TXT\n", "", "", 0,
+         {"removed"},
+         [&](const std::string& d) {
+             EXPECT_FALSE(has(d + "/dist/DISK3"));
+             EXPECT_TRUE(has(d + "/dist/DISK2/B.TXT"));
+             Bytes bytes = ReadHost(d + "/dist/cvpack-layout.manifest");
+             std::string manifest(bytes.begin(), bytes.end());
+             EXPECT_EQ(manifest.find("DISK3"), std::string::npos) << manifest;
+         }},
+        {"a disk no manifest lists is left alone",
+         [](const std::string& d) { Put(d + "/dist/DISK7/KEEP.TXT", Text("k")); }, "", "",
+         "", 0, {},
+         [&](const std::string& d) { EXPECT_TRUE(has(d + "/dist/DISK7/KEEP.TXT")); }},
+        {"without the manifest every file is foreign",
+         [](const std::string& d) { fs::remove(d + "/dist/cvpack-layout.manifest"); }, "", "", "",
+         1, {"dist/DISK1/SETUP.INF: a file no manifest lists", "dist/DISK3: a directory no"},
+         [&](const std::string& d) { EXPECT_TRUE(has(d + "/dist/DISK3/C.TXT")); }},
+        {"--force replaces and names what it removed",
+         [](const std::string& d) {
+             Put(d + "/dist/DISK1/NOTES.TXT", Text("mine"));
+             Put(d + "/dist/DISK2/B.TXT", Text("edited"));
+         },
+         "", "--force", "", 0,
+         {"--force: removed " }, [&](const std::string& d) {
+             EXPECT_FALSE(has(d + "/dist/DISK1/NOTES.TXT"));
+             EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), ReadHost(d + "/tree/B.TXT"));
+         }},
+        {"DIST is the product tree", nullptr, "", "", "tree", 1, {"is the product tree"},
+         nullptr},
+        {"DIST inside the product tree", nullptr, "", "", "tree/dist", 1,
+         {"lies inside the product tree"},
+         [&](const std::string& d) { EXPECT_FALSE(has(d + "/tree/dist")); }},
+        {"DIST holding the product tree", nullptr, "", "", ".", 1, {"holds the product tree"},
+         nullptr},
+        {"a full disk names what it holds", nullptr, "", "--disk-size 100", "", 1,
+         {"disk 1 holds SETUP.INF, 108 bytes, over 100"}, nullptr},
+        {"a full disk names the file that does not fit", nullptr, "", "--disk-size 600", "", 1,
+         {"filestocopy row 1 (1:A.TXT): disk 1 holds SETUP.INF, 108 bytes", "and A.TXT (12 bytes) "
+          "does not fit: 1,024 bytes, over 600"},
+         nullptr},
+        {"a row on a disk sdisks does not name", nullptr, "1:A.TXT\n4:B.TXT\n", "", "", 1,
+         {"filestocopy row 2 (4:B.TXT): sdisks names no disk 4",
+          "\"Name for disk 4 missing from SETUP.INF\" (exit code 30)"},
+         nullptr},
+        {"a plain file the installer would find under the packed name of another",
+         [](const std::string& d) {
+             Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));
+             Put(d + "/tree/MAP.002", Noise(100));
+         },
+         "1:MAP.001\n1:MAP.002\n", "", "", 1,
+         {"MAP.002 is stored plain on disk 1, where the installer looks for it as MAP.00$ first "
+          "and would find MAP.001"},
+         nullptr},
+        {"two files with one packed name",
+         [](const std::string& d) {
+             Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));
+             Put(d + "/tree/MAP.002", Repeated("another map ", 3000));
+         },
+         "1:MAP.001\n1:MAP.002\n", "", "", 1, {"MAP.002 would be stored as MAP.00$", "MAP.001"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string d = ScratchDir(std::string("layout.owned/") + c.name);
+        for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+            Put(d + "/tree/" + name, Text(std::string(name) + " text\r\n"));
+        Put(d + "/SETUP.INF", Text(owned::Script(owned::kRows)));
+        auto layout = [&](const std::string& dist, const std::string& options) {
+            return RunCvpack("layout " + Q(d + "/SETUP.INF") + " " + Q(d + "/tree") + " " +
+                                 Q(d + "/" + dist) + " " + options,
+                             d);
+        };
+        ToolRun first = layout("dist", "");
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        ASSERT_TRUE(fs::exists(d + "/dist/cvpack-layout.manifest"));
+        if (c.change)
+            c.change(d);
+        if (!c.rows.empty())
+            Put(d + "/SETUP.INF", Text(owned::Script(c.rows)));
+        std::set<std::string> treeBefore = TreeFiles(d + "/tree");
+        std::set<std::string> distBefore = TreeFiles(d + "/dist");
+        ToolRun second = layout(c.dist.empty() ? "dist" : c.dist, c.options);
+        EXPECT_EQ(second.exitCode, c.exitCode) << second.err;
+        for (const std::string& message : c.messages)
+            EXPECT_NE(second.err.find(message), std::string::npos) << message << "\n" << second.err;
+        EXPECT_EQ(TreeFiles(d + "/tree"), treeBefore);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(TreeFiles(d + "/dist"), distBefore) << "a refusal writes nothing";
+        }
+        if (c.check)
+            c.check(d);
+    }
+}
+
+TEST_F(CvpackLayout, ASecondLayoutIntoTheSameDistIsRefusedWhileOneHoldsTheLock) {
+    WriteScript("1:A.TXT\n");
+    WriteProduct({{"A.TXT", Text("a")}});
+    fs::create_directories(P("dist"));
+    int fd = ::open(P("dist/cvpack-layout.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ToolRun run = Layout();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("another cvpack layout is writing"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(P("dist/DISK1")));
+    ::close(fd);
+    run = Layout();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 }  // namespace

@@ -242,4 +242,38 @@ TEST(CvinfNew, WarnsOfProductFilesEveryInstallationWritesOver) {
     EXPECT_EQ(made.err.find("SU2.BAT is written over"), std::string::npos);
 }
 
+// check --product and cvpack layout give the same warnings as new, from the
+// rows the script holds: here a product whose LSET.EXE is gone since, and
+// a file every installation writes over.
+TEST(CvinfNew, CheckWithTheProductAndLayoutWarnOfWhatTheHandOverNeeds) {
+    fs::path dir = cvinf_run::Scratch("product-warnings");
+    WriteTree(dir / "product", {{"LLUM.EXE", "x"}, {"LSET.EXE", "y"}, {"SU3.BAT", "mine"}});
+    ASSERT_EQ(Cvinf(dir, "new product").exitCode, 0);
+    fs::remove(dir / "product/LSET.EXE");
+    WriteTree(dir / "other", {{"LLUM.EXE", "x"}, {"SU3.BAT", "mine"}});
+
+    cvinf_run::Run check = Cvinf(dir, "check SETUP.INF --product product");
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_NE(check.err.find("SETUP.INF: warning: cvpack layout would refuse it: filestocopy row 2 "
+                             "(1:LSET.EXE): the product tree has no file LSET.EXE"),
+              std::string::npos)
+        << check.err;
+    EXPECT_NE(check.err.find("SETUP.INF: warning: the product installs no LSET.EXE in the "
+                             "destination directory, which SU2.BAT line 3 starts"),
+              std::string::npos)
+        << check.err;
+    EXPECT_NE(check.err.find("SETUP.INF: warning: the product's SU3.BAT is written over"),
+              std::string::npos);
+    EXPECT_EQ(Cvinf(dir, "check SETUP.INF --product product --strict").exitCode, 1);
+    EXPECT_EQ(Cvinf(dir, "check SETUP.INF --strict").exitCode, 0);
+
+    WriteTree(dir / "product", {{"LSET.EXE", "y"}});
+    ToolRun layout = Tool(dir, "cvpack", "layout SETUP.INF product dist");
+    EXPECT_EQ(layout.exitCode, 0) << layout.err;
+    EXPECT_NE(layout.err.find("cvpack: layout: warning: the product's SU3.BAT is written over"),
+              std::string::npos)
+        << layout.err;
+    EXPECT_EQ(layout.err.find("no LSET.EXE"), std::string::npos) << layout.err;
+}
+
 }  // namespace

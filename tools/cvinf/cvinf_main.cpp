@@ -15,6 +15,7 @@
 #include "launcher/launcher.h"
 #include "new_script.h"
 #include "machine/machine.h"
+#include "product_check.h"
 #include "prompt_try.h"
 #include "screen_render.h"
 #include "script_diagnostics.h"
@@ -30,7 +31,7 @@ const char kTool[] = "cvinf";
 
 const char kUsage[] =
     "usage: cvinf new PRODUCT [--name TEXT] [--dest PATH] [--disk-size SIZE] [-o FILE]\n"
-    "       cvinf check FILE [--strict]\n"
+    "       cvinf check FILE [--strict] [--product DIR]\n"
     "       cvinf show FILE SCREEN [--format text|attr|ansi|html] [--set NAME=VALUE]...\n"
     "       cvinf show FILE --all [--format text|html] [--set NAME=VALUE]...\n"
     "       cvinf try FILE SCREEN [--keys SCRIPT] [--screen F] [--screen-attr F]\n"
@@ -61,8 +62,12 @@ const char kUsage[] =
     "       cvinf exits with the installer's exit code. Otherwise it describes\n"
     "       what the script defines and names what the installer uses but the\n"
     "       script lacks; warnings (FILE:LINE: warning: ...) name what the\n"
-    "       installer accepts but an author would not want. --strict makes any\n"
-    "       warning or anything missing exit 1.\n"
+    "       installer accepts but an author would not want. --product DIR lays\n"
+    "       the rows out over the product tree DIR as cvpack layout would and\n"
+    "       warns of a row it would refuse, of a missing LLUM.EXE or LSET.EXE\n"
+    "       (which the hand-over batch files start) and of a product file that\n"
+    "       every installation writes over. --strict makes any warning or\n"
+    "       anything missing exit 1.\n"
     "show   draws SCREEN (a name of the installer's screen table) as the\n"
     "       installer shows it and prints it (default --format text); --all\n"
     "       draws every screen of the script in its order on one page.\n"
@@ -128,13 +133,14 @@ const std::vector<command_line::OptionSpec> kOptions = {
     {"--dest", command_line::ValueKind::kRequired, nullptr},
     {"--disk-size", command_line::ValueKind::kRequired, nullptr},
     {"--output", command_line::ValueKind::kRequired, "-o"},
+    {"--product", command_line::ValueKind::kRequired, nullptr},
 };
 
 // The options a command takes, by name.
 bool TakesOption(const std::string& command, const std::string& option) {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> kTaken = {
         {"new", {"--name", "--dest", "--disk-size", "--output"}},
-        {"check", {"--strict"}},
+        {"check", {"--strict", "--product"}},
         {"show", {"--all", "--format", "--set"}},
         {"try", {"--keys", "--screen", "--screen-attr", "--text", "--set"}},
     };
@@ -201,7 +207,7 @@ int EndedByInstaller(const std::string& file, const cvinf::SessionResult& result
     return result.exitCode;
 }
 
-int RunCheck(const std::string& file, bool strict) {
+int RunCheck(const std::string& file, bool strict, const std::string& product) {
     cvinf::SessionRequest request;
     request.task = cvinf::Task::kCheck;
     request.scriptPath = file;
@@ -215,6 +221,13 @@ int RunCheck(const std::string& file, bool strict) {
         return EndedByInstaller(file, result);
     std::cout << result.report;
     std::cerr << result.warnings;
+    if (!product.empty()) {
+        // The script is read once more, as cvpack layout reads it.
+        std::string productWarnings =
+            cvinf::ProductWarnings(cvinf::ShownName(file), file, product);
+        std::cerr << productWarnings;
+        result.warnings += productWarnings;
+    }
     bool missing = result.report.find("\nnothing missing\n") == std::string::npos;
     if (strict && (missing || !result.warnings.empty()))
         return kExitTool;
@@ -376,7 +389,9 @@ int main(int argc, char** argv) {
             return Usage("check takes one FILE");
         if (std::string input = command_line::InputProblem(operands[1]); !input.empty())
             return Usage(input);
-        return RunCheck(operands[1], parsed.Has("--strict"));
+        if (parsed.Has("--product") && operands[1] == "-")
+            return Usage("check --product reads the script from a file, not -");
+        return RunCheck(operands[1], parsed.Has("--strict"), parsed.Value("--product"));
     }
     Options options;
     if (!TakeOptions(parsed, &options, &problem))

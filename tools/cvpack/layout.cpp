@@ -11,14 +11,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "hand_over_checks.h"
 #include "host_io.h"
+#include "layout_manifest.h"
 #include "layout_plan.h"
 #include "names.h"
 #include "report.h"
+#include "tree_walk.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +30,7 @@ namespace cvpack {
 
 const char kLayoutUsage[] =
     "       cvpack layout SETUP.INF PRODUCT DIST [--disk-size SIZE] [--plain PATTERN]...\n"
-    "                     [--kwaj] [--dry-run]\n";
+    "                     [--kwaj] [--dry-run] [--force]\n";
 
 const char kLayoutHelp[] =
     "layout   writes the distribution disks DIST/DISK1 ... DISKn for the script\n"
@@ -41,8 +45,18 @@ const char kLayoutHelp[] =
     "         gets a KWAJ header holding its extension, which the installer\n"
     "         restores. SETUP.INF is never packed and goes plain onto disk 1.\n"
     "         Each disk is checked against the disk size (default 1.44m).\n"
-    "         A file the tree lacks, a name that is not 8.3 or a full disk is\n"
-    "         refused, naming the row, and nothing is written.\n"
+    "         A file the tree lacks, a name that is not 8.3, a full disk (named\n"
+    "         with what it holds), a row on a disk sdisks does not name, and a\n"
+    "         file the installer would find under another file's packed name\n"
+    "         are refused, naming the row, and nothing is written; DIST may not\n"
+    "         be, lie inside or hold PRODUCT. DIST/cvpack-layout.manifest lists\n"
+    "         every directory and file the layout wrote, with sizes and hashes:\n"
+    "         a later layout replaces the disks, and removes stale disks of more\n"
+    "         than it writes, only where every entry is as the manifest lists\n"
+    "         it; anything else under those disks (a file put there by hand, a\n"
+    "         file changed since, every file when there is no manifest) is\n"
+    "         refused, named, before anything is written. One layout at a time\n"
+    "         writes into DIST (DIST/cvpack-layout.lock).\n"
     "         --disk-size  360k, 720k, 1.2m, 1.44m (the free space and cluster\n"
     "                      size of a formatted floppy) or a number of bytes\n"
     "         --plain      files whose name (or path, with a '\\') matches the\n"
@@ -50,7 +64,9 @@ const char kLayoutHelp[] =
     "         --kwaj       KWAJ containers (with the length and the extension)\n"
     "                      instead of \"SZ \"\n"
     "         --dry-run    prints the plan (disk, name, plain or packed, bytes)\n"
-    "                      and writes nothing\n";
+    "                      and writes nothing\n"
+    "         --force      replaces and removes what is foreign or changed under\n"
+    "                      the disks, naming each entry removed\n";
 
 namespace {
 
@@ -61,6 +77,7 @@ struct LayoutOptions {
     DiskGeometry disk = kFloppies[3];
     PackChoices pack;
     bool dryRun = false;
+    bool force = false;
 };
 
 bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -82,48 +99,151 @@ fs::path HostPath(const fs::path& diskDir, const std::string& dosPath) {
     return out / dosPath.substr(start);
 }
 
-// Writes every disk into a staging directory inside DIST, then moves each
-// disk into place over an older one of the same number.
+std::string Thousands(long long value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<size_t>(at), ",");
+    }
+    return digits;
+}
+
+// "1 byte", "23,718 bytes".
+std::string ByteCount(long long bytes) {
+    return Thousands(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// A full disk named by what it holds and what does not fit on it:
+// "disk 1 holds SETUP.INF, 23,718 bytes (24,064 with its clusters), over
+// 20,000", or "... and LESSON2.DAT of filestocopy row 4 (...) does not fit".
+std::string DescribeFull(int disk, const std::vector<const PlannedFile*>& before,
+                         const PlannedFile* next, const DiskGeometry& geometry) {
+    constexpr size_t kNamesShown = 6;
+    // A file that does not fit even an empty disk is named as what it holds.
+    std::vector<const PlannedFile*> files = before;
+    if (files.empty() && next != nullptr) {
+        files.push_back(next);
+        next = nullptr;
+    }
+    std::string names;
+    long long bytes = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        bytes += static_cast<long long>(files[i]->bytes.size());
+        if (i < kNamesShown) {
+            names += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i]->stored;
+        }
+    }
+    if (files.size() > kNamesShown) {
+        names += " and " + std::to_string(files.size() - kNamesShown) + " more";
+    }
+    DiskUse use = MeasureDisk(files, geometry);
+    std::string space = "(" + Thousands(use.bytes) + " with its clusters and directories";
+    if (geometry.rootEntries != 0) {
+        space += ", " + std::to_string(use.rootEntries) + " of " +
+                 std::to_string(geometry.rootEntries) + " root entries";
+    }
+    space += ")";
+    std::string text = "disk " + std::to_string(disk) + " holds " + names + ", " + ByteCount(bytes);
+    if (next == nullptr) {
+        const std::string why = files.back()->why;
+        return (why.empty() ? "" : why + ": ") + text + ", over " + Thousands(geometry.freeBytes) +
+               " " + space;
+    }
+    text += " " + space;
+    std::vector<const PlannedFile*> with = files;
+    with.push_back(next);
+    DiskUse after = MeasureDisk(with, geometry);
+    bool tooMany = geometry.rootEntries != 0 && after.rootEntries > geometry.rootEntries;
+    return next->why + ": " + text + ", and " + next->stored + " (" +
+           ByteCount(static_cast<long long>(next->bytes.size())) + ") does not fit: " +
+           (tooMany ? "one root entry more than the " + std::to_string(geometry.rootEntries) +
+                          " a disk of this size takes"
+                    : Thousands(after.bytes) + " bytes, over " + Thousands(geometry.freeBytes));
+}
+
+// The number of a "DISKn" directory at DIST's top, or 0.
+int DiskNumberOf(const std::string& dir) {
+    if (dir.size() < 5 || dir.compare(0, 4, "DISK") != 0 || dir.size() > 9) {
+        return 0;
+    }
+    int number = 0;
+    for (size_t i = 4; i < dir.size(); ++i) {
+        if (dir[i] < '0' || dir[i] > '9') {
+            return 0;
+        }
+        number = number * 10 + (dir[i] - '0');
+    }
+    return number;
+}
+
+void Record(Manifest* manifest, const std::string& top, const std::string& dosPath,
+            const std::vector<uint8_t>& bytes) {
+    std::string relative = top;
+    size_t start = 0;
+    for (size_t slash = dosPath.find('\\'); slash != std::string::npos;
+         slash = dosPath.find('\\', start)) {
+        relative += "/" + dosPath.substr(start, slash - start);
+        manifest->directories.insert(relative);
+        start = slash + 1;
+    }
+    manifest->files[relative + "/" + dosPath.substr(start)] =
+        ManifestFile{bytes.size(), ContentHash(bytes.data(), bytes.size())};
+}
+
+// Writes every disk into a staging directory inside DIST, then removes the
+// disks being replaced (their entries were checked against the manifest)
+// and moves each new disk into place. written gets the new manifest.
 bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<PlannedFile>& plan,
-                const std::vector<uint8_t>& script, std::string* error) {
+                const std::vector<uint8_t>& script, const std::set<int>& replaced,
+                Manifest* written, std::string* error) {
     std::error_code ec;
-    fs::create_directories(options.dist, ec);
     ScratchDir staging;
-    if (ec || !MakeScratchDir(options.dist, ".cvpack-layout-", &staging)) {
-        *error = options.dist.string() + ": cannot write here";
+    if (!MakeScratchDir(options.dist, ".cvpack-layout-", &staging)) {
+        *error = options.dist.string() + ": cannot write here; nothing written";
         return false;
     }
     for (int disk = 1; disk <= diskCount; ++disk) {
-        fs::path dir = staging.dir / ("DISK" + std::to_string(disk));
+        std::string top = "DISK" + std::to_string(disk);
+        fs::path dir = staging.dir / top;
         fs::create_directory(dir, ec);
         if (ec) {
-            *error = dir.string() + ": " + ec.message();
+            *error = dir.string() + ": " + ec.message() + "; nothing written";
             return false;
         }
+        written->directories.insert(top);
     }
     fs::path scriptOut = staging.dir / "DISK1" / "SETUP.INF";
     if (!WriteFileBytes(scriptOut, script)) {
-        *error = scriptOut.string() + ": cannot write";
+        *error = scriptOut.string() + ": cannot write; nothing written";
         return false;
     }
+    Record(written, "DISK1", "SETUP.INF", script);
     fs::last_write_time(scriptOut, fs::last_write_time(options.script, ec), ec);
     for (const PlannedFile& file : plan) {
-        fs::path target = HostPath(staging.dir / ("DISK" + std::to_string(file.disk)), file.stored);
+        std::string top = "DISK" + std::to_string(file.disk);
+        fs::path target = HostPath(staging.dir / top, file.stored);
         fs::create_directories(target.parent_path(), ec);
         if (ec || !WriteFileBytes(target, file.bytes)) {
-            *error = target.string() + ": cannot write";
+            *error = target.string() + ": cannot write; nothing written";
             return false;
         }
+        Record(written, top, file.stored, file.bytes);
         // The installer gives each installed file the date of its source.
         fs::file_time_type when = fs::last_write_time(file.host, ec);
         if (!ec) {
             fs::last_write_time(target, when, ec);
         }
     }
+    for (int disk : replaced) {
+        fs::path final = options.dist / ("DISK" + std::to_string(disk));
+        fs::remove_all(final, ec);
+        if (ec) {
+            *error = final.string() + ": " + ec.message();
+            return false;
+        }
+    }
     for (int disk = 1; disk <= diskCount; ++disk) {
         std::string name = "DISK" + std::to_string(disk);
         fs::path final = options.dist / name;
-        fs::remove_all(final, ec);
         fs::rename(staging.dir / name, final, ec);
         if (ec) {
             *error = final.string() + ": " + ec.message();
@@ -165,6 +285,8 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
             options->pack.kwaj = true;
         } else if (name == "--dry-run") {
             options->dryRun = true;
+        } else if (name == "--force") {
+            options->force = true;
         } else {
             return LayoutUsageError("takes no " + name);
         }
@@ -199,6 +321,7 @@ const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
         {"--plain", command_line::ValueKind::kRequired, nullptr},
         {"--kwaj", command_line::ValueKind::kNone, nullptr},
         {"--dry-run", command_line::ValueKind::kNone, nullptr},
+        {"--force", command_line::ValueKind::kNone, nullptr},
     };
     return specs;
 }
@@ -209,13 +332,26 @@ int RunLayout(const command_line::Parsed& parsed) {
         return stop < 0 ? kExitOk : stop;
     }
 
+    // The disks are written nowhere near the tree they are made from.
+    std::error_code ec;
+    const fs::path realProduct = fs::canonical(options.product, ec);
+    const fs::path realDist = ResolvedPath(options.dist);
+    if (PathInside(realProduct, realDist) || PathInside(realDist, realProduct)) {
+        return RefuseLayout(options.dist.string() +
+                            (realDist == realProduct          ? " is the product tree "
+                             : PathInside(realProduct, realDist) ? " lies inside the product tree "
+                                                                  : " holds the product tree ") +
+                            options.product.string());
+    }
+
     std::string error;
     std::vector<uint8_t> script;
     if (!ReadHost(options.script, &script)) {
         return RefuseLayout(options.script.string() + ": cannot read");
     }
     std::vector<ScriptRow> rows;
-    if (!ReadScriptRows(options.script, &rows, &error)) {
+    ScriptFacts facts;
+    if (!ReadScriptRows(options.script, &rows, &error, &facts)) {
         return RefuseLayout(error);
     }
     ProductTree tree;
@@ -229,6 +365,13 @@ int RunLayout(const command_line::Parsed& parsed) {
             return RefuseLayout(error);
         }
         if ((rows[i].number & kFlagSkip) == 0) {
+            if (facts.sourceDisks.count(rows[i].disk) == 0) {
+                return RefuseLayout(RowText(i, rows[i]) + ": sdisks names no disk " +
+                                    std::to_string(rows[i].disk) +
+                                    "; the installer would end with \"Name for disk " +
+                                    std::to_string(rows[i].disk) +
+                                    " missing from SETUP.INF\" (exit code 30)");
+            }
             diskCount = std::max(diskCount, static_cast<int>(rows[i].disk));
         }
     }
@@ -237,14 +380,32 @@ int RunLayout(const command_line::Parsed& parsed) {
             return RefuseLayout(file.why + ": SETUP.INF on disk 1 is the script itself");
         }
     }
+    // The installer looks for a file under its packed name first: a file
+    // stored plain must not have the packed name another file of its disk
+    // is stored under.
+    for (const PlannedFile& plain : plan) {
+        if (plain.packed) {
+            continue;
+        }
+        std::string looked = DirectoryPart(plain.stored) + PackedNameOf(LastComponent(plain.stored));
+        for (const PlannedFile& other : plan) {
+            if (&other != &plain && other.disk == plain.disk && other.stored == looked &&
+                looked != plain.stored) {
+                return RefuseLayout(plain.why + ": " + plain.source + " is stored plain on disk " +
+                                    std::to_string(plain.disk) + ", where the installer looks for " +
+                                    "it as " + looked + " first and would find " + other.source +
+                                    " (" + other.why + ") stored under that name");
+            }
+        }
+    }
 
     // Check every disk before anything is written; the script on disk 1
     // counts as one of its files.
     PlannedFile scriptFile;
     scriptFile.disk = 1;
     scriptFile.stored = "SETUP.INF";
+    scriptFile.source = "SETUP.INF";
     scriptFile.bytes = script;
-    bool fits = true;
     std::string overflow;
     std::vector<DiskUse> uses(static_cast<size_t>(diskCount) + 1);
     for (int disk = 1; disk <= diskCount; ++disk) {
@@ -252,26 +413,28 @@ int RunLayout(const command_line::Parsed& parsed) {
         if (disk == 1) {
             files.push_back(&scriptFile);
         }
+        if (overflow.empty() && disk == 1 && !FitsDisk(files, options.disk)) {
+            overflow = DescribeFull(disk, files, nullptr, options.disk);
+        }
         for (const PlannedFile& file : plan) {
             if (file.disk != disk) {
                 continue;
             }
             files.push_back(&file);
-            DiskUse use = MeasureDisk(files, options.disk);
-            bool tooMany =
-                options.disk.rootEntries != 0 && use.rootEntries > options.disk.rootEntries;
-            if (fits && (use.bytes > options.disk.freeBytes || tooMany)) {
-                fits = false;
-                overflow = file.why + ": disk " + std::to_string(disk) + " is full at " +
-                           file.stored + " (" +
-                           (tooMany ? "more than " + std::to_string(options.disk.rootEntries) +
-                                          " root entries"
-                                    : std::to_string(use.bytes) + " bytes needed, " +
-                                          std::to_string(options.disk.freeBytes) + " free") +
-                           ")";
+            if (overflow.empty() && !FitsDisk(files, options.disk)) {
+                files.pop_back();
+                overflow = DescribeFull(disk, files, &file, options.disk);
+                files.push_back(&file);
             }
         }
         uses[static_cast<size_t>(disk)] = MeasureDisk(files, options.disk);
+    }
+
+    std::set<std::string> installed;
+    for (const PlannedFile& file : plan) installed.insert(file.installed);
+    for (const std::string& warning :
+         HandOverWarnings(installed, facts.helpCopy, facts.helpFile)) {
+        std::fprintf(stderr, "cvpack: layout: warning: %s\n", warning.c_str());
     }
 
     if (options.dryRun) {
@@ -296,16 +459,63 @@ int RunLayout(const command_line::Parsed& parsed) {
             std::printf("  %lld of %lld bytes used\n", uses[static_cast<size_t>(disk)].bytes,
                         options.disk.freeBytes);
         }
-        if (!fits) {
+        if (!overflow.empty()) {
             return RefuseLayout(overflow);
         }
         return kExitOk;
     }
-    if (!fits) {
+    if (!overflow.empty()) {
         return RefuseLayout(overflow);
     }
-    if (!WriteDisks(options, diskCount, plan, script, &error)) {
-        return RefuseLayout(error);
+
+    // Only what an earlier layout wrote, and is still as it wrote it, is
+    // replaced or removed: the new disks and the stale disks the manifest
+    // lists past them.
+    fs::create_directories(options.dist, ec);
+    if (ec || !fs::is_directory(options.dist, ec)) {
+        return RefuseLayout(options.dist.string() + ": cannot write here");
+    }
+    LayoutLock lock(options.dist);
+    if (!lock.locked()) {
+        return RefuseLayout(lock.problem());
+    }
+    Manifest old;
+    bool haveManifest = false;
+    if (!ReadManifest(options.dist, &old, &haveManifest, &error)) {
+        return RefuseLayout(error + " (--force writes a new one)");
+    }
+    std::set<int> disks;
+    for (int disk = 1; disk <= diskCount; ++disk) disks.insert(disk);
+    for (const std::string& dir : old.directories) {
+        int disk = DiskNumberOf(dir);
+        if (disk > 0) {
+            disks.insert(disk);
+        }
+    }
+    std::vector<std::string> foreign = ForeignEntries(options.dist, disks, old);
+    if (!foreign.empty() && !options.force) {
+        std::string list;
+        for (const std::string& entry : foreign) list += "\n  " + entry;
+        return RefuseLayout("the disks hold what no earlier layout wrote as it is (--force " +
+                            std::string("removes it):") + list + "\n ");
+    }
+    Manifest written;
+    if (!WriteDisks(options, diskCount, plan, script, disks, &written, &error)) {
+        std::fprintf(stderr, "cvpack: layout: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    for (const std::string& entry : foreign) {
+        std::fprintf(stderr, "cvpack: layout: --force: removed %s\n", entry.c_str());
+    }
+    for (int disk : disks) {
+        if (disk > diskCount) {
+            std::fprintf(stderr, "cvpack: layout: removed %s, a disk of an earlier layout\n",
+                         (options.dist / ("DISK" + std::to_string(disk))).string().c_str());
+        }
+    }
+    if (!WriteManifest(options.dist, written, &error)) {
+        std::fprintf(stderr, "cvpack: layout: %s\n", error.c_str());
+        return kExitFailed;
     }
     return kExitOk;
 }

@@ -132,7 +132,17 @@ bool RestoresName(const std::string& source, const std::string& dest) {
 // ---- reading the script with the installer's reader ----
 
 std::vector<ScriptRow>* RowsOut = nullptr;
+ScriptFacts* FactsOut = nullptr;
 bool ReadCompleted = false;
+
+std::string VariableValue(const char* name) {
+    int kind = -1;
+    void* symbol = FindSymbol(name, &kind);
+    if (symbol == nullptr || kind != kSymbolVariable)
+        return std::string();
+    const Variable* variable = static_cast<const Variable*>(symbol);
+    return variable->value != nullptr ? variable->value : "";
+}
 
 void ReadRowsEntry() {
     StartUp(StartUpStep::kReadScript);
@@ -147,6 +157,16 @@ void ReadRowsEntry() {
             RowsOut->push_back(row);
         }
         dos::NearFree(rows);
+        if (FactsOut != nullptr) {
+            FactsOut->helpCopy = VariableValue("LLUMHELP_EXE");
+            FactsOut->helpFile = VariableValue("LUMHELP_HLP");
+            if (Lists[0] != nullptr) {
+                InfListRow** disks = FlattenList(Lists[0]);
+                for (int i = 0; disks != nullptr && disks[i] != nullptr; ++i)
+                    FactsOut->sourceDisks.insert(disks[i]->disk);
+                dos::NearFree(disks);
+            }
+        }
         ReadCompleted = true;
     }
     dos::DosExit(0);
@@ -172,7 +192,8 @@ std::string MessageLine() {
 
 }  // namespace
 
-bool ReadScriptRows(const fs::path& script, std::vector<ScriptRow>* rows, std::string* error) {
+bool ReadScriptRows(const fs::path& script, std::vector<ScriptRow>* rows, std::string* error,
+                    ScriptFacts* facts) {
     ScratchDir scratch;
     if (!MakeScratchDir(fs::temp_directory_path(), "cvpack-layout-", &scratch)) {
         *error = "cannot make a scratch directory";
@@ -195,9 +216,11 @@ bool ReadScriptRows(const fs::path& script, std::vector<ScriptRow>* rows, std::s
         return false;
     }
     RowsOut = rows;
+    FactsOut = facts;
     ReadCompleted = false;
     int code = machine::Run(ReadRowsEntry);
     RowsOut = nullptr;
+    FactsOut = nullptr;
     if (!ReadCompleted) {
         std::string message = MessageLine();
         *error = script.string() + ": the installer ends with exit code " + std::to_string(code) +
@@ -422,6 +445,7 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
             return false;
         }
         file.keepsName = RestoresName(pattern, dest);
+        file.installed = dest;
         return add(std::move(file));
     }
     // A wildcard rename gives the found names the extension after "*.";
@@ -468,6 +492,9 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
             // Stored plain, a file keeps its own name when the row finds it so.
             file.plainStored = DosMatch(mask, name) ? sub + name : sub + storedName;
             file.keepsName = storedName != name && RestoresName(sub + storedName, dest);
+            // Packed, a file found under its packed name gets its own name back
+            // from the header; plain, it is found under its own name.
+            file.installed = renames ? dest : (directoryRow ? std::string() : sub) + name;
             if (!add(std::move(file))) {
                 return false;
             }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,20 @@ struct ScriptRow {
     int number = 0;
 };
 
+// The names the script gives the files every installation adds: the values
+// of LLUMHELP_EXE and LUMHELP_HLP, "" when the script lacks one.
+// And the disk numbers sdisks names.
+struct ScriptFacts {
+    std::string helpCopy;
+    std::string helpFile;
+    std::set<int> sourceDisks;
+};
+
 // The filestocopy rows of the script, flattened, as the installer reads
-// them. False with the installer's message when it ends on the script.
+// them (and, when facts is given, its names of the added files). False with
+// the installer's message when it ends on the script.
 bool ReadScriptRows(const std::filesystem::path& script, std::vector<ScriptRow>* rows,
-                    std::string* error);
+                    std::string* error, ScriptFacts* facts = nullptr);
 
 // The product tree as the installer's disks would show it: DOS paths in
 // upper case ("LESSONS\LESSON1.DAT") of regular files whose every component
@@ -67,6 +78,7 @@ struct PlannedFile {
     std::string stored;          // DOS path on the disk: "LESSONS\LESSON1.DA$"
     std::string plainStored;     // where it goes when stored plain
     std::string source;          // DOS path in the tree
+    std::string installed;       // DOS path below the destination directory
     std::filesystem::path host;  // the tree's file
     std::string why;             // the row, for messages
     bool packed = false;
