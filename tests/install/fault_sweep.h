@@ -54,6 +54,10 @@ class SweepUser : public machine::Frontend {
 
     int WaitKey() override {
         if (++reads_ > kMaxReads) {
+            if (!stuck) {
+                why = "no end after " + std::to_string(kMaxReads) + " keys: " +
+                      Title(machine::ScreenText());
+            }
             stuck = true;
             return -1;
         }
@@ -74,7 +78,10 @@ class SweepUser : public machine::Frontend {
             sameInARow_ = screen == previous_ ? sameInARow_ + 1 : 1;
             previous_ = screen;
             if (sameInARow_ > kMaxSameInARow) {
-                stuck = stuck || answer_ == Answer::kRetry;
+                if (answer_ == Answer::kRetry && !stuck) {
+                    stuck = true;
+                    why = "came back again and again: " + Title(screen);
+                }
                 sameInARow_ = 0;
                 return kCtrlX;
             }
@@ -101,7 +108,11 @@ class SweepUser : public machine::Frontend {
             }
             Answer answer = answer_;
             if (answer == Answer::kRetry && dialogs > kMaxRetries) {
-                stuck = true;  // Retry after a single fault should have worked
+                // Retry after a single fault should have worked.
+                if (!stuck) {
+                    why = "Retry did not end the dialog: " + Title(screen);
+                }
+                stuck = true;
                 answer = Answer::kExit;
             }
             if (answer == Answer::kIgnore && !offersIgnore) {
@@ -136,6 +147,39 @@ class SweepUser : public machine::Frontend {
     bool firstOffersIgnore = false;
     bool sawLumen = false;
     bool stuck = false;
+    std::string why;  // what made the run stuck
+
+    // The words of a screen's first line that has any, for the log.
+    static std::string Title(const std::string& screen) {
+        for (const char* dialog : {"Cannot ", "Read-Only File", "A Newer File Exists"}) {
+            size_t at = screen.find(dialog);
+            if (at != std::string::npos) {
+                size_t end = screen.find_first_of("\n", at);
+                std::string line = screen.substr(at, end == std::string::npos ? end : end - at);
+                size_t frame = 0;
+                while (frame < line.size() && static_cast<unsigned char>(line[frame]) < 0x80) {
+                    ++frame;
+                }
+                line = line.substr(0, frame);
+                return line.substr(0, line.find_last_not_of(' ') + 1);
+            }
+        }
+        size_t start = 0;
+        while (start < screen.size()) {
+            size_t end = screen.find('\n', start);
+            std::string line = screen.substr(start, end == std::string::npos ? end : end - start);
+            size_t first = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+            if (first != std::string::npos && line.find("Learning Lumen Setup") == std::string::npos) {
+                size_t last = line.find_last_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.?!");
+                return line.substr(first, last - first + 1);
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+        return "(blank)";
+    }
 
     static bool IsPrompt(const std::string& screen) {
         for (const char* title : {"Insert a Disk", "Wrong Disk", "Drive Not Ready",
@@ -235,6 +279,7 @@ struct RunResult {
     int exitCode = 0;
     std::string closing;  // "lumen", "incsetup", "outtaspace" or ""
     bool stuck = false;
+    std::string why;  // what made it stuck
     bool ignoreOffered = false;
     std::vector<std::string> damage;
     std::vector<std::string> stray;  // files left that belong to no installation
@@ -258,6 +303,7 @@ struct Row {
     int runs = 0;
     std::map<std::string, int> outcomes;
     int damaged = 0;
+    int known = 0;  // runs with damage or stuck that is known and being mended
     int stuck = 0;
     int stray = 0;
 };
@@ -294,7 +340,7 @@ inline std::string TableText() {
         std::snprintf(line, sizeof line, " %14s", outcome.c_str());
         out << line;
     }
-    out << "  damaged  stray\n";
+    out << "  damaged  known  stray\n";
     auto print = [&](const Row& row) {
         std::snprintf(line, sizeof line, "%-22s %6d %6d", row.name.c_str(), row.calls, row.runs);
         out << line;
@@ -303,7 +349,7 @@ inline std::string TableText() {
             std::snprintf(line, sizeof line, " %14d", found == row.outcomes.end() ? 0 : found->second);
             out << line;
         }
-        std::snprintf(line, sizeof line, "  %7d  %5d\n", row.damaged, row.stray);
+        std::snprintf(line, sizeof line, "  %7d  %5d  %5d\n", row.damaged, row.known, row.stray);
         out << line;
     };
     for (const Row& row : Table()) {
@@ -311,6 +357,7 @@ inline std::string TableText() {
         total.calls += row.calls;
         total.runs += row.runs;
         total.damaged += row.damaged;
+        total.known += row.known;
         total.stray += row.stray;
         for (const auto& [outcome, count] : row.outcomes) {
             total.outcomes[outcome] += count;

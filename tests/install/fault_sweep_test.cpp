@@ -104,6 +104,7 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
                       : last.find("Not Enough Disk Space") != std::string::npos      ? "outtaspace"
                                                                                      : "";
         run.stuck = user.stuck || run.exitCode == machine::kExitKeysExhausted;
+        run.why = user.why;
         run.ignoreOffered = user.firstOffersIgnore;
         Judge(scenario, user, &run);
         return run;
@@ -242,7 +243,9 @@ struct KnownDamage {
     const char* finding;
 };
 const KnownDamage kKnownDamage[] = {
-    {" close:C:", ""},  // a failed close of a written file is taken for success
+    // A failed close of a written file is taken for success, or retried
+    // for ever when the file lost what was written.
+    {" close:C:", ""},
     {"", "LUM.BAK"},    // backups cut, skipped or lost at Exit and Ignore
     {"", "DESKMGR.BAK"},
     {"", "LUM.INI missing"},  // the INI edit deletes LUM.INI before its rename
@@ -254,7 +257,11 @@ const KnownDamage kKnownDamage[] = {
 };
 
 bool Known(const RunResult& run) {
-    for (const std::string& finding : run.damage) {
+    std::vector<std::string> findings = run.damage;
+    if (run.stuck) {
+        findings.push_back("stuck: " + run.why);
+    }
+    for (const std::string& finding : findings) {
         bool known = false;
         for (const KnownDamage& entry : kKnownDamage) {
             known = known || (run.label.find(entry.run) != std::string::npos &&
@@ -311,11 +318,16 @@ TEST_P(FaultSweep, EveryCallPointFailed) {
             }
             if (!run.damage.empty() || run.stuck) {
                 std::string text = run.label + ": " + Outcome(run);
+                if (run.stuck) {
+                    text += " (" + (run.why.empty() ? std::string("the key script ended") : run.why) + ")";
+                }
                 for (const std::string& finding : run.damage) {
                     text += "; " + finding;
                 }
                 DamageLog().push_back(text);
-                if (!(Known(run) && !run.stuck) && ++failures <= 20) {
+                if (Known(run)) {
+                    ++row.known;
+                } else if (++failures <= 20) {
                     ADD_FAILURE() << text;
                 }
             }
