@@ -14,7 +14,7 @@ bool WriteChunk(int output, const uint8_t* data, unsigned count, long at, RetryQ
             return false;
         // What part of the chunk reached the disk is taken back, so that the
         // chunk is written once, right after the bytes before it.
-        positioned = dos::DosChangeSize(output, at) == 0 &&
-                     dos::DosSeek(output, at, dos::kSeekSet) == at;
+        positioned =
+            dos::DosChangeSize(output, at) == 0 && dos::DosSeek(output, at, dos::kSeekSet) == at;
     }
 }

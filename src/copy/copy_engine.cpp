@@ -53,7 +53,7 @@ struct FileCopy {
     int output;
     uint16_t date;  // the source's, given to the destination at the end
     uint16_t time;
-    bool haveStamp;  // date and time could be read
+    bool haveStamp;        // date and time could be read
     uint32_t bytesDone;    // bytes the destination holds
     uint32_t priorLength;  // what it held before this copy (Append)
     long sourceLength;     // the source's length in the first pass
@@ -63,6 +63,7 @@ struct FileCopy {
     bool destinationOpened;   // this call has written to the destination
     bool destinationCreated;  // ... and made it
     bool destinationDiskIn;   // same-drive mode: the destination disk is in
+    bool startedAgain;        // the file is being copied a second time (or more)
 };
 
 void ShowProgress() {
@@ -70,8 +71,10 @@ void ShowProgress() {
 }
 
 // What a phase of the copy leads to: the next phase, the end of the copy
-// with the destination as it is, or the file given up (undone).
-enum class Next { kGoOn, kFinish, kGiveUp };
+// with the destination as it is, the file given up (undone), or the file
+// copied again from its start into the destination already made (a retry
+// after the written file could not be closed).
+enum class Next { kGoOn, kFinish, kGiveUp, kStartAgain };
 
 // Closes a handle the copy holds. Only a source (read-only) or a
 // destination that is being given up is closed here: nothing written waits
@@ -338,7 +341,6 @@ bool CopyArgument(char* out, const char* text) {
     return text != nullptr && BoundedStrCopy(out, text, kPathBufferSize);
 }
 
-
 // ---- the phases of one file: source, destination, transfer, finish ----
 
 // Opens the source until it opens or the user gives the file up.
@@ -445,8 +447,9 @@ Next SourcePhase(FileCopy* copy, uint32_t* chunk, bool* atEnd) {
         // the copy made so far may have the source's name: disks are known
         // only by their files, so the prompt is shown without the quiet
         // check. Vital: it returns with the disk in (or ends setup).
+        bool destinationDiskWasIn = !copy->firstPass || copy->startedAgain;
         (void)PromptSourceDiskWith(false, copy->sourceName, false,
-                                   copy->firstPass ? kPromptAllSteps : 0);
+                                   destinationDiskWasIn ? 0 : kPromptAllSteps);
     }
     if (copy->firstPass || copy->sameDrive) {
         Next next = OpenSourceAsking(copy);
@@ -539,11 +542,33 @@ Next MakeDestination(FileCopy* copy) {
     return Next::kGoOn;
 }
 
+// The destination cut back to at and positioned there, for an expansion
+// made again.
+bool PutDestinationBack(FileCopy* copy, long at) {
+    return dos::DosChangeSize(copy->output, at) == 0 &&
+           dos::DosSeek(copy->output, at, dos::kSeekSet) == at;
+}
+
+// The destination made by an earlier try, opened again and cut back to what
+// it held before this copy, for the file copied again from its start.
+Next OpenDestinationAgain(FileCopy* copy) {
+    const long prior = static_cast<long>(copy->priorLength);
+    for (;;) {
+        if (copy->output == -1)
+            copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
+        if (copy->output != -1 && PutDestinationBack(copy, prior))
+            return Next::kGoOn;
+        Close(&copy->output);
+        if (!AskAboutDestination(copy, kCopyErrorWrite))
+            return Next::kGiveUp;
+    }
+}
+
 // Destination phase of a pass: made in the first; in a later same-drive
 // pass opened again and positioned after what it holds.
 Next DestinationPhase(FileCopy* copy) {
     if (copy->firstPass)
-        return MakeDestination(copy);
+        return copy->startedAgain ? OpenDestinationAgain(copy) : MakeDestination(copy);
     if (!copy->sameDrive)
         return Next::kGoOn;
     while (!ReopenDestination(copy)) {
@@ -556,13 +581,6 @@ Next DestinationPhase(FileCopy* copy) {
             return Next::kGiveUp;
     }
     return Next::kGoOn;
-}
-
-// The destination cut back to at and positioned there, for an expansion
-// made again.
-bool PutDestinationBack(FileCopy* copy, long at) {
-    return dos::DosChangeSize(copy->output, at) == 0 &&
-           dos::DosSeek(copy->output, at, dos::kSeekSet) == at;
 }
 
 // A compressed file outside same-drive mode, expanded whole into the
@@ -613,27 +631,31 @@ Next ExpandWhole(FileCopy* copy, uint32_t* written, bool* atEnd) {
 }
 
 // Closes the destination after writing to it. A failed close may have lost
-// what DOS still held of the file: a write error; retry opens the file again
-// and, when it holds what was written, closes it again.
-Next CloseWritten(FileCopy* copy, bool stamp) {
-    for (;;) {
-        if (copy->output != -1) {
-            int closed = dos::DosClose(copy->output);
-            copy->output = -1;
-            if (closed == 0)
-                return Next::kGoOn;
-        }
-        if (!AskAboutDestination(copy, kCopyErrorWrite))
-            return Next::kGiveUp;
-        copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
-        if (copy->output != -1 &&
-            dos::DosFileLength(copy->output) != static_cast<long>(copy->bytesDone)) {
-            Close(&copy->output);
-        }
-        // A failed set-date is ignored: the file is whole.
-        if (copy->output != -1 && stamp && copy->haveStamp)
-            (void)dos::DosSetFileTime(copy->output, copy->date, copy->time);
-    }
+// what DOS still held of the file (its length stays what it was when it was
+// opened): a write error; retry copies the file again from its start.
+Next CloseWritten(FileCopy* copy) {
+    int closed = dos::DosClose(copy->output);
+    copy->output = -1;
+    if (closed == 0)
+        return Next::kGoOn;
+    if (!AskAboutDestination(copy, kCopyErrorWrite))
+        return Next::kGiveUp;
+    return Next::kStartAgain;
+}
+
+// Back to the state before the first pass, the destination kept: the
+// source is opened and recognised again, and the bytes start again after
+// what the destination held before this copy.
+void PrepareToStartAgain(FileCopy* copy) {
+    Close(&copy->input);
+    Close(&copy->output);
+    ReleasePacked();
+    copy->bytesDone = copy->priorLength;
+    copy->compressed = false;
+    copy->firstPass = true;
+    copy->startedAgain = true;
+    if (copy->buffer.data == nullptr)
+        AllocateCopyBuffer(&copy->buffer);
 }
 
 // Transfer phase of a pass: the chunk written (or the whole file expanded),
@@ -653,7 +675,7 @@ Next TransferPhase(FileCopy* copy, uint32_t chunk, bool* atEnd) {
     }
     copy->bytesDone += written;
     if (copy->sameDrive && !*atEnd)
-        return CloseWritten(copy, false);
+        return CloseWritten(copy);
     return Next::kGoOn;
 }
 
@@ -685,7 +707,7 @@ Next CompleteDestination(FileCopy* copy) {
     // A failed set-date is ignored: the file is whole.
     if (copy->haveStamp)
         (void)dos::DosSetFileTime(copy->output, copy->date, copy->time);
-    Next next = CloseWritten(copy, true);
+    Next next = CloseWritten(copy);
     return next == Next::kGoOn ? Next::kFinish : next;
 }
 
@@ -831,9 +853,14 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
     copy.sameDrive = SameDriveMode(copy.sourceDirectory, copy.destinationDirectory);
     DrainTypeAhead(&copy);
 
-    Next next = CopyPasses(&copy);
-    if (next == Next::kGoOn)
-        next = CompleteDestination(&copy);
+    Next next = Next::kStartAgain;
+    while (next == Next::kStartAgain) {
+        next = CopyPasses(&copy);
+        if (next == Next::kGoOn)
+            next = CompleteDestination(&copy);
+        if (next == Next::kStartAgain)
+            PrepareToStartAgain(&copy);
+    }
     // The one decision: a file finished (or left as the rules leave it) is
     // kept; a file given up is undone.
     return next == Next::kGiveUp ? GiveUp(&copy) : Finish(&copy);

@@ -176,6 +176,24 @@ TEST(CopyFileInDir, ARetryAfterAShortWriteWritesTheChunkOnce) {
     }
 }
 
+// A backup that cannot be closed is left empty by DOS: a write error, and
+// retry writes it again.
+TEST(BackupFile, ABackupThatCannotBeClosedIsWrittenAgain) {
+    CopyMachine setup = MakeSetup("backup_close");
+    const std::string bytes = copy_test::Pattern(70000, 4);
+    WriteFile(setup.Dir("c/LUM/LUM.INI"), bytes);
+    Name = "LUM.INI";
+    copy_test::Outcome outcome = copy_test::Run(setup, "dump @DIR/dialog ENTER", [] {
+        machine::InjectFault(machine::Fault::kClose, 'C', 1);
+        BackupBody();
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(Result, 1);
+    ASSERT_TRUE(Exists(setup.root + "/dialog"));
+    EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\LUM\\LUM.BAK");
+    EXPECT_TRUE(ReadFile(setup.Dir("c/LUM/LUM.BAK")) == bytes);
+}
+
 TEST(CopyFileInDir, AFileIsNeverCopiedOntoItself) {
     CopyMachine setup = MakeSetup("in_dir_same");
     WriteFile(setup.Dir("c/LUM/X.BAK"), "keep me");

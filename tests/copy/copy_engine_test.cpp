@@ -403,12 +403,17 @@ TEST(CopyOneFile, DestinationNamesStayInsideTheDestination) {
         const char* file;  // under c/DEST when accepted
     };
     const Case kCases[] = {
-        {"..\\OUT.TXT", true, ""},     {"SUB\\..\\..\\OUT.TXT", true, ""},
-        {"C:\\OUT.TXT", true, ""},     {"SUB\\..", true, ""},
-        {"\\IN.TXT", false, "IN.TXT"}, {"SUB\\IN.TXT", false, "SUB/IN.TXT"},
+        {"..\\OUT.TXT", true, ""},
+        {"SUB\\..\\..\\OUT.TXT", true, ""},
+        {"C:\\OUT.TXT", true, ""},
+        {"SUB\\..", true, ""},
+        {"\\IN.TXT", false, "IN.TXT"},
+        {"SUB\\IN.TXT", false, "SUB/IN.TXT"},
         // A ".." that stays inside the destination is taken as it reads.
-        {"SUB\\..\\G.TXT", false, "G.TXT"},    {"\\SUB\\..\\G.TXT", false, "G.TXT"},
-        {"SUB\\..\\SUB\\IN.TXT", false, "SUB/IN.TXT"}, {"SUB\\..\\..\\G.TXT", true, ""},
+        {"SUB\\..\\G.TXT", false, "G.TXT"},
+        {"\\SUB\\..\\G.TXT", false, "G.TXT"},
+        {"SUB\\..\\SUB\\IN.TXT", false, "SUB/IN.TXT"},
+        {"SUB\\..\\..\\G.TXT", true, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.destination);
@@ -575,8 +580,7 @@ namespace {
 // changed (a stream that disagrees with its header).
 std::string SzStating(const std::string& bytes, uint32_t stated) {
     std::string packed = Sz(bytes);
-    for (int i = 0; i < 4; i++)
-        packed[8 + i] = static_cast<char>((stated >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; i++) packed[8 + i] = static_cast<char>((stated >> (8 * i)) & 0xFF);
     return packed;
 }
 
@@ -605,8 +609,8 @@ TEST(CopyOneFile, FailuresOfTheSourceAreReadErrors) {
          "dump @DIR/dialog ENTER", bytes},
         {"a failed read of the KWAJ magic", "LLUM.EX$", Kwaj(text, ""), machine::Fault::kRead, 1,
          "dump @DIR/dialog ENTER", text},
-        {"a failed seek back to the start of a plain file", "LLUM.EXE", text,
-         machine::Fault::kSeek, 1, "dump @DIR/dialog ENTER", text},
+        {"a failed seek back to the start of a plain file", "LLUM.EXE", text, machine::Fault::kSeek,
+         1, "dump @DIR/dialog ENTER", text},
         {"the SZ header cut inside its length", "LLUM.EX$",
          std::string("SZ \x88\xF0\x27\x33\xD1\x05\x00", 10), machine::Fault::kRead, 0,
          "dump @DIR/dialog DOWN ENTER", ""},
@@ -651,9 +655,8 @@ TEST(CopyOneFile, AFatalSeekErrorMidFileGivesTheFileUpFirst) {
     WriteFile(setup.Dir("disk1/BIG.DA$"), Sz(Pattern(100000, 11)));
     // The disk fills while expanding; on retry the source cannot be put
     // back at its data.
-    auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "dump @DIR/dialog ENTER", [] {
-        machine::InjectFault(machine::Fault::kSeek, 'A', 1, true);
-    });
+    auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "dump @DIR/dialog ENTER",
+                        [] { machine::InjectFault(machine::Fault::kSeek, 'A', 1, true); });
     EXPECT_EQ(outcome.exitCode, 30) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
     EXPECT_EQ(outcome.rows[22], "Seek Error during compression recovery.");
@@ -675,6 +678,47 @@ TEST(CopyOneFile, ErrorsNameTheDriveOfTheFileConcerned) {
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(setup, "dialog"), "READERR C: C:\\LUM\\LUMHELP.EXE");
     EXPECT_FALSE(Exists(setup.Dir("c/DEST/LLUMHELP.EXE")));
+}
+
+}  // namespace
+
+namespace {
+
+// A written file that cannot be closed keeps the length it had when it was
+// opened (DOS never updated its entry): a write error; retry copies the
+// file again, giving up leaves nothing of it.
+TEST(CopyOneFile, AFailedCloseOfTheDestinationIsAWriteError) {
+    const std::string bytes = Pattern(100000, 29);
+    struct Case {
+        const char* name;
+        const char* stored;
+        std::string contents;
+        const char* keys;
+        bool whole;
+    };
+    const Case kCases[] = {
+        {"plain, retry", "BIG.DAT", bytes, "dump @DIR/dialog ENTER", true},
+        {"packed, retry", "BIG.DA$", Sz(bytes), "dump @DIR/dialog ENTER", true},
+        {"plain, give up", "BIG.DAT", bytes, "dump @DIR/dialog DOWN ENTER", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup = FloppyToDisk("close_fails");
+        WriteFile(setup.Dir("disk1/") + c.stored, c.contents);
+        auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", kCopyNonVital, c.keys,
+                            [] { machine::InjectFault(machine::Fault::kClose, 'C', 1); });
+        EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+        if (!Exists(setup.root + "/dialog")) {
+            ADD_FAILURE() << "no dialog";
+            continue;
+        }
+        EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
+        if (c.whole) {
+            EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
+        } else {
+            EXPECT_FALSE(Exists(setup.Dir("c/DEST/BIG.DAT")));
+        }
+    }
 }
 
 }  // namespace

@@ -163,8 +163,7 @@ TEST(CopyFileList, NamesThatDoNotFitOrLeaveTheDestinationEndWithBadFullPath) {
         // Every row is checked before the first file is copied: A.TXT is
         // not copied either.
         {"1:A.TXT\n1:A.TXT,\"..\\OUT.TXT\",1\n", "C:\\DEST\\", "..\\OUT.TXT"},
-        {"1:A.TXT\n1:A.TXT,\"SUB\\..\\..\\OUT.TXT\",2\n", "C:\\DEST\\",
-         "SUB\\..\\..\\OUT.TXT"},
+        {"1:A.TXT\n1:A.TXT,\"SUB\\..\\..\\OUT.TXT\",2\n", "C:\\DEST\\", "SUB\\..\\..\\OUT.TXT"},
         {"1:A.TXT\n1:X\\F.TXT,\"\",64\n1:SUB\\..\\..\\X\\*.TXT\n", "C:\\DEST\\",
          "SUB\\..\\..\\X\\"},
     };
@@ -267,8 +266,8 @@ TEST(CopyFileList, OneDriveAndOneDirectoryAsksForTheSourceInEveryLaterPass) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        CopyMachine setup =
-            copy_test::MakeSetup(std::string("same_drive_later_") + c.name, WithRows("1:BIG.DAT\n"));
+        CopyMachine setup = copy_test::MakeSetup(std::string("same_drive_later_") + c.name,
+                                                 WithRows("1:BIG.DAT\n"));
         setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
         const std::string bytes = Pattern(130000, 5);
         WriteFile(setup.Dir("source/") + c.file, c.bytes.empty() ? Sz(bytes) : c.bytes);
