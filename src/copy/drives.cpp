@@ -5,16 +5,17 @@
 #include "machine/dos_drives.h"
 #include "machine/dos_files.h"
 
-constexpr DriveList kNoDrives = {0, ""};
-DriveList RemovableDrives = kNoDrives;
-DriveList FixedDrives = kNoDrives;
-
 namespace {
 
-// The probe searches in an area of its own, so it never disturbs a search
-// in the shared area.
-constexpr dos::FindData kProbeAreaInitial{};
-dos::FindData ProbeArea = kProbeAreaInitial;
+struct DrivesState {
+    DriveList removable;
+    DriveList fixed;
+    // The probe searches in an area of its own, so it never disturbs a
+    // search in the shared area.
+    dos::FindData probeArea;
+};
+constexpr DrivesState kDrivesInitial = {{0, ""}, {0, ""}, {}};
+DrivesState drives = kDrivesInitial;
 
 constexpr unsigned kNoSuchDrive = 0xFF;
 
@@ -34,8 +35,11 @@ void Add(DriveList* list, int drive) {
 
 }  // namespace
 
+const DriveList& RemovableDrives = drives.removable;
+const DriveList& FixedDrives = drives.fixed;
+
 void ScanDrives(bool excludeRemote) {
-    Clear(&RemovableDrives);
+    Clear(&drives.removable);
     for (int drive = 1; drive <= kDriveLetterCount; drive++) {
         if (dos::DosIoctlIsRemovable(drive) != 0)
             continue;
@@ -43,9 +47,9 @@ void ScanDrives(bool excludeRemote) {
         // other letter is a phantom and is left out.
         int owner = dos::DosIoctlLogicalDrive(drive);
         if (owner == -1 || owner == 0 || owner == drive)
-            Add(&RemovableDrives, drive);
+            Add(&drives.removable, drive);
     }
-    Clear(&FixedDrives);
+    Clear(&drives.fixed);
     for (int drive = 3; drive <= kDriveLetterCount; drive++) {
         if (dos::DosDriveAllocation(drive) == kNoSuchDrive)
             continue;
@@ -55,7 +59,7 @@ void ScanDrives(bool excludeRemote) {
                 continue;
             }
         }
-        Add(&FixedDrives, drive);
+        Add(&drives.fixed, drive);
     }
 }
 
@@ -70,12 +74,10 @@ bool DriveIsRemovable(char letter) {
 bool DiskReady(char letter) {
     const char root[] = {letter, ':', '\\', '\0'};
     ClearCriticalErrorSeen();
-    (void)dos::DosFindFirst(root, 0, &ProbeArea);  // what it finds does not matter
+    (void)dos::DosFindFirst(root, 0, &drives.probeArea);  // what it finds does not matter
     return CriticalErrorSeen == 0;
 }
 
 void ResetDrives() {
-    RemovableDrives = kNoDrives;
-    FixedDrives = kNoDrives;
-    ProbeArea = kProbeAreaInitial;
+    drives = kDrivesInitial;
 }

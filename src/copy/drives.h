@@ -13,8 +13,9 @@ struct DriveList {
     char letters[kDriveLetterCount + 1];
 };
 
-extern DriveList RemovableDrives;
-extern DriveList FixedDrives;
+// Read-only views of the lists ScanDrives fills.
+extern const DriveList& RemovableDrives;
+extern const DriveList& FixedDrives;
 
 // Fills both lists; remote drives are left out of FixedDrives when
 // excludeRemote is set. The phantom second letter of a single floppy device

@@ -3,16 +3,20 @@
 
 namespace {
 
-constexpr bool kTimeStampCheckInitial = false;
+struct TimeStampCheckState {
+    bool on;
+};
+constexpr TimeStampCheckState kTimeStampCheckInitial = {false};
+TimeStampCheckState timeStampCheck = kTimeStampCheckInitial;
 
 }  // namespace
 
-bool TimeStampCheckOn = kTimeStampCheckInitial;
+const bool& TimeStampCheckOn = timeStampCheck.on;
 
 void ResetTimeStampCheck() {
-    TimeStampCheckOn = kTimeStampCheckInitial;
+    timeStampCheck = kTimeStampCheckInitial;
 }
 
 void SetTimeStampCheck(bool on) {
-    TimeStampCheckOn = on;
+    timeStampCheck.on = on;
 }

@@ -2,8 +2,8 @@
 // asks before replacing a newer destination file has no effect.
 #pragma once
 
-// Off until start-up switches it on.
-extern bool TimeStampCheckOn;
+// Off until start-up switches it on (SetTimeStampCheck). A read-only view.
+extern const bool& TimeStampCheckOn;
 
 void SetTimeStampCheck(bool on);
 // Off again, as at program load.

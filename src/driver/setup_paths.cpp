@@ -24,11 +24,11 @@ SetupPaths setupPaths = kSetupPathsInitial;
 
 }  // namespace
 
-char (&SourcePath)[kPathBufferSize] = setupPaths.sourcePath;
-char (&DestPath)[kPathBufferSize] = setupPaths.destPath;
-const char**& DiskPathTable = setupPaths.diskPathTable;
-int& DiskPathLast = setupPaths.diskPathLast;
-InfListRow**& NetSetupRows = setupPaths.netSetupRows;
+const char (&SourcePath)[kPathBufferSize] = setupPaths.sourcePath;
+const char (&DestPath)[kPathBufferSize] = setupPaths.destPath;
+const char* const* const& DiskPathTable = setupPaths.diskPathTable;
+const int& DiskPathLast = setupPaths.diskPathLast;
+InfListRow* const* const& NetSetupRows = setupPaths.netSetupRows;
 
 void ResetSetupPaths() {
     setupPaths = kSetupPathsInitial;
@@ -42,7 +42,7 @@ constexpr int kMinimumDiskNumber = 25;
 void BuildDiskPathTable() {
     const InfList* netsetup =
         (Lists != nullptr && ListCount > kNetSetupList) ? Lists[kNetSetupList] : nullptr;
-    NetSetupRows = FlattenList(netsetup);
+    setupPaths.netSetupRows = FlattenList(netsetup);
     if (NetSetupRows == nullptr)
         return;
     RaiseMaxDiskNumber(kMinimumDiskNumber);
@@ -65,8 +65,8 @@ void BuildDiskPathTable() {
             highest = disk;
     }
     table[highest + 1] = nullptr;
-    DiskPathTable = table;
-    DiskPathLast = MaxDiskNumber;
+    setupPaths.diskPathTable = table;
+    setupPaths.diskPathLast = MaxDiskNumber;
 }
 
 const char* DiskPath(int disk) {
@@ -89,9 +89,9 @@ int SetPath(char* buffer, const char* path) {
 }  // namespace
 
 int SetSourcePath(const char* path) {
-    return SetPath(SourcePath, path);
+    return SetPath(setupPaths.sourcePath, path);
 }
 
 int SetDestPath(const char* path) {
-    return SetPath(DestPath, path);
+    return SetPath(setupPaths.destPath, path);
 }

@@ -9,10 +9,11 @@
 
 struct InfListRow;
 
+// Read-only views of the record; SetSourcePath and SetDestPath write it.
 // "A:" at the start; after start-up the start directory, ending in '\'.
-extern char (&SourcePath)[kPathBufferSize];
+extern const char (&SourcePath)[kPathBufferSize];
 // "B:" at the start; the destination directory.
-extern char (&DestPath)[kPathBufferSize];
+extern const char (&DestPath)[kPathBufferSize];
 
 // SourcePath := path, or DestPath := path, when it fits the buffer: 1;
 // otherwise the buffer is left as it was: 0.
@@ -22,10 +23,11 @@ int SetDestPath(const char* path);
 // The source path of each disk number 0 to DiskPathLast from the netsetup
 // list, null for a disk without one; an entry past DiskPathLast closes it.
 // Null until BuildDiskPathTable has run.
-extern const char**& DiskPathTable;
-extern int& DiskPathLast;  // highest disk number the table holds (MaxDiskNumber)
+// Read-only views; BuildDiskPathTable writes them.
+extern const char* const* const& DiskPathTable;
+extern const int& DiskPathLast;  // highest disk number the table holds (MaxDiskNumber)
 // The flattened netsetup rows the table points into; kept for the run.
-extern InfListRow**& NetSetupRows;
+extern InfListRow* const* const& NetSetupRows;
 
 // Forgets the paths and the table (the table belonged to the previous
 // machine): the state at program load.

@@ -100,39 +100,45 @@ void TakeStartDirectory() {
     // A part cut to fit its buffer is no start directory, as a path that
     // does not fit SourcePath is none.
     bool whole = SplitPath(path, &drive, &directory, nullptr, nullptr) == 1;
-    SourcePath[0] = '\0';
-    if (whole && std::strlen(drive) + std::strlen(directory) < sizeof SourcePath) {
-        std::strcpy(SourcePath, drive);
-        std::strcat(SourcePath, directory);
+    char start[kPathBufferSize];
+    start[0] = '\0';
+    if (whole && std::strlen(drive) + std::strlen(directory) < sizeof start) {
+        std::strcpy(start, drive);
+        std::strcat(start, directory);
     }
+    (void)SetSourcePath(start);  // fits: checked above
 }
 
 // Makes the start directory current; SourcePath ends in a backslash after.
 // Failures of the changes are ignored.
 void EnterStartDirectory() {
-    size_t length = std::strlen(SourcePath);
+    char path[kPathBufferSize];
+    std::memcpy(path, SourcePath, sizeof path);
+    size_t length = std::strlen(path);
     if (length == 0) {
-        std::strcpy(SourcePath, "\\");
+        (void)SetSourcePath("\\");
         return;
     }
-    bool hasDrive = IsDriveLetter(SourcePath[0]) && SourcePath[1] == ':';
-    if (hasDrive && (length == 2 || (length == 3 && SourcePath[2] == '\\'))) {
-        SourcePath[2] = '\\';
-        SourcePath[3] = '\0';
-        dos::DosSelectDrive(SourcePath[0] - 'A');
+    bool hasDrive = IsDriveLetter(path[0]) && path[1] == ':';
+    if (hasDrive && (length == 2 || (length == 3 && path[2] == '\\'))) {
+        path[2] = '\\';
+        path[3] = '\0';
+        (void)SetSourcePath(path);  // no longer than before
+        dos::DosSelectDrive(path[0] - 'A');
         dos::DosChangeDir("\\");
         return;
     }
-    if (length > 1 && SourcePath[length - 1] == '\\')
-        SourcePath[--length] = '\0';
+    if (length > 1 && path[length - 1] == '\\')
+        path[--length] = '\0';
     if (hasDrive) {
-        dos::DosSelectDrive(SourcePath[0] - 'A');
-        dos::DosChangeDir(SourcePath + 2);
+        dos::DosSelectDrive(path[0] - 'A');
+        dos::DosChangeDir(path + 2);
     } else {
-        dos::DosChangeDir(SourcePath);
+        dos::DosChangeDir(path);
     }
-    if (length + 1 < sizeof SourcePath) {
-        SourcePath[length] = '\\';
-        SourcePath[length + 1] = '\0';
+    if (length + 1 < sizeof path) {
+        path[length] = '\\';
+        path[length + 1] = '\0';
     }
+    (void)SetSourcePath(path);  // fits: kept within the buffer above
 }

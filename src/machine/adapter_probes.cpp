@@ -10,6 +10,7 @@
 #include "machine/adapter_probes.h"
 
 #include "machine/adapter_profiles.h"
+#include "machine/machine_internal.h"
 #include "machine/video_bios.h"
 #include "machine/video_memory.h"
 
@@ -29,9 +30,14 @@ constexpr char kBiosDate[] = "01/15/92";
 constexpr uint16_t kModelByteOffset = 0xFFFE;
 constexpr uint8_t kModelAt = 0xFC;
 
-// Reads of the status port so far: the vertical retrace bit of a Hercules
-// card changes every few reads, as a real one does while a program polls it.
-unsigned g_statusReads = 0;
+struct ProbeState {
+    // Reads of the status port so far: the vertical retrace bit of a
+    // Hercules card changes every few reads, as a real one does while a
+    // program polls it.
+    unsigned statusReads;
+};
+constexpr ProbeState kProbesInitial = {0};
+ProbeState probes = kProbesInitial;
 
 uint8_t SystemRomByte(uint16_t offset) {
     if (offset >= kBiosDateOffset && offset < kBiosDateOffset + sizeof(kBiosDate) - 1) {
@@ -64,12 +70,12 @@ uint8_t MonoStatus() {
     if (!profile.statusPort) {
         return 0xFF;
     }
-    ++g_statusReads;
+    ++probes.statusReads;
     // Bit 0 (horizontal retrace) and bit 3 (video) change on every card.
     uint8_t value = static_cast<uint8_t>((profile.statusIdBits & 7) << 4);
-    value |= (g_statusReads & 1) ? 0x09 : 0x00;
+    value |= (probes.statusReads & 1) ? 0x09 : 0x00;
     if (profile.retraceToggles) {
-        value = static_cast<uint8_t>(value | (((g_statusReads >> 2) & 1) ? 0x80 : 0x00));
+        value = static_cast<uint8_t>(value | (((probes.statusReads >> 2) & 1) ? 0x80 : 0x00));
     } else {
         value |= 0x80;
     }
@@ -171,3 +177,11 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 }  // namespace bios
+
+namespace machine::internal {
+
+void ResetAdapterProbes() {
+    bios::probes = bios::kProbesInitial;
+}
+
+}  // namespace machine::internal

@@ -114,6 +114,7 @@ bool Boot(const Config& config, std::string* error) {
     dos::DosSetCriticalErrorVector(nullptr);
     internal::SetLastError(dos::kErrNone);
     internal::ResetVideo(config.adapter);
+    internal::ResetAdapterProbes();
     internal::ResetKeyboard();
     if (machineState.bootHook != nullptr) {
         machineState.bootHook();

@@ -19,6 +19,8 @@ Frontend* CurrentFrontend();
 
 // Resets of the video side, called by Boot.
 void ResetVideo(Adapter adapter);
+// The adapter probes' state (the status port's read count), as at power-on.
+void ResetAdapterProbes();
 void ResetKeyboard();
 
 }  // namespace machine::internal

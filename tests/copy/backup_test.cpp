@@ -37,7 +37,7 @@ void StampOf(const char* path, uint16_t* date, uint16_t* time) {
 void BackupBody() {
     SetVariable("SPATH", "A:\\SRC\\");
     SetVariable("DPATH", "C:\\DEST\\");
-    std::strcpy(DestPath, "C:\\DEST\\");
+    SetDestPath("C:\\DEST\\");
     int handle = dos::DosOpen(("C:\\LUM\\" + Name).c_str(), dos::kOpenReadWrite);
     if (handle != -1) {
         dos::DosSetFileTime(handle, (12 << 9) | (3 << 5) | 4, (10 << 11) | (20 << 5) | 15);
@@ -163,7 +163,7 @@ TEST(CopyFileInDir, ARetryAfterAShortWriteWritesTheChunkOnce) {
         copy_test::Outcome outcome = copy_test::Run(
             setup, c.keys,
             [] {
-                std::strcpy(DestPath, "C:\\DEST\\");
+                SetDestPath("C:\\DEST\\");
                 if (current->nth > 0)
                     machine::InjectFault(current->fault, 'C', current->nth);
                 Result = CopyFileInDir("C:\\LUM\\", "LUM.INI", "COPY.INI", 0);

@@ -74,8 +74,8 @@ void GetStamp(const char* path) {
 }
 
 void CopyBody() {
-    std::strcpy(SourcePath, "A:\\");
-    std::strcpy(DestPath, "C:\\DEST\\");
+    SetSourcePath("A:\\");
+    SetDestPath("C:\\DEST\\");
     call.result = CopyOneFile(SourcePath, call.source.c_str(), DestPath, call.destination.c_str(),
                               call.flags);
 }
@@ -388,7 +388,7 @@ TEST(CopyOneFile, AFileIsNeverCopiedOntoItself) {
     WriteFile(setup.Dir("c/LUM/LUMHELP.EXE"), "the help program");
     call = Call{};
     auto outcome = copy_test::Run(setup, "", [] {
-        std::strcpy(DestPath, "C:\\LUM\\");
+        SetDestPath("C:\\LUM\\");
         call.result = CopyOneFile("C:\\LUM\\", "LUMHELP.EXE", "c:\\lum\\", "LUMHELP.EXE", 0);
     });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
@@ -488,8 +488,8 @@ TEST(CopyOneFile, SameDriveModeFollowsTheSourceDirectoryOfTheCall) {
     setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"}, -1, 2);
     WriteFile(setup.Dir("c/LUM/LUMHELP.EXE"), "help");
     auto outcome = copy_test::Run(setup, "", [] {
-        std::strcpy(SourcePath, "A:\\");
-        std::strcpy(DestPath, "A:\\");
+        SetSourcePath("A:\\");
+        SetDestPath("A:\\");
         CopyOneFile("C:\\LUM\\", "LUMHELP.EXE", DestPath, "LLUMHELP.EXE", 0);
     });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
@@ -669,8 +669,8 @@ TEST(CopyOneFile, ErrorsNameTheDriveOfTheFileConcerned) {
     CopyMachine setup = FloppyToDisk("drive_of_the_file");
     WriteFile(setup.Dir("c/LUM/LUMHELP.EXE"), Pattern(1000, 3));
     auto outcome = copy_test::Run(setup, "dump @DIR/dialog DOWN ENTER", [] {
-        std::strcpy(SourcePath, "A:\\");
-        std::strcpy(DestPath, "C:\\DEST\\");
+        SetSourcePath("A:\\");
+        SetDestPath("C:\\DEST\\");
         // The container check reads first, then the chunk.
         machine::InjectFault(machine::Fault::kRead, 'C', 2, true);
         CopyOneFile("C:\\LUM\\", "LUMHELP.EXE", DestPath, "LLUMHELP.EXE", kCopyNonVital);

@@ -54,8 +54,8 @@ const ErrorCase* Current = nullptr;
 int Result = -100;
 
 void ErrorBody() {
-    std::strcpy(SourcePath, "A:\\DIST\\");
-    std::strcpy(DestPath, "C:\\DEST\\");
+    SetSourcePath("A:\\DIST\\");
+    SetDestPath("C:\\DEST\\");
     SetVariable("SPATH", SourcePath);
     SetVariable("DPATH", DestPath);
     SetVariable("SFILE", "F.TXT");
@@ -102,8 +102,8 @@ TEST(CopyError, OnADriveNamesThatDrive) {
         static const Case* current;
         current = &c;
         copy_test::Outcome outcome = copy_test::Run(setup, "dump @DIR/dialog ENTER", [] {
-            std::strcpy(SourcePath, "A:\\DIST\\");
-            std::strcpy(DestPath, "C:\\DEST\\");
+            SetSourcePath("A:\\DIST\\");
+            SetDestPath("C:\\DEST\\");
             SetVariable("SPATH", SourcePath);
             SetVariable("DPATH", DestPath);
             SetVariable("SFILE", "F.TXT");

@@ -118,7 +118,7 @@ TEST(EnsureDestDir, ADirectoryThatCannotBeMadeAsksUntilRetrySucceeds) {
     CopyMachine setup = MakeSetup("ensure_retry");
     copy_test::Outcome outcome = copy_test::Run(setup, "dump @DIR/dialog ENTER", [] {
         machine::InjectFault(machine::Fault::kMakeDir, 'C', 1);
-        std::strcpy(DestPath, "C:\\KEPT\\");
+        SetDestPath("C:\\KEPT\\");
         SetVariable("DPATH", DestPath);
         Result = EnsureDestDir("C:\\NEW\\");
         Dpath = GetVariable("DPATH");

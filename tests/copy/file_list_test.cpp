@@ -50,8 +50,8 @@ CopyMachine Floppies(const std::string& name, const std::string& rows, int disks
 std::string Dest = "C:\\DEST\\";
 
 void ListBody() {
-    std::strcpy(SourcePath, "A:\\");
-    std::strcpy(DestPath, Dest.c_str());
+    SetSourcePath("A:\\");
+    SetDestPath(Dest.c_str());
     InfListRow** rows = FlattenList(Lists[1]);
     CopyFileList(rows);
     dos::NearFree(rows);

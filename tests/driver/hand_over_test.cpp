@@ -40,7 +40,7 @@ FlowMachine HandOverMachine(const HandOverCase& c) {
 }
 
 void HandOverBody() {
-    std::strcpy(DestPath, Current->dest);
+    SetDestPath(Current->dest);
     SetLumenDir(Current->lumen);
     SetLumenCoreDir("C:\\SHARED");
     std::string d = Current->dest;

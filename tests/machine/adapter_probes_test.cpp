@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "../support/video_keys_fixture.h"
 #include "machine/adapter_profiles.h"
 #include "machine/video_bios.h"
-#include "../support/video_keys_fixture.h"
 
 namespace {
 
@@ -176,6 +178,22 @@ TEST(AdapterProfiles, An8514ReadsBackTheTestWordUntilTheNextBoot) {
     EXPECT_EQ(ProbeSequence(), 4);
     ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kVga)));
     EXPECT_NE(bios::PortInWord(0x92E8), 0x5555);
+}
+
+// The status port's retrace bit follows the reads since the boot, so a
+// second machine answers the same reads the same way as the first.
+TEST(AdapterProfiles, StatusPortReadsStartAgainWithEachBoot) {
+    auto reads = [] {
+        std::string bits;
+        for (int i = 0; i < 12; ++i) bits += std::to_string(bios::PortInByte(0x3BA) & 0x89) + " ";
+        return bits;
+    };
+    ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kHercules)));
+    const std::string first = reads();
+    ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kHercules)));
+    (void)bios::PortInByte(0x3BA);  // one read more than a multiple of the period
+    ASSERT_TRUE(pio_test::BootMachine(pio_test::BaseConfig(machine::Adapter::kHercules)));
+    EXPECT_EQ(reads(), first);
 }
 
 TEST(AdapterProfiles, ColourMemoryWrapsOnlyOnCga) {

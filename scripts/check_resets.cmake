@@ -1,0 +1,43 @@
+# Fails when a module of the program keeps state that a new machine would
+# find left over from the previous one: every source file of the program
+# that defines a variable at file scope (a line at the first column with a
+# type, a name and an initial value, not const) must define a reset
+# (void ResetSomething()) that ResetProgramData in src/driver/setup_main.cpp
+# calls, one line per module.
+cmake_policy(SET CMP0007 NEW)
+set(program_dirs driver inf console ui copy expand config)
+set(sources "")
+foreach(dir ${program_dirs})
+  file(GLOB dir_sources ${SOURCE_DIR}/src/${dir}/*.cpp)
+  list(APPEND sources ${dir_sources})
+endforeach()
+file(READ ${SOURCE_DIR}/src/driver/setup_main.cpp main_text)
+string(REGEX MATCH "void ResetProgramData\\(\\) {[^}]*}" reset_list "${main_text}")
+if(NOT reset_list)
+  message(FATAL_ERROR "src/driver/setup_main.cpp: no ResetProgramData")
+endif()
+set(bad "")
+foreach(f ${sources})
+  file(STRINGS ${f} state_lines
+    REGEX "^[A-Za-z_][A-Za-z0-9_:<>*]* [A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])* = ")
+  list(FILTER state_lines EXCLUDE REGEX "^(const|constexpr|static const|using|return|extern) ")
+  if(NOT state_lines)
+    continue()
+  endif()
+  file(STRINGS ${f} resets REGEX "^void Reset[A-Za-z0-9_]+\\(\\) {")
+  set(listed FALSE)
+  foreach(line ${resets})
+    string(REGEX REPLACE "^void (Reset[A-Za-z0-9_]+)\\(\\).*" "\\1" name "${line}")
+    if(reset_list MATCHES "[ \t\n]${name}\\(\\);")
+      set(listed TRUE)
+    endif()
+  endforeach()
+  if(NOT listed)
+    list(GET state_lines 0 first)
+    list(APPEND bad "${f}: \"${first}\" has no reset that ResetProgramData calls")
+  endif()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" bad "${bad}")
+  message(FATAL_ERROR "program state that a new machine would inherit:\n${bad}")
+endif()
