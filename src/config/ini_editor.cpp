@@ -1,13 +1,15 @@
-// The INI line editor and its one callback. The target stays untouched
-// until the finished copy has been written, flushed and closed; after the
-// target is deleted, the copy is never deleted, so no way out of an edit
-// leaves the directory without the file.
+// The INI line editor and its one callback. The file stays untouched
+// until the finished copy has been written, flushed and closed; then the
+// copy is put in its place through the file replacement, which never leaves
+// the directory without the file, whichever step fails and whatever the
+// user chooses.
 #include "config/ini_editor.h"
 
 #include <cstring>
 
 #include "basics/bounded_text.h"
 #include "copy/copy_error.h"
+#include "copy/file_replace.h"
 #include "copy/path_utils.h"
 #include "inf/symbols.h"
 #include "machine/dos_files.h"
@@ -22,11 +24,23 @@ constexpr int16_t kNonVitalFlag = 8;
 
 enum CopyOutcome { kCopied, kCopyAgain, kCopyGivenUp };
 
+// The dialog about a step of the edit names the drive of the edited file.
+bool Ask(int16_t kind) {
+    return CopyErrorOnDrive(kind, edit.nonVital, edit.drive) == kCopyErrorRetry;
+}
+
+bool AskReplace(int16_t kind, const void*) {
+    return Ask(kind);
+}
+
 void CloseFiles() {
+    // Only read: closing it cannot lose anything.
     if (edit.target != nullptr)
-        dos::FileClose(edit.target);
+        (void)dos::FileClose(edit.target);
+    // Closed here only on the way out of an edit given up: the copy is
+    // deleted, so a failed flush loses nothing.
     if (edit.temp != nullptr)
-        dos::FileClose(edit.temp);
+        (void)dos::FileClose(edit.temp);
     edit.target = nullptr;
     edit.temp = nullptr;
 }
@@ -36,51 +50,51 @@ void RestoreVariables() {
     RestoreVariable("SPATH", edit.savedSpath);
 }
 
-// Every way out but success: the files closed, the copy put in the place of
-// a target already deleted (or left where it is when that fails too),
-// otherwise deleted.
+// A read-only attribute that the edit cleared goes back on the file in the
+// target's place, whichever it is. The file is whole either way; an
+// attribute that cannot be set is not worth a dialog after it.
+void SetReadOnlyAgain() {
+    unsigned attribute = 0;
+    if (edit.clearedReadOnly && dos::DosGetAttributes(edit.targetPath, &attribute) == 0)
+        (void)dos::DosSetAttributes(edit.targetPath, attribute | dos::kAttrReadOnly);
+}
+
+// Every way out but success: the files closed, the copy deleted and the old
+// file under its own name.
 int Abandon() {
     CloseFiles();
-    bool inPlace = true;
-    if (edit.targetGone) {
-        inPlace = dos::DosRename(edit.tempPath, edit.targetPath) == 0;
-    } else {
-        dos::DosDelete(edit.tempPath);
-    }
-    // A read-only attribute that the edit cleared is set again on the file
-    // in the target's place, whichever it is.
-    unsigned attribute = 0;
-    if (edit.clearedReadOnly && inPlace && dos::DosGetAttributes(edit.targetPath, &attribute) == 0)
-        dos::DosSetAttributes(edit.targetPath, attribute | dos::kAttrReadOnly);
+    (void)AbandonReplacement();  // 0 when it had not begun or was over
+    SetReadOnlyAgain();
     RestoreVariables();
     edit = kIniEditInitial;
     return -1;
 }
 
-// Opens the target for reading. A missing target is created empty first,
-// with a create that never replaces an existing file: a drive that did not
-// answer the existence test cannot cost the file its contents.
-bool OpenTarget(bool nonVital) {
+// Opens the target for reading; a file that does not exist is read as an
+// empty one. Only a file the drive says is not there counts as missing: a
+// drive that does not answer cannot cost the file its contents.
+bool OpenTarget() {
     while (true) {
-        if (dos::DosAccess(edit.targetPath, dos::kAccessExists) != 0) {
-            int handle = dos::DosCreateNew(edit.targetPath, 0);
-            if (handle >= 0)
-                dos::DosClose(handle);
+        unsigned attribute = 0;
+        if (dos::DosGetAttributes(edit.targetPath, &attribute) != 0 &&
+            dos::DosLastError() == dos::kErrFileNotFound) {
+            edit.target = nullptr;
+            return true;
         }
         edit.target = dos::FileOpen(edit.targetPath, "r");
         if (edit.target != nullptr)
             return true;
-        if (CopyError(kCopyErrorRead, nonVital) != kCopyErrorRetry)
+        if (!Ask(kCopyErrorRead))
             return false;
     }
 }
 
-bool OpenTemp(bool nonVital) {
+bool OpenTemp() {
     while (true) {
         edit.temp = dos::FileOpen(edit.tempPath, "w+");
         if (edit.temp != nullptr)
             return true;
-        if (CopyError(kCopyErrorCreate, nonVital) != kCopyErrorRetry)
+        if (!Ask(kCopyErrorCreate))
             return false;
     }
 }
@@ -88,22 +102,22 @@ bool OpenTemp(bool nonVital) {
 // A failure while copying: the dialog of kind; a retry copies the whole
 // file again, since a failed write of the buffered file loses what the
 // buffer held.
-CopyOutcome CopyFailed(int16_t kind, bool nonVital) {
+CopyOutcome CopyFailed(int16_t kind) {
     CloseFiles();
-    return CopyError(kind, nonVital) == kCopyErrorRetry ? kCopyAgain : kCopyGivenUp;
+    return Ask(kind) ? kCopyAgain : kCopyGivenUp;
 }
 
 // Copies the target into the temporary file through the callback, and
 // closes both; the copy counts only when it was flushed and closed whole.
-CopyOutcome CopyThrough(LineEditCallback callback, const void* context, bool nonVital) {
+CopyOutcome CopyThrough(LineEditCallback callback, const void* context) {
     char line[kIniLineSize];
     int done = 0;
     int atEnd = 0;
     bool lineOpen = false;  // the last chunk written did not end a line
-    while (true) {
+    while (edit.target != nullptr) {
         if (dos::FileGets(line, kIniLineSize, edit.target) == nullptr) {
             if (dos::FileError(edit.target))
-                return CopyFailed(kCopyErrorRead, nonVital);
+                return CopyFailed(kCopyErrorRead);
             break;
         }
         callback(line, context, &done, &atEnd);
@@ -111,7 +125,7 @@ CopyOutcome CopyThrough(LineEditCallback callback, const void* context, bool non
             break;
         if (line[0] != '\0') {
             if (dos::FilePuts(line, edit.temp) != 0)
-                return CopyFailed(kCopyErrorWrite, nonVital);
+                return CopyFailed(kCopyErrorWrite);
             lineOpen = line[std::strlen(line) - 1] != '\n';
         }
     }
@@ -125,80 +139,75 @@ CopyOutcome CopyThrough(LineEditCallback callback, const void* context, bool non
         // line goes on a line of its own.
         if (line[0] != '\0' && ((lineOpen && dos::FilePuts("\n", edit.temp) != 0) ||
                                 dos::FilePuts(line, edit.temp) != 0))
-            return CopyFailed(kCopyErrorWrite, nonVital);
+            return CopyFailed(kCopyErrorWrite);
     }
-    dos::FileClose(edit.target);
-    edit.target = nullptr;
+    if (edit.target != nullptr) {
+        // Only read: closing it cannot lose anything.
+        (void)dos::FileClose(edit.target);
+        edit.target = nullptr;
+    }
     const int flushed = dos::FileFlush(edit.temp);
     const int closed = dos::FileClose(edit.temp);
     edit.temp = nullptr;
     if (flushed != 0 || closed != 0)
-        return CopyFailed(kCopyErrorWrite, nonVital);
+        return CopyFailed(kCopyErrorWrite);
     return kCopied;
 }
 
-// Deletes the target; the first failure may be a read-only attribute, which
-// the edit clears (and remembers, to set it again on the new file).
-bool DeleteTarget(bool nonVital) {
-    bool failedBefore = false;
-    while (dos::DosDelete(edit.targetPath) != 0) {
-        if (!failedBefore) {
-            failedBefore = true;
-            int error = dos::DosLastError();
-            if (dos::DosAccess(edit.targetPath, dos::kAccessWrite) != 0)
-                error = dos::DosLastError();
-            unsigned attribute = 0;
-            if (error == dos::kErrAccessDenied &&
-                dos::DosGetAttributes(edit.targetPath, &attribute) == 0 &&
-                (attribute & dos::kAttrReadOnly) != 0 &&
-                dos::DosSetAttributes(edit.targetPath, attribute & ~dos::kAttrReadOnly) == 0) {
-                edit.clearedReadOnly = true;
-            }
-            continue;
+// A read-only file is replaced all the same: the edit clears the attribute
+// (and remembers it, to set it on the new file). A clearing that fails is
+// the write error.
+bool ClearReadOnly() {
+    while (true) {
+        unsigned attribute = 0;
+        if (dos::DosGetAttributes(edit.targetPath, &attribute) != 0 ||
+            (attribute & dos::kAttrReadOnly) == 0)
+            return true;
+        if (dos::DosSetAttributes(edit.targetPath, attribute & ~dos::kAttrReadOnly) == 0) {
+            edit.clearedReadOnly = true;
+            return true;
         }
-        if (CopyError(kCopyErrorWrite, nonVital) != kCopyErrorRetry)
+        if (!Ask(kCopyErrorWrite))
             return false;
     }
-    return true;
 }
 
 }  // namespace
 
 int EditIniFile(const char* directory, const char* name, LineEditCallback callback,
                 const void* context, int16_t flags) {
-    AbandonIniEdit();
-    const bool nonVital = (flags & kNonVitalFlag) != 0;
+    (void)AbandonIniEdit();  // an edit still open was given up by now
     edit = kIniEditInitial;
-    // JoinPath's result always fits; a path it refused is empty, and an
-    // empty path fails every open.
-    (void)BoundedStrCopy(edit.targetPath, JoinPath(directory, name), kPathBufferSize);
-    (void)BoundedStrCopy(edit.tempPath, JoinPath(directory, kIniTempName), kPathBufferSize);
+    edit.nonVital = (flags & kNonVitalFlag) != 0;
+    edit.drive = DriveOfPath(directory);
     edit.savedDpath = SaveVariable("DPATH");
     edit.savedSpath = SaveVariable("SPATH");
     SetVariable("SPATH", directory);
     SetVariable("DPATH", directory);
     SetVariable("SFILE", name);
-    SetVariable("DFILE", kIniTempName);
+    SetVariable("DFILE", kReplaceTempName);
     edit.active = true;
+    // A path that does not fit is refused: the edit is given up.
+    if (!BoundedStrCopy(edit.targetPath, JoinPath(directory, name), kPathBufferSize) ||
+        edit.targetPath[0] == '\0')
+        return Abandon();
+    // A holding file left by an interrupted run is the file itself when the
+    // file is missing: it is put back before the file is read.
+    if (BeginReplacement(edit.targetPath, AskReplace, nullptr) == 0)
+        return Abandon();
+    (void)BoundedStrCopy(edit.tempPath, ReplacementPaths().temp, kPathBufferSize);  // same size
 
     CopyOutcome outcome = kCopyAgain;
     while (outcome == kCopyAgain) {
-        if (!OpenTarget(nonVital) || !OpenTemp(nonVital))
+        if (!OpenTarget() || !OpenTemp())
             return Abandon();
-        outcome = CopyThrough(callback, context, nonVital);
+        outcome = CopyThrough(callback, context);
     }
-    if (outcome == kCopyGivenUp || !DeleteTarget(nonVital))
+    if (outcome == kCopyGivenUp || !ClearReadOnly())
         return Abandon();
-    edit.targetGone = true;
-    while (dos::DosRename(edit.tempPath, edit.targetPath) != 0) {
-        if (CopyError(kCopyErrorRename, nonVital) != kCopyErrorRetry)
-            return Abandon();
-    }
-    if (edit.clearedReadOnly) {
-        unsigned attribute = 0;
-        if (dos::DosGetAttributes(edit.targetPath, &attribute) == 0)
-            dos::DosSetAttributes(edit.targetPath, attribute | dos::kAttrReadOnly);
-    }
+    if (FinishReplacement(AskReplace, nullptr) == 0)
+        return Abandon();
+    SetReadOnlyAgain();
     RestoreVariables();
     edit = kIniEditInitial;
     return 0;
@@ -231,7 +240,7 @@ void BlankKeyLine(char* line, const void* context, int* done, int* atEnd) {
 int AbandonIniEdit() {
     if (!edit.active)
         return 0;
-    Abandon();
+    (void)Abandon();  // always -1
     return 1;
 }
 

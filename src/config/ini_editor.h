@@ -14,7 +14,6 @@
 
 constexpr int kIniLineSize = 200;         // a chunk of at most 199 characters
 constexpr int kIniKeyLineCopySize = 256;  // BlankKeyLine's upper-case copy
-constexpr char kIniTempName[] = "CVSETUP.TMP";
 
 // Called once per chunk read, with atEnd 0; may rewrite line in place (an
 // emptied line is not written), sets done once it made its change, and may
@@ -32,13 +31,15 @@ struct IniKeyPair {
 // 0: "LOAD=" / "LOAD=\n", 1: "RUN=" / "RUN=\n".
 extern const IniKeyPair IniKeyPairs[2];
 
-// Rewrites directory (ending in '\') + name through directory +
-// "CVSETUP.TMP". Only bit 3 (8, non-vital) of flags is used, passed on to
-// the copy error dialog. 0 when the file was replaced, -1 when the user gave
-// the edit up (the file is then as it was, or, when it was already deleted,
-// replaced by the finished copy). A missing file is edited as an empty one.
-int EditIniFile(const char* directory, const char* name, LineEditCallback callback,
-                const void* context, int16_t flags);
+// Rewrites directory (ending in '\') + name through the temporary file
+// "CVSETUP.TMP" in that directory, then puts the copy in the file's place
+// (see copy/file_replace.h). Only bit 3 (8, non-vital) of flags is used,
+// passed on to the copy error dialog, which names the drive of the file. 0
+// when the file was replaced; -1 when the user gave the edit up: the file is
+// then as it was (the copy deleted). A missing file is edited as an empty
+// one. A read-only file is replaced and the new one made read-only again.
+[[nodiscard]] int EditIniFile(const char* directory, const char* name, LineEditCallback callback,
+                              const void* context, int16_t flags);
 
 // The callback of the LUM.INI edit; context is an IniKeyPair. A line that
 // is not a comment (first character other than a space or a tab not ';')
@@ -47,17 +48,19 @@ int EditIniFile(const char* directory, const char* name, LineEditCallback callba
 void BlankKeyLine(char* line, const void* context, int* done, int* atEnd);
 
 // When an edit is in progress (setup is being left from one of its
-// dialogs): closes its files, puts the finished copy in place of a file
-// already deleted or deletes it, restores DPATH and SPATH, and returns 1.
+// dialogs): closes its files, puts the old file back under its own name
+// when the replacement had moved it aside and deletes the copy (or, once the
+// copy is in place, leaves it), restores DPATH and SPATH, and returns 1.
 // Otherwise returns 0.
 int AbandonIniEdit();
 
 // The state of the edit in progress.
 struct IniEditState {
     bool active;
-    bool targetGone;       // the target was deleted
+    bool nonVital;
     bool clearedReadOnly;  // the edit cleared the target's read-only attribute
-    dos::DosFile* target;
+    char drive;            // the edited file's drive letter, for the dialogs
+    dos::DosFile* target;  // null while reading a file that does not exist
     dos::DosFile* temp;
     char targetPath[kPathBufferSize];
     char tempPath[kPathBufferSize];

@@ -1,4 +1,7 @@
-// The single-file copy and the backup copy (see backup.h).
+// The single-file copy and the backup copy (see backup.h). The copy is
+// written whole under the program's temporary name and only then put in
+// the destination's place, so an earlier backup is its old bytes or a
+// whole new copy, whatever fails and whatever the user chooses.
 #include "copy/backup.h"
 
 #include <cstring>
@@ -8,8 +11,8 @@
 #include "copy/copy_buffer.h"
 #include "copy/copy_error.h"
 #include "copy/copy_flags.h"
+#include "copy/file_replace.h"
 #include "copy/path_utils.h"
-#include "driver/setup_paths.h"
 #include "inf/symbols.h"
 #include "machine/dos_files.h"
 
@@ -17,34 +20,119 @@ namespace {
 
 constexpr char kBackupExtension[] = ".BAK";
 
+// The copy in progress, so that leaving setup from one of its dialogs
+// closes its files and puts the destination in order.
+struct InDirCopyState {
+    bool active;
+    bool nonVital;
+    char drive;  // the directory's drive letter, for the dialogs
+    int input;
+    int output;
+    CopyBuffer buffer;
+};
+constexpr InDirCopyState kInDirCopyInitial = {false, false, '\0', -1, -1, kNoCopyBuffer};
+InDirCopyState copy = kInDirCopyInitial;
+
 bool Join(char* out, const char* directory, const char* name) {
     return BoundedStrCopy(out, JoinPath(directory, name), kPathBufferSize) && out[0] != '\0';
 }
 
-// Gives everything back; a destination made by this call goes again. The
-// source was only read, the destination is given up: their closes lose
-// nothing, and a delete that fails cannot be put to the user, who has just
-// given the file up.
-int GiveUp(int input, int output, const char* destination, CopyBuffer* buffer) {
-    ReleaseCopyBuffer(buffer);
-    (void)dos::DosClose(input);
-    if (output != -1) {
-        (void)dos::DosClose(output);
-        (void)dos::DosDelete(destination);
+// The dialogs name the drive of the directory, where both files are.
+bool Ask(int16_t kind) {
+    return CopyErrorOnDrive(kind, copy.nonVital, copy.drive) == kCopyErrorRetry;
+}
+
+bool AskReplace(int16_t kind, const void*) {
+    return Ask(kind);
+}
+
+bool AskWriteAgain(void*, int16_t kind) {
+    return Ask(kind);
+}
+
+void CloseOutput() {
+    if (copy.output != -1) {
+        // Only on the way to writing the copy again or giving it up: the
+        // temporary file is written over or deleted.
+        (void)dos::DosClose(copy.output);
+        copy.output = -1;
     }
+}
+
+// Gives everything back: the temporary file deleted, the destination as it
+// was.
+int GiveUp() {
+    CloseOutput();
+    if (copy.input != -1) {
+        // Only read: closing it cannot lose anything.
+        (void)dos::DosClose(copy.input);
+    }
+    ReleaseCopyBuffer(&copy.buffer);
+    (void)AbandonReplacement();  // 0 when it had not begun
+    copy = kInDirCopyInitial;
     return 0;
 }
 
-// The chunk writer's question; context: the file's vitality.
-bool AskWriteAgain(void* context, int16_t kind) {
-    return CopyError(kind, *static_cast<const bool*>(context)) == kCopyErrorRetry;
+// True when the file is not there at all (not a drive that does not
+// answer, nor an open that failed on a file that is there).
+bool Missing(const char* path) {
+    unsigned attribute = 0;
+    if (dos::DosGetAttributes(path, &attribute) == 0)
+        return false;
+    const int error = dos::DosLastError();
+    return error == dos::kErrFileNotFound || error == dos::kErrPathNotFound;
+}
+
+enum WriteOutcome { kWritten, kWriteAgain, kWriteGivenUp };
+
+// Writes the source whole into the temporary file, from its first byte,
+// and closes it. A failed read is asked about and read again, a failed
+// write through the shared chunk writer; a failed close is asked about and
+// the whole copy written again.
+WriteOutcome WriteCopy(const char* tempPath) {
+    while (!MayReplace(ReplacementPaths().target) ||
+           (copy.output = dos::DosCreate(tempPath, 0)) == -1) {
+        if (!Ask(kCopyErrorCreate))
+            return kWriteGivenUp;
+    }
+    while (dos::DosSeek(copy.input, 0, dos::kSeekSet) != 0) {
+        if (!Ask(kCopyErrorRead))
+            return kWriteGivenUp;
+    }
+    long written = 0;
+    for (;;) {
+        int count = 0;
+        while ((count = dos::DosRead(copy.input, copy.buffer.data, copy.buffer.size)) < 0) {
+            if (!Ask(kCopyErrorRead))
+                return kWriteGivenUp;
+        }
+        if (count == 0)
+            break;
+        if (!WriteChunk(copy.output, copy.buffer.data, static_cast<unsigned>(count), written,
+                        AskWriteAgain, nullptr))
+            return kWriteGivenUp;
+        written += count;
+    }
+    uint16_t date = 0;
+    uint16_t time = 0;
+    // A date that cannot be kept leaves the copy whole all the same.
+    if (dos::DosGetFileTime(copy.input, &date, &time) == 0)
+        (void)dos::DosSetFileTime(copy.output, date, time);
+    const int closed = dos::DosClose(copy.output);
+    copy.output = -1;
+    if (closed != 0)
+        return Ask(kCopyErrorWrite) ? kWriteAgain : kWriteGivenUp;
+    return kWritten;
 }
 
 }  // namespace
 
 int CopyFileInDir(const char* directory, const char* source, const char* destination,
                   int16_t flags) {
-    const bool nonVital = (flags & kCopyNonVital) != 0;
+    (void)AbandonInDirCopy();  // a copy still open was given up by now
+    copy = kInDirCopyInitial;
+    copy.nonVital = (flags & kCopyNonVital) != 0;
+    copy.drive = DriveOfPath(directory);
     SetVariable("SPATH", directory);
     SetVariable("DPATH", directory);
     SetVariable("SFILE", source);
@@ -54,58 +142,42 @@ int CopyFileInDir(const char* directory, const char* source, const char* destina
     char destinationPath[kPathBufferSize];
     if (!Join(sourcePath, directory, source) || !Join(destinationPath, directory, destination))
         return 0;
-    int input = dos::DosOpen(sourcePath, dos::kOpenRead);
-    if (input == -1)
-        return 0;
-    CopyBuffer buffer = kNoCopyBuffer;
-    // The same name twice would cut the file it is to copy.
+    // The same name twice would replace the file it is to copy.
     if (CompareNames(sourcePath, destinationPath) == 0)
-        return GiveUp(input, -1, destinationPath, &buffer);
-
-    int output = -1;
-    AllocateCopyBuffer(&buffer);
-    // Once per try: a failed close of the written copy is a write error,
-    // and retry makes the copy again from the start.
-    for (;;) {
-        while ((output = dos::DosCreate(destinationPath, 0)) == -1) {
-            if (CopyError(kCopyErrorCreate, nonVital) != kCopyErrorRetry)
-                return GiveUp(input, -1, destinationPath, &buffer);
-        }
-        long written = 0;
-        while (!AtEndOfFile(input)) {
-            int count = 0;
-            while ((count = dos::DosRead(input, buffer.data, buffer.size)) <= 0) {
-                if (CopyError(kCopyErrorRead, nonVital) != kCopyErrorRetry)
-                    return GiveUp(input, output, destinationPath, &buffer);
-            }
-            bool nonVitalFile = nonVital;
-            if (!WriteChunk(output, buffer.data, static_cast<unsigned>(count), written,
-                            AskWriteAgain, &nonVitalFile)) {
-                return GiveUp(input, output, destinationPath, &buffer);
-            }
-            written += count;
-        }
-        uint16_t date = 0;
-        uint16_t time = 0;
-        // A failed set-date is ignored: the copy is whole.
-        if (dos::DosGetFileTime(input, &date, &time) == 0)
-            (void)dos::DosSetFileTime(output, date, time);
-        int closed = dos::DosClose(output);
-        output = -1;
-        if (closed == 0)
-            break;
-        if (CopyError(kCopyErrorWrite, nonVital) != kCopyErrorRetry) {
-            (void)dos::DosDelete(destinationPath);  // given up, as GiveUp deletes it
-            return GiveUp(input, -1, destinationPath, &buffer);
-        }
-        while (dos::DosSeek(input, 0, dos::kSeekSet) != 0) {
-            if (CopyError(kCopyErrorRead, nonVital) != kCopyErrorRetry)
-                return GiveUp(input, -1, destinationPath, &buffer);
-        }
+        return 0;
+    copy.active = true;
+    // Only a source that is not there is passed over without a dialog: a
+    // backup is whole or the user was told.
+    while ((copy.input = dos::DosOpen(sourcePath, dos::kOpenRead)) == -1) {
+        if (Missing(sourcePath) || !Ask(kCopyErrorRead))
+            return GiveUp();
     }
-    ReleaseCopyBuffer(&buffer);
-    (void)dos::DosClose(input);  // read only: nothing to lose
+    if (BeginReplacement(destinationPath, AskReplace, nullptr) == 0)
+        return GiveUp();
+    AllocateCopyBuffer(&copy.buffer);
+    if (copy.buffer.data == nullptr)
+        return GiveUp();
+
+    WriteOutcome outcome = kWriteAgain;
+    while (outcome == kWriteAgain) outcome = WriteCopy(ReplacementPaths().temp);
+    if (outcome == kWriteGivenUp || FinishReplacement(AskReplace, nullptr) == 0)
+        return GiveUp();
+    ReleaseCopyBuffer(&copy.buffer);
+    // Only read: closing it cannot lose anything.
+    (void)dos::DosClose(copy.input);
+    copy = kInDirCopyInitial;
     return 1;
+}
+
+int AbandonInDirCopy() {
+    if (!copy.active)
+        return 0;
+    (void)GiveUp();  // always 0
+    return 1;
+}
+
+void ResetBackup() {
+    copy = kInDirCopyInitial;
 }
 
 int BackupFile(const char* directory, const char* name, int16_t flags) {

@@ -7,6 +7,7 @@
 #include "config/ini_editor.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "copy/backup.h"
 #include "copy/copy_engine.h"
 #include "driver/install_flow.h"
 #include "driver/video_mode.h"
@@ -70,7 +71,9 @@ int BlankLumenStartLines() {
     constexpr int16_t kNonVital = 8;
     if (EditIniFile(LumenDir(), "LUM.INI", BlankKeyLine, &IniKeyPairs[0], kNonVital) == -1)
         return -1;
-    EditIniFile(LumenDir(), "LUM.INI", BlankKeyLine, &IniKeyPairs[1], kNonVital);
+    // The RUN= edit given up leaves LUM.INI whole with the LOAD= edit made;
+    // the installation counts as complete all the same.
+    (void)EditIniFile(LumenDir(), "LUM.INI", BlankKeyLine, &IniKeyPairs[1], kNonVital);
     return 0;
 }
 
@@ -87,6 +90,9 @@ void FinishSetup() {
         // are put in order and the run ends on incsetup, never back on lumen.
         if (AbandonIniEdit() != 0)
             finalScreen = kFinalIncomplete;
+        // Leaving setup from a dialog of a backup: its temporary file goes
+        // and an earlier backup stays as it was.
+        (void)AbandonInDirCopy();  // 0 when none was under way
         // Leaving setup from a dialog of the copy engine: the file under way
         // is not left half made under its final name.
         AbandonFileInProgress();

@@ -30,4 +30,4 @@ bool FinishSetupRunning();
 // Empties the LOAD= and RUN= lines of LUM.INI in the Lumen directory, the
 // edit that Enter on the lumen screen commits: 0, or -1 when the first edit
 // failed (the closing screen then becomes incsetup).
-int BlankLumenStartLines();
+[[nodiscard]] int BlankLumenStartLines();

@@ -1,6 +1,7 @@
 // The hand-over files. Every line is checked, and so is each file's close,
-// so that a full disk never leaves a cut batch file behind a run that
-// reports success. A '%' in a path written into a batch file is doubled, as
+// and each file is written whole before it takes an earlier one's place, so
+// that a full disk never leaves a cut batch file, nor costs an earlier
+// installation its own. A '%' in a path written into a batch file is doubled, as
 // the command interpreter would otherwise take it for a variable;
 // SETUP.SUB, read by the second stage, gets the paths as they are.
 #include "driver/hand_over.h"
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "basics/bounded_text.h"
 #include "copy/backup.h"
+#include "copy/file_replace.h"
 #include "copy/path_utils.h"
 #include "driver/help_patch.h"
 #include "driver/install_flow.h"
@@ -31,17 +34,28 @@ void BatchPath(const char* path, char* out) {
     out[n] = '\0';
 }
 
-// Writes the lines (each a complete line with its "\n") into a file created
-// as directory + name; 1 when all of them and the close succeeded.
+// Writes the lines (each a complete line with its "\n") as the file
+// directory + name: whole under the temporary name first, then put in the
+// place of an earlier file (see copy/file_replace.h). Nobody is asked: 1
+// when the new file is in place; 0 at the first failure, the earlier file
+// left as it was. A file that a create would refuse (read-only, a
+// directory) is not replaced.
 int WriteTextFile(const char* directory, const char* name, const char* const* lines, int count) {
-    dos::DosFile* file = dos::FileOpen(JoinPath(directory, name), "w");
-    if (file == nullptr)
+    char target[kPathBufferSize];
+    if (!BoundedStrCopy(target, JoinPath(directory, name), kPathBufferSize) || target[0] == '\0')
         return 0;
-    bool whole = true;
+    if (BeginReplacement(target, nullptr, nullptr) == 0)
+        return 0;
+    dos::DosFile* file = MayReplace(target) != 0 ? dos::FileOpen(ReplacementPaths().temp, "w") : nullptr;
+    bool whole = file != nullptr;
     for (int i = 0; i < count && whole; i++) whole = dos::FilePuts(lines[i], file) == 0;
-    if (dos::FileClose(file) != 0)
+    if (file != nullptr && dos::FileClose(file) != 0)
         whole = false;
-    return whole ? 1 : 0;
+    if (!whole) {
+        (void)AbandonReplacement();  // the temporary file deleted; always 1 here
+        return 0;
+    }
+    return FinishReplacement(nullptr, nullptr);
 }
 
 }  // namespace
@@ -109,7 +123,9 @@ int WriteHandOverFiles() {
     AddBackslash(coreDir);
     SetLumenDir(lumenDir);
     SetLumenCoreDir(coreDir);
-    BackupFile(lumenDir, "LUM.INI", kNonVital);
-    BackupFile(lumenDir, "DESKMGR.INI", kNonVital);
+    // 0 is a file that does not exist or a backup the user chose to do
+    // without; either way the installation goes on to the LUM.INI edit.
+    (void)BackupFile(lumenDir, "LUM.INI", kNonVital);
+    (void)BackupFile(lumenDir, "DESKMGR.INI", kNonVital);
     return 1;
 }

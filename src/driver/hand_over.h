@@ -6,6 +6,7 @@
 // Writes the four files (text mode, CR LF) into DestPath, then backs up
 // LUM.INI and DESKMGR.INI in LumenDir as LUM.BAK and DESKMGR.BAK. 1 when all
 // four files were written whole; 0 when one could not be created or written
-// (the files before it stay, and no backup is made). Afterwards LumenDir
-// and LumenCoreDir end in a backslash.
-int WriteHandOverFiles();
+// (the files before it stay, that one is as it was before, and no backup is
+// made). Each file replaces an earlier one only once it is written whole.
+// Afterwards LumenDir and LumenCoreDir end in a backslash.
+[[nodiscard]] int WriteHandOverFiles();

@@ -8,9 +8,11 @@
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
+#include "copy/backup.h"
 #include "copy/copy_engine.h"
 #include "copy/disk_prompts.h"
 #include "copy/drives.h"
+#include "copy/file_replace.h"
 #include "copy/path_utils.h"
 #include "copy/timestamp_check.h"
 #include "driver/finish_setup.h"
@@ -49,6 +51,8 @@ void ResetProgramData() {
     ResetDiskPrompts();
     ResetCopyEngine();
     ResetTimeStampCheck();
+    ResetBackup();
+    ResetFileReplace();
     // config
     ResetIniEditor();
     // driver

@@ -141,22 +141,26 @@ TEST(IniEditor, AReadOnlyFileIsReplacedAndStaysReadOnly) {
 }
 
 // The read-only attribute is set again only when the edit cleared it: a
-// first delete that fails for another reason leaves the new file writable.
+// delete of the holding file that fails once, retried, leaves the new file
+// writable.
 TEST(IniEditor, AWritableFileStaysWritable) {
     FlowMachine setup = IniMachine("stays_writable", "load=a\r\n");
     KeyIndex = 0;
-    auto outcome = flow_test::Run(setup, "", [] {
+    auto outcome = flow_test::Run(setup, "dump @DIR/dialog ENTER", [] {
         machine::InjectFault(machine::Fault::kDelete, 'D', 1, false, dos::kErrGeneralFailure);
         EditBody();
     });
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP");
     EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
     EXPECT_EQ(LumIni(setup), "LOAD=\r\n");
     EXPECT_FALSE(flow_test::HostReadOnly(setup.Dir("d/LUMEN/LUM.INI")));
+    EXPECT_FALSE(Exists(setup.Dir("d/LUMEN/LUM.~IN")));
 }
 
 // Giving up after the edit cleared a read-only attribute puts the attribute
-// back on the file in the target's place: the file as it was found when the
-// delete failed, the finished copy when the rename did.
+// back on the file in the target's place: the file as it was found when it
+// could not be moved aside or the copy could not be put in place, the
+// finished copy when only its holding file could not be deleted.
 TEST(IniEditor, GivingUpKeepsAReadOnlyFileReadOnly) {
     struct ReadOnlyCase {
         const char* name;
@@ -168,13 +172,14 @@ TEST(IniEditor, GivingUpKeepsAReadOnlyFileReadOnly) {
         const char* lumIni;
     };
     const ReadOnlyCase cases[] = {
-        // The first delete fails on the attribute, the second on the drive.
-        {"ro_delete_give_up", machine::Fault::kDelete, 2, true, "DOWN ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
-        {"ro_delete_ctrl_x", machine::Fault::kDelete, 2, true, "CTRL+X ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
-        {"ro_rename_give_up", machine::Fault::kRename, 1, false, "DOWN ENTER",
-         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", "LOAD=\r\n"},
+        {"ro_move_aside_give_up", machine::Fault::kRename, 1, true, "DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
+        {"ro_move_aside_ctrl_x", machine::Fault::kRename, 1, true, "CTRL+X ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
+        {"ro_into_place_give_up", machine::Fault::kRename, 2, false, "DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", "load=a\r\n"},
+        {"ro_hold_delete_give_up", machine::Fault::kDelete, 1, true, "DOWN ENTER",
+         "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", "LOAD=\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,63 +198,96 @@ TEST(IniEditor, GivingUpKeepsAReadOnlyFileReadOnly) {
     }
 }
 
+struct Fault {
+    machine::Fault kind = machine::Fault::kOpen;
+    int nth = 0;  // 0: none
+    bool fromThenOn = false;
+};
+
 struct FailureCase {
     const char* name;
-    machine::Fault fault;
-    int nth;
-    bool fromThenOn;
+    Fault fault;
     const char* keys;      // after the dump of the first dialog
     const char* title;     // that dialog's title row
     int result;            // -1 given up, 0 edited, 2 setup left (exit code)
     const char* lumIni;    // LUM.INI afterwards (null: missing)
-    const char* tempLeft;  // CVSETUP.TMP afterwards (null: missing)
-    int alsoNth = 0;       // a second call that fails as well
+    const char* holdLeft;  // its holding file LUM.~IN afterwards (null: missing)
+    Fault also = {};       // a second fault
 };
 
 const char kBefore[] = "[boot]\r\nload=clock.exe\r\n";
 const char kAfter[] = "[boot]\r\nLOAD=\r\n";
 
+// The calls on D: of an edit of an existing file: open 1 the file, create 1
+// the copy CVSETUP.TMP, then its reads, writes and close; rename 1 moves
+// LUM.INI aside to LUM.~IN, rename 2 puts the copy in place (after a
+// failure there, rename 3 puts LUM.~IN back, and when that fails create 2
+// makes LUM.INI again from it); delete 1 deletes LUM.~IN.
 TEST(IniEditor, FailureRows) {
-    // A file longer than the run time's read buffer, so that a second read
-    // fails in the middle of the copy. A read error's DRIVE is SourcePath's,
-    // the start directory C:\ (a write error's DestPath's, B: untouched).
+    using machine::Fault;
     const FailureCase cases[] = {
-        {"open_retry", machine::Fault::kOpen, 1, false, "ENTER", "READERR C: D:\\LUMEN\\LUM.INI", 0,
+        {"open_retry", {Fault::kOpen, 1}, "ENTER", "READERR D: D:\\LUMEN\\LUM.INI", 0, kAfter,
+         nullptr},
+        {"open_give_up", {Fault::kOpen, 1, true}, "DOWN ENTER", "READERR D: D:\\LUMEN\\LUM.INI",
+         -1, kBefore, nullptr},
+        {"create_retry", {Fault::kCreate, 1}, "ENTER", "CREATEERR D: D:\\LUMEN\\CVSETUP.TMP", 0,
          kAfter, nullptr},
-        {"open_give_up", machine::Fault::kOpen, 1, true, "DOWN ENTER",
-         "READERR C: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
-        {"create_retry", machine::Fault::kCreate, 1, false, "ENTER",
-         "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
-        {"create_give_up", machine::Fault::kCreate, 1, true, "DOWN ENTER",
-         "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
-        {"write_retry", machine::Fault::kWrite, 1, false, "ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
-        {"write_give_up", machine::Fault::kWrite, 1, true, "DOWN ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        {"create_give_up", {Fault::kCreate, 1, true}, "DOWN ENTER",
+         "CREATEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        {"write_retry", {Fault::kWrite, 1}, "ENTER", "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", 0,
+         kAfter, nullptr},
+        {"write_give_up", {Fault::kWrite, 1, true}, "DOWN ENTER",
+         "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        // A failed close of the copy loses what it held: written again.
+        {"close_retry", {Fault::kClose, 1}, "ENTER", "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", 0,
+         kAfter, nullptr},
+        {"close_give_up", {Fault::kClose, 1, true}, "DOWN ENTER",
+         "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
         // A read error is not the end of the input: the target would
         // otherwise be replaced by the lines read before it.
-        {"read_retry", machine::Fault::kRead, 1, false, "ENTER", "READERR C: D:\\LUMEN\\LUM.INI", 0,
+        {"read_retry", {Fault::kRead, 1}, "ENTER", "READERR D: D:\\LUMEN\\LUM.INI", 0, kAfter,
+         nullptr},
+        {"read_give_up", {Fault::kRead, 1, true}, "DOWN ENTER", "READERR D: D:\\LUMEN\\LUM.INI",
+         -1, kBefore, nullptr},
+        // LUM.INI cannot be moved aside: it stays as it is.
+        {"aside_retry", {Fault::kRename, 1}, "ENTER", "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", 0,
          kAfter, nullptr},
-        {"read_give_up", machine::Fault::kRead, 1, true, "DOWN ENTER",
-         "READERR C: D:\\LUMEN\\LUM.INI", -1, kBefore, nullptr},
-        // The first failed delete is silent; the second is the write error.
-        {"delete_retry", machine::Fault::kDelete, 1, false, "ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr, 2},
-        // (The injected fault fails the delete of the copy too.)
-        {"delete_give_up", machine::Fault::kDelete, 1, true, "DOWN ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, kAfter},
-        {"rename_retry", machine::Fault::kRename, 1, false, "ENTER",
-         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, nullptr},
-        // Giving up after the target is gone keeps the finished copy.
-        {"rename_give_up", machine::Fault::kRename, 1, true, "DOWN ENTER",
-         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", -1, nullptr, kAfter},
+        {"aside_give_up", {Fault::kRename, 1, true}, "DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        // The copy cannot be put in place: LUM.INI is renamed back first.
+        {"into_place_retry", {Fault::kRename, 2}, "ENTER", "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP",
+         0, kAfter, nullptr},
+        {"into_place_give_up", {Fault::kRename, 2}, "DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        // Neither the copy nor LUM.INI can be renamed: LUM.INI is made again
+        // from its holding file, whatever the user chooses then.
+        {"renames_fail_give_up", {Fault::kRename, 2, true}, "DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        {"renames_fail_quit", {Fault::kRename, 2, true}, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
+        {"renames_fail_retry", {Fault::kRename, 2, true}, "ENTER dump @DIR/again DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, kBefore, nullptr},
+        // ... and when that cannot be made either, the holding file keeps it
+        // for the next run.
+        {"rebuild_fails", {Fault::kRename, 2, true}, "DOWN ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", -1, nullptr, kBefore, {Fault::kCreate, 2, true}},
+        // The holding file cannot be deleted: the edit is in place and the
+        // next run deletes it.
+        {"hold_delete_retry", {Fault::kDelete, 1}, "ENTER", "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", 0,
+         kAfter, nullptr},
+        {"hold_delete_give_up", {Fault::kDelete, 1, true}, "DOWN ENTER",
+         "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", 0, kAfter, kBefore},
         // Leaving setup from a dialog of the edit: incsetup, then exit 2.
-        {"open_quit", machine::Fault::kOpen, 1, true, "DOWN DOWN ENTER dump @DIR/end ENTER",
-         "READERR C: D:\\LUMEN\\LUM.INI", 2, kBefore, nullptr},
-        {"write_ctrl_x", machine::Fault::kWrite, 1, true, "CTRL+X dump @DIR/end ENTER",
-         "WRITEERR B: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
-        {"rename_quit", machine::Fault::kRename, 1, false, "DOWN DOWN ENTER dump @DIR/end ENTER",
-         "RENAMEERR B: D:\\LUMEN\\CVSETUP.TMP", 2, kAfter, nullptr},
+        {"open_quit", {Fault::kOpen, 1, true}, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "READERR D: D:\\LUMEN\\LUM.INI", 2, kBefore, nullptr},
+        {"write_ctrl_x", {Fault::kWrite, 1, true}, "CTRL+X dump @DIR/end ENTER",
+         "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
+        {"aside_quit", {Fault::kRename, 1, true}, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
+        {"into_place_quit", {Fault::kRename, 2}, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "RENAMEERR D: D:\\LUMEN\\CVSETUP.TMP", 2, kBefore, nullptr},
+        {"hold_delete_quit", {Fault::kDelete, 1, true}, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "WRITEERR D: D:\\LUMEN\\CVSETUP.TMP", 2, kAfter, kBefore},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,13 +298,15 @@ TEST(IniEditor, FailureRows) {
         auto outcome = flow_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, [] {
             SetLumenDir("D:\\LUMEN\\");
             SetFinalScreen(kFinalLumen);
-            machine::InjectFault(current->fault, 'D', current->nth, current->fromThenOn);
-            if (current->alsoNth != 0)
-                machine::InjectFault(current->fault, 'D', current->alsoNth);
+            machine::InjectFault(current->fault.kind, 'D', current->fault.nth,
+                                 current->fault.fromThenOn);
+            if (current->also.nth != 0)
+                machine::InjectFault(current->also.kind, 'D', current->also.nth,
+                                     current->also.fromThenOn);
             KeyIndex = 0;
             EditBody();
         });
-        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), c.title);
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), c.title) << flow_test::Dump(outcome);
         if (c.result == 2) {
             EXPECT_EQ(outcome.exitCode, 2) << flow_test::Dump(outcome);
             EXPECT_EQ(flow_test::DumpedTitle(setup, "end"), "INCSETUP");
@@ -276,15 +316,43 @@ TEST(IniEditor, FailureRows) {
             EXPECT_EQ(Result, c.result);
         }
         const std::string ini = setup.Dir("d/LUMEN/LUM.INI");
-        const std::string temp = setup.Dir("d/LUMEN/CVSETUP.TMP");
+        const std::string hold = setup.Dir("d/LUMEN/LUM.~IN");
         EXPECT_EQ(Exists(ini), c.lumIni != nullptr);
         if (c.lumIni != nullptr) {
             EXPECT_EQ(ReadFile(ini), c.lumIni);
         }
-        EXPECT_EQ(Exists(temp), c.tempLeft != nullptr);
-        if (c.tempLeft != nullptr) {
-            EXPECT_EQ(ReadFile(temp), c.tempLeft);
+        EXPECT_EQ(Exists(hold), c.holdLeft != nullptr);
+        if (c.holdLeft != nullptr) {
+            EXPECT_EQ(ReadFile(hold), c.holdLeft);
         }
+        EXPECT_FALSE(TempLeft(setup));
+    }
+}
+
+// A holding file that an interrupted run left: the file itself when the
+// file is missing (put back, then edited), a stale one when the file is
+// there (deleted, the file edited).
+TEST(IniEditor, AHoldingFileLeftByAnInterruptedRun) {
+    struct LeftCase {
+        const char* name;
+        const char* lumIni;  // before (null: missing)
+        const char* after;
+    };
+    const LeftCase cases[] = {
+        {"held_file_put_back", nullptr, "[boot]\r\nLOAD=\r\nx=held\r\n"},
+        {"stale_hold_deleted", "load=current\r\n", "LOAD=\r\n"},
+    };
+    for (const LeftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowMachine setup = IniMachine(c.name, c.lumIni);
+        flow_test::WriteFile(setup.Dir("d/LUMEN/LUM.~IN"), "[boot]\r\nload=old\r\nx=held\r\n");
+        KeyIndex = 0;
+        Result = -100;
+        auto outcome = flow_test::Run(setup, "", EditBody);
+        EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
+        EXPECT_EQ(LumIni(setup), c.after);
+        EXPECT_FALSE(Exists(setup.Dir("d/LUMEN/LUM.~IN")));
+        EXPECT_FALSE(TempLeft(setup));
     }
 }
 
@@ -299,7 +367,7 @@ TEST(IniEditor, AReadErrorInTheMiddleLeavesTheWholeFile) {
         machine::InjectFault(machine::Fault::kRead, 'D', 2, true);
         EditBody();
     });
-    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR C: D:\\LUMEN\\LUM.INI");
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR D: D:\\LUMEN\\LUM.INI");
     EXPECT_EQ(Result, -1) << flow_test::Dump(outcome);
     EXPECT_EQ(LumIni(setup), big);
     EXPECT_FALSE(TempLeft(setup));
@@ -336,7 +404,7 @@ TEST(IniEditor, ADriveThatWasNotReadyKeepsTheFile) {
     KeyIndex = 0;
     Result = -100;
     auto outcome = flow_test::Run(setup, "dump @DIR/dialog insert D: 1 ENTER", EditBody);
-    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR C: D:\\LUMEN\\LUM.INI");
+    EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "READERR D: D:\\LUMEN\\LUM.INI");
     EXPECT_EQ(Result, 0) << flow_test::Dump(outcome);
     EXPECT_EQ(LumIni(setup), kAfter);
 }
@@ -363,7 +431,7 @@ TEST(IniEditor, EnterOnTheLumenScreen) {
                 FinishSetup();
             });
         EXPECT_EQ(outcome.exitCode, 2) << flow_test::Dump(outcome);
-        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "CREATEERR B: D:\\LUMEN\\CVSETUP.TMP");
+        EXPECT_EQ(flow_test::DumpedTitle(setup, "dialog"), "CREATEERR D: D:\\LUMEN\\CVSETUP.TMP");
         EXPECT_EQ(script_run::DumpedRows(setup.root, "dialog")[20], "NONVITAL");
         EXPECT_EQ(flow_test::DumpedTitle(setup, "after"), "INCSETUP");
         EXPECT_EQ(LumIni(setup), "load=a\r\n");
