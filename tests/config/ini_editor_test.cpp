@@ -438,6 +438,44 @@ TEST(IniEditor, EnterOnTheLumenScreen) {
     }
 }
 
+// The two edits that Enter on the lumen screen commits, with renames that
+// keep failing from some call on: LUM.INI is the original or, when only the
+// RUN= edit was given up, edited in LOAD= alone; never missing. Renames on
+// D: are 1 and 2 for the LOAD= edit, 3 and 4 for the RUN= edit, a put-back
+// after each failed rename into place.
+TEST(IniEditor, TheClosingEditsWithRenamesThatKeepFailing) {
+    struct Case {
+        const char* name;
+        int fromRename;
+        const char* keys;  // after Enter on lumen
+        int exitCode;
+        const char* lumIni;
+    };
+    const Case cases[] = {
+        {"load_aside_exit", 1, "DOWN DOWN ENTER ENTER", 2, "load=a\r\nrun=b\r\n"},
+        {"load_into_place_ignore", 2, "DOWN ENTER ENTER", 2, "load=a\r\nrun=b\r\n"},
+        {"load_into_place_exit", 2, "DOWN DOWN ENTER ENTER", 2, "load=a\r\nrun=b\r\n"},
+        {"run_into_place_ignore", 4, "DOWN ENTER", 1, "LOAD=\r\nrun=b\r\n"},
+        {"run_into_place_exit", 4, "DOWN DOWN ENTER ENTER", 2, "LOAD=\r\nrun=b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowMachine setup = IniMachine(c.name, "load=a\r\nrun=b\r\n");
+        static const Case* current;
+        current = &c;
+        auto outcome = flow_test::Run(setup, std::string("ENTER ") + c.keys, [] {
+            SetLumenDir("D:\\LUMEN\\");
+            SetFinalScreen(kFinalLumen);
+            machine::InjectFault(machine::Fault::kRename, 'D', current->fromRename, true);
+            FinishSetup();
+        });
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << flow_test::Dump(outcome);
+        EXPECT_EQ(LumIni(setup), c.lumIni);
+        EXPECT_FALSE(TempLeft(setup));
+        EXPECT_FALSE(Exists(setup.Dir("d/LUMEN/LUM.~IN")));
+    }
+}
+
 TEST(IniEditor, BlankKeyLineOnItsOwn) {
     const struct {
         const char* line;

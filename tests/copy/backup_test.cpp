@@ -8,6 +8,7 @@
 
 #include "copy/copy_flags.h"
 #include "copy_fixture.h"
+#include "driver/setup_paths.h"
 #include "machine/dos_files.h"
 
 namespace {
@@ -134,6 +135,140 @@ TEST(BackupFile, ABackupGivenUpOnAFullDiskIsDeleted) {
     EXPECT_EQ(Result, 0);
     EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\LUM\\LUM.BAK");
     EXPECT_FALSE(Exists(setup.Dir("c/LUM/LUM.BAK")));
+}
+
+// Every failure of a backup over an earlier one, with each choice: the
+// earlier backup is its old bytes or a whole new copy, never cut, never
+// lost; the temporary file never stays; LUM.INI is never touched. The
+// dialogs name C:, the drive of the files, with the product's source on A:
+// and its destination on D:. The calls on C: for LUM.INI: open 1 LUM.INI,
+// create 1 CVSETUP.TMP, its reads, writes and close; rename 1 LUM.BAK to
+// LUM.~BA, rename 2 CVSETUP.TMP to LUM.BAK, delete 1 LUM.~BA.
+TEST(BackupFile, FailuresOverAnEarlierBackup) {
+    struct Case {
+        const char* name;
+        machine::Fault fault;
+        int nth;
+        bool fromThenOn;
+        long long freeBytes;  // -1: no limit
+        bool earlier;         // an earlier LUM.BAK is there
+        const char* keys;     // after the dump of the dialog
+        const char* title;    // the dialog's title row
+        int result;           // BackupFile's result; 2: setup left (exit 2)
+        bool newBackup;       // LUM.BAK is the new copy (else the earlier one or none)
+    };
+    using machine::Fault;
+    const Case cases[] = {
+        // C: too full for the copy: the earlier backup stays whole.
+        {"full_ignore", Fault::kOpen, 0, false, 3000, true, "DOWN ENTER",
+         "WRITEERR C: C:\\LUM\\LUM.BAK", 0, false},
+        {"full_exit", Fault::kOpen, 0, false, 3000, true, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "WRITEERR C: C:\\LUM\\LUM.BAK", 2, false},
+        {"full_exit_none_before", Fault::kOpen, 0, false, 3000, false,
+         "DOWN DOWN ENTER dump @DIR/end ENTER", "WRITEERR C: C:\\LUM\\LUM.BAK", 2, false},
+        {"full_ctrl_x", Fault::kOpen, 0, false, 3000, true, "CTRL+X dump @DIR/end ENTER",
+         "WRITEERR C: C:\\LUM\\LUM.BAK", 2, false},
+        // LUM.INI is there but cannot be opened or read: the read error.
+        {"open_retry", Fault::kOpen, 1, false, -1, true, "ENTER", "READERR C: C:\\LUM\\LUM.INI", 1,
+         true},
+        {"open_ignore", Fault::kOpen, 1, true, -1, true, "DOWN ENTER",
+         "READERR C: C:\\LUM\\LUM.INI", 0, false},
+        {"open_exit", Fault::kOpen, 1, true, -1, true, "DOWN DOWN ENTER dump @DIR/end ENTER",
+         "READERR C: C:\\LUM\\LUM.INI", 2, false},
+        {"read_retry", Fault::kRead, 1, false, -1, true, "ENTER", "READERR C: C:\\LUM\\LUM.INI", 1,
+         true},
+        {"read_ignore", Fault::kRead, 1, true, -1, true, "DOWN ENTER",
+         "READERR C: C:\\LUM\\LUM.INI", 0, false},
+        {"create_ignore", Fault::kCreate, 1, true, -1, true, "DOWN ENTER",
+         "CREATEERR C: C:\\LUM\\LUM.BAK", 0, false},
+        {"write_retry", Fault::kWrite, 1, false, -1, true, "ENTER", "WRITEERR C: C:\\LUM\\LUM.BAK",
+         1, true},
+        // A failed close of the copy loses what it held: written again.
+        {"close_retry", Fault::kClose, 1, false, -1, true, "ENTER", "WRITEERR C: C:\\LUM\\LUM.BAK",
+         1, true},
+        {"close_ignore", Fault::kClose, 1, true, -1, true, "DOWN ENTER",
+         "WRITEERR C: C:\\LUM\\LUM.BAK", 0, false},
+        {"aside_ignore", Fault::kRename, 1, true, -1, true, "DOWN ENTER", "RENAMEERR C:", 0, false},
+        {"into_place_retry", Fault::kRename, 2, false, -1, true, "ENTER", "RENAMEERR C:", 1, true},
+        {"into_place_exit", Fault::kRename, 2, true, -1, true,
+         "DOWN DOWN ENTER dump @DIR/end ENTER", "RENAMEERR C:", 2, false},
+        {"hold_delete_retry", Fault::kDelete, 1, false, -1, true, "ENTER",
+         "WRITEERR C: C:\\LUM\\LUM.BAK", 1, true},
+    };
+    const std::string bytes = copy_test::Pattern(5000);
+    const std::string earlier = "an earlier backup";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyMachine setup = MakeSetup(std::string("backup_") + c.name);
+        setup.config.drives[0].freeBytes = c.freeBytes;
+        WriteFile(setup.Dir("c/LUM/LUM.INI"), bytes);
+        if (c.earlier)
+            WriteFile(setup.Dir("c/LUM/LUM.BAK"), earlier);
+        static const Case* current;
+        current = &c;
+        Result = -100;
+        copy_test::Outcome outcome =
+            copy_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, [] {
+                std::strcpy(SourcePath, "A:\\");
+                std::strcpy(DestPath, "D:\\LEARN\\");
+                machine::ClearFaults();  // calls counted from here
+                if (current->nth != 0)
+                    machine::InjectFault(current->fault, 'C', current->nth, current->fromThenOn);
+                Result = BackupFile("C:\\LUM\\", "LUM.INI", kCopyNonVital);
+            });
+        EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), c.title) << copy_test::Dump(outcome);
+        if (c.result == 2) {
+            EXPECT_EQ(outcome.exitCode, 2);
+            EXPECT_EQ(copy_test::DumpedTitle(setup, "end"), "INCSETUP");
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+            EXPECT_EQ(Result, c.result);
+        }
+        const std::string bak = setup.Dir("c/LUM/LUM.BAK");
+        if (c.newBackup) {
+            EXPECT_EQ(ReadFile(bak), bytes);
+        } else if (c.earlier) {
+            EXPECT_EQ(ReadFile(bak), earlier);
+        } else {
+            EXPECT_FALSE(Exists(bak));
+        }
+        EXPECT_EQ(ReadFile(setup.Dir("c/LUM/LUM.INI")), bytes);
+        EXPECT_FALSE(Exists(setup.Dir("c/LUM/CVSETUP.TMP")));
+        EXPECT_FALSE(Exists(setup.Dir("c/LUM/LUM.~BA")));
+    }
+}
+
+// A read-only earlier backup is not replaced, as a create would refuse it.
+TEST(BackupFile, AReadOnlyEarlierBackupIsNotReplaced) {
+    CopyMachine setup = MakeSetup("backup_read_only");
+    WriteFile(setup.Dir("c/LUM/LUM.INI"), "[boot]\r\n");
+    WriteFile(setup.Dir("c/LUM/LUM.BAK"), "kept");
+    std::filesystem::permissions(setup.Dir("c/LUM/LUM.BAK"), std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    Name = "LUM.INI";
+    copy_test::Outcome outcome = copy_test::Run(setup, "dump @DIR/dialog DOWN ENTER", BackupBody);
+    EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), "CREATEERR C: C:\\LUM\\LUM.BAK");
+    EXPECT_EQ(Result, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.Dir("c/LUM/LUM.BAK")), "kept");
+    EXPECT_FALSE(Exists(setup.Dir("c/LUM/CVSETUP.TMP")));
+}
+
+// An earlier backup that an interrupted run left under its holding name is
+// put back first, then replaced by the new backup like any earlier one.
+TEST(BackupFile, AHoldingFileLeftByAnInterruptedRunIsUsed) {
+    for (bool bakThere : {false, true}) {
+        SCOPED_TRACE(bakThere);
+        CopyMachine setup = MakeSetup("backup_held");
+        WriteFile(setup.Dir("c/LUM/LUM.INI"), "[boot]\r\nnew\r\n");
+        WriteFile(setup.Dir("c/LUM/LUM.~BA"), "held backup");
+        if (bakThere)
+            WriteFile(setup.Dir("c/LUM/LUM.BAK"), "backup in place");
+        Name = "LUM.INI";
+        copy_test::Outcome outcome = copy_test::Run(setup, "", BackupBody);
+        EXPECT_EQ(Result, 1) << copy_test::Dump(outcome);
+        EXPECT_EQ(ReadFile(setup.Dir("c/LUM/LUM.BAK")), "[boot]\r\nnew\r\n");
+        EXPECT_FALSE(Exists(setup.Dir("c/LUM/LUM.~BA")));
+    }
 }
 
 TEST(CopyFileInDir, ARetryAfterAShortWriteWritesTheChunkOnce) {

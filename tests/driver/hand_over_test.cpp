@@ -167,4 +167,67 @@ TEST(HandOver, AWriteThatFailsIsAFailure) {
     }
 }
 
+// Over an earlier installation: a file that cannot be written whole, or put
+// in place, leaves the earlier one as it was (never cut, never missing),
+// the files before it are the new ones, and no backup is made. On D:, each
+// file is created (create k), written and closed (write k, close k), then
+// the earlier file renamed aside (rename 2k - 1) and the new one into place
+// (rename 2k).
+TEST(HandOver, AFailureLeavesTheEarlierFile) {
+    const HandOverCase c = {"earlier", "D:\\APPS\\", "d/APPS", "C:\\LUMEN\\", true};
+    const char* names[] = {"SETUP.SUB", "LEARN.BAT", "SU2.BAT", "SU3.BAT"};
+    struct FaultCase {
+        machine::Fault fault;
+        int nth;
+        int file;  // the file it hits, 0 to 3
+    };
+    const FaultCase faults[] = {
+        {machine::Fault::kWrite, 1, 0},  {machine::Fault::kWrite, 2, 1},
+        {machine::Fault::kClose, 1, 0},  {machine::Fault::kClose, 4, 3},
+        {machine::Fault::kCreate, 2, 1}, {machine::Fault::kRename, 1, 0},
+        {machine::Fault::kRename, 2, 0}, {machine::Fault::kRename, 5, 2},
+        {machine::Fault::kRename, 8, 3},
+    };
+    for (const FaultCase& f : faults) {
+        SCOPED_TRACE(std::string(machine::FaultKindName(f.fault)) + " " + std::to_string(f.nth));
+        FlowMachine setup = HandOverMachine(c);
+        for (const char* name : names)
+            flow_test::WriteFile(setup.Dir("d/APPS/") + name, std::string("earlier ") + name);
+        Current = &c;
+        Result = -100;
+        static const FaultCase* failing;
+        failing = &f;
+        flow_test::Run(setup, "", [] {
+            machine::ClearFaults();  // calls counted from here
+            machine::InjectFault(failing->fault, 'D', failing->nth);
+            HandOverBody();
+        });
+        EXPECT_EQ(Result, 0);
+        for (int i = 0; i < 4; i++) {
+            const std::string bytes = ReadFile(setup.Dir("d/APPS/") + names[i]);
+            if (i < f.file) {
+                EXPECT_NE(bytes, std::string("earlier ") + names[i]) << names[i];
+            } else {
+                EXPECT_EQ(bytes, std::string("earlier ") + names[i]) << names[i];
+            }
+        }
+        EXPECT_FALSE(Exists(setup.Dir("d/APPS/CVSETUP.TMP")));
+        EXPECT_FALSE(Exists(setup.C("LUMEN/LUM.BAK")));
+    }
+}
+
+// A file that an interrupted run left under its holding name (SETUP.~SU)
+// is put back, then replaced by the new file like any earlier one.
+TEST(HandOver, AHoldingFileLeftByAnInterruptedRunIsUsed) {
+    const HandOverCase c = {"held", "C:\\APPS\\", "c/APPS", "C:\\LUMEN\\", true};
+    FlowMachine setup = HandOverMachine(c);
+    flow_test::WriteFile(setup.C("APPS/SETUP.~SU"), "held\r\n");
+    Current = &c;
+    Result = -100;
+    flow_test::Run(setup, "", HandOverBody);
+    EXPECT_EQ(Result, 1);
+    EXPECT_EQ(ReadFile(setup.C("APPS/SETUP.SUB")).substr(0, 9), "C:\\APPS\r\n");
+    EXPECT_FALSE(Exists(setup.C("APPS/SETUP.~SU")));
+}
+
 }  // namespace
