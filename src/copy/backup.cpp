@@ -85,17 +85,17 @@ bool Missing(const char* path) {
 
 enum WriteOutcome { kWritten, kWriteAgain, kWriteGivenUp };
 
-// Writes the source whole into the temporary file, from its first byte,
-// and closes it. A failed read is asked about and read again, a failed
+// Writes the source whole into the temporary file, from its first byte
+// (again: the source read once already), and closes it. A failed read is asked about and read again, a failed
 // write through the shared chunk writer; a failed close is asked about and
 // the whole copy written again.
-WriteOutcome WriteCopy(const char* tempPath) {
+WriteOutcome WriteCopy(const char* tempPath, bool again) {
     while (!MayReplace(ReplacementPaths().target) ||
            (copy.output = dos::DosCreate(tempPath, 0)) == -1) {
         if (!Ask(kCopyErrorCreate))
             return kWriteGivenUp;
     }
-    while (dos::DosSeek(copy.input, 0, dos::kSeekSet) != 0) {
+    while (again && dos::DosSeek(copy.input, 0, dos::kSeekSet) != 0) {
         if (!Ask(kCopyErrorRead))
             return kWriteGivenUp;
     }
@@ -158,8 +158,8 @@ int CopyFileInDir(const char* directory, const char* source, const char* destina
     if (copy.buffer.data == nullptr)
         return GiveUp();
 
-    WriteOutcome outcome = kWriteAgain;
-    while (outcome == kWriteAgain) outcome = WriteCopy(ReplacementPaths().temp);
+    WriteOutcome outcome = WriteCopy(ReplacementPaths().temp, false);
+    while (outcome == kWriteAgain) outcome = WriteCopy(ReplacementPaths().temp, true);
     if (outcome == kWriteGivenUp || FinishReplacement(AskReplace, nullptr) == 0)
         return GiveUp();
     ReleaseCopyBuffer(&copy.buffer);
