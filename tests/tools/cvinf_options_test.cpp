@@ -141,7 +141,7 @@ TEST(CvinfShowAll, EveryScreenInOrderWithSampleValuesThatSetOverrides) {
     cvinf_run::Run run = Cvinf(dir, "show SETUP.INF --all");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     size_t header = run.out.find("== [screen header]\nTop");
-    size_t footer = run.out.find("== [screen footer]\nDisk 1: Disk 1 in C:");
+    size_t footer = run.out.find("== [screen footer]\nDisk 1: Disk 1 in A:");
     size_t footer1 = run.out.find("== [screen footer1]\nTo C:\\LEARN\\");
     EXPECT_NE(header, std::string::npos) << run.out;
     EXPECT_NE(footer, std::string::npos) << run.out;
@@ -151,7 +151,7 @@ TEST(CvinfShowAll, EveryScreenInOrderWithSampleValuesThatSetOverrides) {
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3 * 26);
 
     cvinf_run::Run set = Cvinf(dir, "show SETUP.INF --all --set NUM=3 --set=DPATH=D:\\\\X\\\\");
-    EXPECT_NE(set.out.find("Disk 3: Disk 1 in C:"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("Disk 3: Disk 1 in A:"), std::string::npos) << set.out;
     EXPECT_NE(set.out.find("To D:\\X\\"), std::string::npos) << set.out;
 
     cvinf_run::Run html = Cvinf(dir, "show --all --format=html SETUP.INF");

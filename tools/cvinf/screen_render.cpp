@@ -103,6 +103,97 @@ std::string HtmlScreen() {
     return out;
 }
 
+void AppendXmlText(std::string* out, const std::string& text) {
+    for (char c : text) {
+        if (c == '<')
+            *out += "&lt;";
+        else if (c == '>')
+            *out += "&gt;";
+        else if (c == '&')
+            *out += "&amp;";
+        else
+            *out += c;
+    }
+}
+
+// The screen as an SVG picture: 8 by 16 pixels a cell, the VGA palette, the
+// CP437 glyphs (box drawing included) as their Unicode characters, each run
+// of cells of one attribute a rectangle and a text of fixed length. Blinking
+// cannot be shown in a picture: those cells are underlined, and a note
+// under the screen names their rows.
+std::string RenderSvg() {
+    constexpr int kCellWidth = 8;
+    constexpr int kCellHeight = 16;
+    constexpr int kNoteHeight = 20;
+    const machine::Cell* cells = machine::ScreenCells();
+    std::string rects;
+    std::string texts;
+    std::string blinkingRows;
+    for (int row = 0; row < kRows; ++row) {
+        bool rowBlinks = false;
+        int column = 0;
+        while (column < kColumns) {
+            const uint8_t attribute = cells[row * kColumns + column].attribute;
+            const int start = column;
+            std::string glyphs;
+            std::string positions;  // one x for each glyph drawn: blanks are left out
+            while (column < kColumns && cells[row * kColumns + column].attribute == attribute) {
+                uint8_t character = cells[row * kColumns + column].character;
+                if (character != ' ' && character != 0 && character != 0xFF) {
+                    glyphs += Glyph(character);
+                    positions += (positions.empty() ? "" : " ") + std::to_string(column * kCellWidth);
+                }
+                ++column;
+            }
+            const int x = start * kCellWidth;
+            const int y = row * kCellHeight;
+            const int width = (column - start) * kCellWidth;
+            char rect[160];
+            std::snprintf(rect, sizeof rect,
+                          "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", x,
+                          y, width, kCellHeight, kCssColours[(attribute >> 4) & 7]);
+            rects += rect;
+            const bool blinks = (attribute & 0x80) != 0;
+            if (glyphs.empty())
+                continue;
+            rowBlinks = rowBlinks || blinks;
+            char text[160];
+            std::snprintf(text, sizeof text, "\" y=\"%d\" fill=\"%s\"%s>", y + kCellHeight - 4,
+                          kCssColours[attribute & 15],
+                          blinks ? " text-decoration=\"underline\"" : "");
+            texts += "<text x=\"" + positions + text;
+            AppendXmlText(&texts, glyphs);
+            texts += "</text>\n";
+        }
+        if (rowBlinks)
+            blinkingRows += (blinkingRows.empty() ? "" : ", ") + std::to_string(row);
+    }
+    const int height = kRows * kCellHeight + (blinkingRows.empty() ? 0 : kNoteHeight);
+    char head[400];
+    std::snprintf(head, sizeof head,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                  "viewBox=\"0 0 %d %d\">\n",
+                  kColumns * kCellWidth, height, kColumns * kCellWidth, height);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += head;
+    out += "<g font-family=\"DejaVu Sans Mono, monospace\" font-size=\"13\">\n";
+    out += rects + texts + "</g>\n";
+    if (!blinkingRows.empty()) {
+        char note[200];
+        std::snprintf(note, sizeof note,
+                      "<text x=\"4\" y=\"%d\" font-family=\"sans-serif\" font-size=\"12\" "
+                      "fill=\"#000000\">",
+                      kRows * kCellHeight + 14);
+        out += "<rect x=\"0\" y=\"" + std::to_string(kRows * kCellHeight) + "\" width=\"" +
+               std::to_string(kColumns * kCellWidth) + "\" height=\"" + std::to_string(kNoteHeight) +
+               "\" fill=\"#ffffff\"/>\n";
+        out += note;
+        out += "Underlined text blinks on the screen (rows " + blinkingRows + ")</text>\n";
+    }
+    out += "</svg>\n";
+    return out;
+}
+
 std::string RenderHtml() {
     return HtmlHead("cvinf screen") + HtmlScreen() + "</body>\n</html>\n";
 }
@@ -118,6 +209,8 @@ bool ParseScreenFormat(const std::string& name, ScreenFormat* format) {
         *format = ScreenFormat::kAnsi;
     } else if (name == "html") {
         *format = ScreenFormat::kHtml;
+    } else if (name == "svg") {
+        *format = ScreenFormat::kSvg;
     } else {
         return false;
     }
@@ -136,6 +229,8 @@ std::string RenderScreen(ScreenFormat format) {
             return RenderHtml();
         case ScreenFormat::kHtmlScreen:
             return HtmlScreen();
+        case ScreenFormat::kSvg:
+            return RenderSvg();
     }
     return std::string();
 }

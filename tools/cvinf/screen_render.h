@@ -1,6 +1,7 @@
 // The forms in which cvinf prints the virtual machine's screen: plain text
 // and attributes (the launcher's --screen and --screen-attr forms), ANSI
-// colour text for a terminal, and an HTML page of the 80x25 cells.
+// colour text for a terminal, an HTML page of the 80x25 cells, and an SVG
+// picture of them for authors' documentation.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 namespace cvinf {
 
 // kHtmlScreen: the cells as one <pre> element, for a page of several.
-enum class ScreenFormat { kText, kAttr, kAnsi, kHtml, kHtmlScreen };
+enum class ScreenFormat { kText, kAttr, kAnsi, kHtml, kHtmlScreen, kSvg };
 
 // One screen of a script, as drawn.
 struct ShownScreen {
@@ -17,7 +18,7 @@ struct ShownScreen {
     std::string rendered;
 };
 
-// "text", "attr", "ansi" or "html"; false for anything else.
+// "text", "attr", "ansi", "html" or "svg"; false for anything else.
 bool ParseScreenFormat(const std::string& name, ScreenFormat* format);
 // The machine's current screen in that form.
 std::string RenderScreen(ScreenFormat format);

@@ -65,21 +65,84 @@ void Finish() {
     dos::DosExit(0);
 }
 
-// Values of the variables the installer sets while it runs, so that a
-// preview of every screen shows text where the installer would.
-const std::pair<const char*, const char*> kSampleValues[] = {
-    {"SPATH", "A:\\"},      {"SFILE", "SETUP.EXE"}, {"SECTION", "list filestocopy"},
-    {"NUM", "1"},           {"DRIVE", "C:"},        {"DPATH", "C:\\LEARN\\"},
-    {"DISKNAME", "Disk 1"}, {"DFILE", "SETUP.EXE"}, {"MissingFile", "LUM.INI"},
-};
+// The value of a script variable, "" when the script has none.
+std::string ScriptValue(const char* name) {
+    int kind = -1;
+    const void* symbol = FindSymbol(name, &kind);
+    if (symbol == nullptr || kind != kSymbolVariable)
+        return std::string();
+    const char* value = static_cast<const Variable*>(symbol)->value;
+    return value != nullptr ? value : "";
+}
 
-void ShowAll() {
-    for (const auto& [name, value] : kSampleValues) {
+// Values for the variables the installer sets while it runs, taken from the
+// script, so that a preview shows what the installer would: the copy of the
+// first file of filestocopy from drive A: into DEFAULTDEST, from disk 1 as
+// sdisks names it.
+std::vector<std::pair<std::string, std::string>> SampleValues() {
+    std::string destination = ScriptValue("DEFAULTDEST");
+    if (destination.empty())
+        destination = "C:\\";
+    std::string diskName = "Disk 1";
+    std::string source = "SETUP.EXE";
+    std::string renamed;
+    if (Lists != nullptr && ListCount > 0 && Lists[0] != nullptr) {
+        InfListRow** rows = FlattenList(Lists[0]);
+        for (int i = 0; rows != nullptr && rows[i] != nullptr; ++i) {
+            if (rows[i]->disk == 1 && rows[i]->text != nullptr) {
+                diskName = rows[i]->text;
+                break;
+            }
+        }
+        dos::NearFree(rows);
+    }
+    if (Lists != nullptr && ListCount > 1 && Lists[1] != nullptr) {
+        InfListRow** rows = FlattenList(Lists[1]);
+        // The first row that names one file (no wildcard, not a directory).
+        for (int i = 0; rows != nullptr && rows[i] != nullptr; ++i) {
+            std::string name = rows[i]->name != nullptr ? rows[i]->name : "";
+            if (name.empty() || name.back() == '\\' || name.find_first_of("*?") != std::string::npos)
+                continue;
+            source = name;
+            if ((rows[i]->number & 0x03) != 0 && rows[i]->text != nullptr && rows[i]->text[0] != '\0')
+                renamed = rows[i]->text;
+            break;
+        }
+        dos::NearFree(rows);
+    }
+    const size_t slash = source.rfind('\\');
+    const std::string directory = slash == std::string::npos ? "" : source.substr(0, slash + 1);
+    const std::string file = source.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string destinationFile = renamed.empty() ? file : renamed;
+    const size_t renamedSlash = destinationFile.rfind('\\');
+    if (renamedSlash != std::string::npos)
+        destinationFile = destinationFile.substr(renamedSlash + 1);
+    std::string missing = ScriptValue("LUM_INI");
+    return {
+        {"SPATH", "A:\\" + directory},
+        {"SFILE", file},
+        {"SECTION", "list filestocopy"},
+        {"NUM", "1"},
+        {"DRIVE", "A:"},
+        {"DPATH", destination + directory},
+        {"DISKNAME", diskName},
+        {"DFILE", destinationFile},
+        {"MissingFile", missing.empty() ? "LUM.INI" : missing},
+    };
+}
+
+// The sample values, then --set over them.
+void ApplySampleValues() {
+    for (const auto& [name, value] : SampleValues()) {
         int kind = -1;
-        if (FindSymbol(name, &kind) != nullptr && kind == kSymbolVariable)
-            SetVariable(name, value);
+        if (FindSymbol(name.c_str(), &kind) != nullptr && kind == kSymbolVariable)
+            SetVariable(name.c_str(), value.c_str());
     }
     ApplyVariables();
+}
+
+void ShowAll() {
+    ApplySampleValues();
     static Screen backdrop;
     for (int i = 0; i < ScreenCount; ++i) {
         if (Screens[i] == nullptr)
@@ -122,7 +185,7 @@ void SessionEntry() {
                          FixedScreenNames[Current->screenIndex];
         Finish();
     }
-    ApplyVariables();
+    ApplySampleValues();
     // The installer shows its dialogs over a full screen; an empty one stands
     // in for it, so that help closing redraws the whole display.
     static Screen backdrop;
