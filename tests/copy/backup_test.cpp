@@ -209,8 +209,8 @@ TEST(BackupFile, FailuresOverAnEarlierBackup) {
         Result = -100;
         copy_test::Outcome outcome =
             copy_test::Run(setup, std::string("dump @DIR/dialog ") + c.keys, [] {
-                std::strcpy(SourcePath, "A:\\");
-                std::strcpy(DestPath, "D:\\LEARN\\");
+                SetSourcePath("A:\\");
+                SetDestPath("D:\\LEARN\\");
                 machine::ClearFaults();  // calls counted from here
                 if (current->nth != 0)
                     machine::InjectFault(current->fault, 'C', current->nth, current->fromThenOn);
