@@ -67,7 +67,8 @@ int BuildMachine(Options* options, std::string* sandbox, const Failure& fail) {
     }
     for (const machine::DriveSpec& drive : options->config.drives) {
         for (const std::string& dir : drive.disks) {
-            if (!IsDirectory(dir)) {
+            // A regular file is a disk image, which the machine checks itself.
+            if (!IsDirectory(dir) && !IsRegularFile(dir)) {
                 return fail(kExitNoMachine, std::string("drive ") + drive.letter + ": directory " +
                                                 dir + " does not exist");
             }

@@ -9,6 +9,7 @@ namespace launcher {
 
 // Whether path names a host directory.
 bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
 
 // A file the run writes at its end, opened before the run so that a run is
 // not lost to a file that cannot be written, and kept open until it is

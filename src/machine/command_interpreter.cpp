@@ -21,6 +21,7 @@
 #include "machine/dos_process.h"
 #include "machine/drive_table.h"
 #include "machine/host_fs.h"
+#include "machine/image_drive.h"
 #include "machine/journal.h"
 #include "machine/rollback_internal.h"
 
@@ -99,6 +100,19 @@ int Format(int drive) {
     if (device->readOnly) {
         CheckWritable(drive);  // the write-protected disk raises its critical error
         return kExitFormatFailed;
+    }
+    if (device->disks.front().volume != nullptr) {
+        // A drive of disk images gets a new blank image of its first one's
+        // geometry, beside it.
+        std::string made = MakeBlankImage(device->disks.front());
+        int number = made.empty() ? -1 : AddDisk(drive, made);
+        if (number < 0) {
+            return kExitFormatFailed;
+        }
+        std::string letter(1, static_cast<char>('A' + drive));
+        JournalMarkImage(JournalRecord(machine::Change::kFormatted, letter + ":\\", made,
+                                       "new disk " + std::to_string(number)));
+        return kExitFormatted;
     }
     std::string first = device->disks.front().host;
     while (first.size() > 1 && first.back() == '/') {

@@ -10,6 +10,7 @@
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
 #include "machine/drive_table.h"
+#include "machine/fat_volume.h"
 #include "machine/host_fs.h"
 
 namespace dos {
@@ -97,6 +98,9 @@ unsigned DosDriveAllocation(int drive) {
     if (DriveAt(index) == nullptr || CheckReady(index) != 0) {
         return 0xFF;
     }
+    if (machine::fat::Volume* volume = ImageVolume(index)) {
+        return volume->Geo().sectorsPerCluster;  // a disk image answers with its own figures
+    }
     long long freeBytes = 0;
     long long totalBytes = 0;
     if (!DiskBytes(index, &freeBytes, &totalBytes)) {
@@ -112,6 +116,16 @@ int DosGetDiskFree(int drive, DiskFreeSpace* space) {
     }
     if (CheckReady(index) != 0) {
         return -1;
+    }
+    if (machine::fat::Volume* volume = ImageVolume(index)) {
+        // A disk image's own figures: its sectors and clusters, the free
+        // ones counted in its allocation table.
+        const machine::fat::Geometry& g = volume->Geo();
+        space->sectorsPerCluster = static_cast<uint16_t>(g.sectorsPerCluster);
+        space->bytesPerSector = static_cast<uint16_t>(g.bytesPerSector);
+        space->availableClusters = static_cast<uint16_t>(volume->FreeClusters());
+        space->totalClusters = static_cast<uint16_t>(g.clusterCount);
+        return 0;
     }
     long long freeBytes = 0;
     long long totalBytes = 0;

@@ -12,6 +12,7 @@
 #include "machine/faults.h"
 #include "machine/file_handles.h"
 #include "machine/host_fs.h"
+#include "machine/image_files.h"
 #include "machine/journal.h"
 #include "machine/rollback_internal.h"
 
@@ -67,6 +68,21 @@ int ResolveEntry(const char* path, ResolvedPath* r) {
     return 0;
 }
 
+// The attribute bits a program set, for the journal: "read-only hidden".
+std::string AttributeText(unsigned attribute) {
+    std::string text;
+    const std::pair<unsigned, const char*> names[] = {{kAttrReadOnly, "read-only"},
+                                                      {kAttrHidden, "hidden"},
+                                                      {kAttrSystem, "system"},
+                                                      {kAttrArchive, "archive"}};
+    for (const auto& [bit, name] : names) {
+        if ((attribute & bit) != 0) {
+            text += text.empty() ? name : std::string(" ") + name;
+        }
+    }
+    return text.empty() ? "normal" : text;
+}
+
 }  // namespace
 
 int DosDelete(const char* path) {
@@ -88,6 +104,13 @@ int DosDelete(const char* path) {
     }
     if (CheckWritable(r.drive) != 0) {
         return -1;
+    }
+    if (r.onImage) {
+        if (ImageDelete(r) != 0) {
+            return -1;
+        }
+        JournalMarkImage(JournalRecord(Change::kDeleted, r.dosPath, r.entryPath));
+        return 0;
     }
     if (int refused = RollbackBeforeDelete(r.entryPath)) {
         return Fail(refused);
@@ -139,6 +162,14 @@ int DosRename(const char* oldPath, const char* newPath) {
     if (CheckWritable(from.drive) != 0) {
         return -1;
     }
+    if (from.onImage) {
+        if (ImageRename(from, to) != 0) {
+            return -1;
+        }
+        JournalMarkImage(
+            JournalRecord(Change::kRenamed, from.dosPath, from.entryPath, to.dosPath, to.hostPath));
+        return 0;
+    }
     machine::host::Status target = machine::host::Stat(to.hostPath);
     if (target.exists || target.isSymlink) {
         // A host entry DOS cannot see (a link out of the drive, a device)
@@ -162,6 +193,10 @@ int DosGetAttributes(const char* path, unsigned* attribute) {
     if (ResolveEntry(path, &r) != 0) {
         return -1;
     }
+    if (r.onImage) {
+        *attribute = r.attribute;  // as stored: hidden, system, archive too
+        return 0;
+    }
     *attribute = r.isDirectory
                      ? unsigned{kAttrDirectory}
                      : unsigned{kAttrArchive} | (r.readOnly ? unsigned{kAttrReadOnly} : 0u);
@@ -178,6 +213,14 @@ int DosSetAttributes(const char* path, unsigned attribute) {
     }
     if (CheckWritable(r.drive) != 0) {
         return -1;
+    }
+    if (r.onImage) {
+        if (ImageSetAttributes(r, attribute) != 0) {
+            return -1;
+        }
+        JournalMarkImage(
+            JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, AttributeText(attribute)));
+        return 0;
     }
     bool readOnly = (attribute & kAttrReadOnly) != 0;
     if (r.isDirectory || readOnly == r.readOnly) {
@@ -226,6 +269,13 @@ int DosMakeDir(const char* path) {
     if (CheckWritable(r.drive) != 0) {
         return -1;
     }
+    if (r.onImage) {
+        if (ImageMakeDirectory(r) != 0) {
+            return -1;
+        }
+        JournalMarkImage(JournalRecord(Change::kDirMade, r.dosPath, r.hostPath));
+        return 0;
+    }
     if (int refused = RollbackBeforeMakeDir(r.hostPath)) {
         return Fail(refused);
     }
@@ -253,6 +303,13 @@ int DosRemoveDir(const char* path) {
     }
     if (CheckWritable(r.drive) != 0) {
         return -1;
+    }
+    if (r.onImage) {
+        if (ImageRemoveDirectory(r) != 0) {
+            return -1;
+        }
+        JournalMarkImage(JournalRecord(Change::kDirRemoved, r.dosPath, r.entryPath));
+        return 0;
     }
     std::vector<std::string> names;
     machine::host::ListDirectory(r.hostPath, &names);

@@ -20,6 +20,8 @@
 #include "machine/dos_find_internal.h"
 #include "machine/dos_time.h"
 #include "machine/drive_table.h"
+#include "machine/fat_volume.h"
+#include "machine/image_drive.h"
 #include "machine/host_entries.h"
 
 namespace dos {
@@ -97,6 +99,9 @@ bool AttributeMatches(uint8_t entryAttribute, uint8_t mask) {
 }
 
 uint8_t AttributeOf(const VisibleEntry& entry) {
+    if (entry.fromImage) {
+        return entry.attribute;  // as stored on the disk
+    }
     if (entry.isDirectory) {
         return kAttrDirectory;
     }
@@ -173,12 +178,22 @@ int Continue(FindData* area) {
     for (size_t i = Get16(r + 13); i < slot.entries.size(); ++i) {
         const VisibleEntry& entry = slot.entries[i];
         uint8_t attribute = AttributeOf(entry);
-        if (!Matches(pattern, entry.name) || !AttributeMatches(attribute, mask)) {
+        bool label = entry.fromImage && (attribute & (kAttrVolume | kAttrDirectory)) == kAttrVolume;
+        // A disk's label answers only a mask that holds the volume bit, and
+        // the volume bit alone finds nothing but the label.
+        bool found = label ? (mask & kAttrVolume) != 0
+                           : mask != kAttrVolume && AttributeMatches(attribute, mask);
+        if (!Matches(pattern, entry.name) || !found) {
             continue;
         }
         Put16(r + 13, static_cast<uint16_t>(i + 1));
         area->attribute = attribute;
-        PackDosTime(static_cast<time_t>(entry.modified), &area->date, &area->time);
+        if (entry.fromImage) {
+            area->date = entry.dosDate;
+            area->time = entry.dosTime;
+        } else {
+            PackDosTime(static_cast<time_t>(entry.modified), &area->date, &area->time);
+        }
         area->size = entry.isDirectory           ? 0
                      : entry.size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
                                                  : static_cast<uint32_t>(entry.size);
@@ -266,27 +281,41 @@ int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
     }
     slot.serial = InsertedDisk(dir.drive)->serial;
     slot.entries.clear();
-    if (!dir.isRoot && (attributes & kAttrDirectory) != 0) {
-        // DOS lists "." and ".." first in every directory but the root.
-        for (const char* self : {".", ".."}) {
+    if (dir.onImage) {
+        // An image directory answers as stored: its own "." and ".." slots,
+        // the entries in on-disk order, the label among them.
+        machine::fat::Volume& volume = *InsertedDisk(dir.drive)->volume;
+        if (!dots && std::strpbrk(name, "?*") == nullptr) {
             VisibleEntry entry{};
-            std::memcpy(entry.name, self, std::strlen(self) + 1);
-            entry.isDirectory = true;
-            entry.modified = dir.modified;
-            slot.entries.push_back(entry);
-        }
-    }
-    if (!dots && std::strpbrk(name, "?*") == nullptr) {
-        // A name without wildcards matches one entry at most (never "." or
-        // ".."): it alone is looked up, not the whole directory.
-        VisibleEntry entry{};
-        if (FindVisible(dir.hostPath, InsertedDisk(dir.drive)->real, name, &entry)) {
-            slot.entries.push_back(entry);
+            if (FindImageEntry(volume, dir.imageCluster, name, &entry)) {
+                slot.entries.push_back(entry);
+            }
+        } else {
+            ListImageEntries(volume, dir.imageCluster, &slot.entries);
         }
     } else {
-        std::vector<VisibleEntry> listed;
-        ListVisible(dir.hostPath, InsertedDisk(dir.drive)->real, &listed);
-        slot.entries.insert(slot.entries.end(), listed.begin(), listed.end());
+        if (!dir.isRoot && (attributes & kAttrDirectory) != 0) {
+            // DOS lists "." and ".." first in every directory but the root.
+            for (const char* self : {".", ".."}) {
+                VisibleEntry entry{};
+                std::memcpy(entry.name, self, std::strlen(self) + 1);
+                entry.isDirectory = true;
+                entry.modified = dir.modified;
+                slot.entries.push_back(entry);
+            }
+        }
+        if (!dots && std::strpbrk(name, "?*") == nullptr) {
+            // A name without wildcards matches one entry at most (never "." or
+            // ".."): it alone is looked up, not the whole directory.
+            VisibleEntry entry{};
+            if (FindVisible(dir.hostPath, InsertedDisk(dir.drive)->real, name, &entry)) {
+                slot.entries.push_back(entry);
+            }
+        } else {
+            std::vector<VisibleEntry> listed;
+            ListVisible(dir.hostPath, InsertedDisk(dir.drive)->real, &listed);
+            slot.entries.insert(slot.entries.end(), listed.begin(), listed.end());
+        }
     }
 
     uint8_t* r = area->reserved;

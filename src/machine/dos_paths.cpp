@@ -8,6 +8,7 @@
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
 #include "machine/host_entries.h"
+#include "machine/image_drive.h"
 
 namespace machine::internal {
 
@@ -179,8 +180,10 @@ int ResolvePath(const char* path, unsigned flags, ResolvedPath* out) {
     if (!CanonicalDosForm(drive, components, out)) {
         return Fail(dos::kErrPathNotFound);
     }
-    if (int error =
-            LookUpHostPath(InsertedDisk(drive)->real, components.names, components.count, out)) {
+    Disk* disk = InsertedDisk(drive);
+    if (int error = disk->volume != nullptr
+                        ? LookUpImagePath(*disk, components.names, components.count, out)
+                        : LookUpHostPath(disk->real, components.names, components.count, out)) {
         return Fail(error);
     }
     return 0;

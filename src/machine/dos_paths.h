@@ -3,9 +3,11 @@
 // host entry it comes to (through host_entries).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "machine/drive_table.h"
+#include "machine/fat_volume.h"
 
 namespace machine::internal {
 
@@ -25,6 +27,16 @@ struct ResolvedPath {
     long long size = 0;
     long long modified = 0;
     bool trailingSeparator = false;  // "X:\DIR\" or "X:\"
+    // On a disk image (hostPath and entryPath then name the image file):
+    // the entry's slot, the directory that holds it (0: the root) and, for
+    // a directory, its own first cluster (0 for the root).
+    bool onImage = false;
+    fat::DirEntry imageEntry;
+    uint32_t imageDirectory = 0;
+    uint32_t imageCluster = 0;
+    uint8_t attribute = 0;
+    uint16_t dosDate = 0;
+    uint16_t dosTime = 0;
 };
 
 // Resolves a DOS path on the virtual drives. The last component need not

@@ -8,6 +8,7 @@
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
 #include "machine/host_fs.h"
+#include "machine/image_drive.h"
 #include "machine/listing_cache.h"
 
 namespace machine::internal {
@@ -74,6 +75,23 @@ bool AddHostDisk(Drive* drive, const std::string& host, std::string* error) {
     Disk disk;
     disk.host = host;
     host::Status status = host::Stat(host);
+    if (status.exists && status.isRegular) {
+        // A regular file is a disk image: its own volume, locked while mapped.
+        std::string why;
+        if (drive->configuredFree >= 0) {
+            why = "free= cannot be given for a disk image: " + host;
+        } else if (MountImageDisk(host, drive->readOnly, &disk.volume, &why) &&
+                   host::RealPath(host, &disk.real)) {
+            disk.freeBytes = -1;
+            disk.serial = table.nextSerial++;
+            drive->disks.push_back(disk);
+            return true;
+        }
+        if (error) {
+            *error = why;
+        }
+        return false;
+    }
     if (!status.exists || !status.isDirectory || !host::RealPath(host, &disk.real)) {
         if (error) {
             *error = "directory does not exist: " + host;
@@ -219,8 +237,20 @@ int CheckReady(int drive) {
     return 0;
 }
 
+fat::Volume* ImageVolume(int drive) {
+    Disk* disk = InsertedDisk(drive);
+    return disk == nullptr ? nullptr : disk->volume.get();
+}
+
 int CheckWritable(int drive) {
-    for (int attempt = 0; table.drives[DeviceOf(drive)].readOnly; ++attempt) {
+    // A disk image that cannot be written (its file or directory, or a
+    // damaged volume) is a write-protected disk.
+    auto protectedNow = [&] {
+        fat::Volume* volume = ImageVolume(drive);
+        return table.drives[DeviceOf(drive)].readOnly ||
+               (volume != nullptr && !ImageWritable(*volume));
+    };
+    for (int attempt = 0; protectedNow(); ++attempt) {
         if (attempt >= kMaxRetries || !RaiseCriticalError(drive, true, kCriticalWriteProtect)) {
             return Fail(dos::kErrWriteProtect);
         }

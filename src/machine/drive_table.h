@@ -5,10 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/machine.h"
+
+namespace machine::fat {
+class Volume;
+}
 
 namespace machine::internal {
 
@@ -21,10 +26,11 @@ constexpr unsigned kDosPathSize = 128;
 constexpr unsigned kDosNameSize = 13;  // "NAME.EXT" and its terminator
 
 struct Disk {
-    std::string host;     // the host directory as configured
+    std::string host;     // the host directory (or disk image) as configured
     std::string real;     // its canonical form, the root nothing leaves
     long long freeBytes;  // -1: the host's free space, not tracked
     int serial;           // tells one disk from another for open handles
+    std::shared_ptr<fat::Volume> volume;  // a disk image's volume; null for a directory
 };
 
 struct Drive {
@@ -64,6 +70,9 @@ void SetCurrentDrive(int drive);
 int CheckReady(int drive);
 // A write-protected drive raises a critical error. 0, or -1 (kErrWriteProtect).
 int CheckWritable(int drive);
+// The volume of the disk image in the drive, or null (a directory, or no
+// disk).
+fat::Volume* ImageVolume(int drive);
 // Inserts disk n (from 1; 0 ejects) into the drive's device.
 bool Insert(int drive, int disk);
 // Adds a new empty disk (host directory) to a removable drive and inserts it.

@@ -17,6 +17,7 @@
 #include "machine/drive_table.h"
 #include "machine/faults.h"
 #include "machine/host_fs.h"
+#include "machine/image_files.h"
 #include "machine/journal.h"
 #include "machine/rollback_internal.h"
 #include "machine/machine_internal.h"
@@ -54,6 +55,7 @@ struct OpenFile {
     // keeps a host call each.
     long long knownSize = 0;
     unsigned long long sizeChange = 0;
+    ImageHandle image;           // a file on a disk image (fd is then unused)
 };
 
 struct HandleTable {
@@ -95,7 +97,7 @@ int CheckHandleDisk(const OpenFile& file, bool writing) {
     }
 }
 
-int Install(host::Fd fd, const ResolvedPath& path, int access) {
+int Install(host::Fd fd, const ResolvedPath& path, int access, ImageHandle image = {}) {
     int handle = FreeHandle();
     if (handle < 0) {
         return Fail(dos::kErrTooManyOpenFiles);
@@ -109,7 +111,9 @@ int Install(host::Fd fd, const ResolvedPath& path, int access) {
     file.access = access;
     std::memcpy(file.dosPath, path.dosPath, sizeof file.dosPath);
     file.hostPath = path.hostPath;
-    file.sizeAtOpen = machine::host::StatFd(file.fd.Get()).size;
+    file.image = std::move(image);
+    file.sizeAtOpen = file.image.volume ? file.image.sizeAtOpen
+                                        : machine::host::StatFd(file.fd.Get()).size;
     file.knownSize = file.sizeAtOpen;
     file.sizeChange = handles.sizeChanges;
     return handle;
@@ -118,6 +122,9 @@ int Install(host::Fd fd, const ResolvedPath& path, int access) {
 // The file's length, from the host only when some file's length may have
 // changed since the handle last knew it.
 long long SizeOf(OpenFile& file) {
+    if (file.image.volume) {
+        return ImageFileSize(file.image);  // the entry in the image's pending state
+    }
     if (file.sizeChange != handles.sizeChanges) {
         file.knownSize = host::StatFd(file.fd.Get()).size;
         file.sizeChange = handles.sizeChanges;
@@ -134,7 +141,7 @@ void SizeChanged(OpenFile& file, long long size) {
 }
 
 void ApplyKeptTime(OpenFile& file) {
-    if (file.timeSet && file.writtenSinceTimeSet) {
+    if (file.image.volume == nullptr && file.timeSet && file.writtenSinceTimeSet) {
         host::SetModified(file.fd.Get(), file.setTime);
         file.writtenSinceTimeSet = false;
     }
@@ -153,16 +160,21 @@ int NoteChange(OpenFile& file) {
 }
 
 // What closing a handle does besides closing it: the date the program set
-// is kept, and a written file's journal entry gets the size it ends with.
-void FinishHandle(OpenFile& file) {
+// is kept (on an image: the archive bit and the time of a written file),
+// and a written file's journal entry gets the size it ends with. 0, or -1
+// when an image could not be brought up to date.
+int FinishHandle(OpenFile& file, bool failed = false) {
     ApplyKeptTime(file);
+    int result = ImageCloseFile(file.image, failed);
     if (file.journaledWrite) {
-        long long size = host::StatFd(file.fd.Get()).size;
-        JournalSetDetail(file.writtenEntry, std::to_string(size) + " bytes");
+        JournalSetDetail(file.writtenEntry, std::to_string(SizeOf(file)) + " bytes");
     }
-    if (file.changeNoted) {
+    if (file.changeNoted && file.image.volume == nullptr) {
+        // An image's state is not recorded at each close (that would read
+        // the whole image): the undo takes it as the run's.
         RollbackRecordLeft(file.hostPath);
     }
+    return result;
 }
 
 void NoteWrite(OpenFile& file) {
@@ -171,7 +183,31 @@ void NoteWrite(OpenFile& file) {
     if (!file.journaledWrite) {
         file.journaledWrite = true;
         file.writtenEntry = JournalRecord(Change::kWritten, file.dosPath, file.hostPath);
+        if (file.image.volume) {
+            JournalMarkImage(file.writtenEntry);
+        }
     }
+}
+
+// A write through a handle on a disk image: committed before it returns.
+int WriteToImage(int handle, OpenFile& file, const void* buffer, unsigned count) {
+    if (int refused = NoteChange(file)) {
+        return Fail(refused);
+    }
+    int written = ImageWrite(file.image, buffer, count);
+    if (written < 0) {
+        return -1;
+    }
+    RollbackCountChange();
+    if (written > 0) {
+        NoteWrite(file);
+        handles.lastWritten = handle;
+        if (machine::Frontend* frontend = CurrentFrontend()) {
+            frontend->FileWritten();
+        }
+    }
+    SetLastError(static_cast<unsigned>(written) < count ? dos::kErrDiskFull : dos::kErrNone);
+    return written;
 }
 
 int CreateFile(const char* path, unsigned attribute, bool exclusive) {
@@ -204,6 +240,21 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
     }
     if (FreeHandle() < 0) {
         return Fail(dos::kErrTooManyOpenFiles);
+    }
+    if (r.onImage) {
+        ImageHandle image;
+        if (ImageCreateFile(r, attribute, &image) != 0) {
+            return -1;
+        }
+        JournalMarkImage(
+            JournalRecord(Change::kCreated, r.dosPath, r.hostPath, r.exists ? "replaced" : ""));
+        if ((attribute & dos::kAttrReadOnly) != 0) {
+            JournalMarkImage(JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, "read-only"));
+        }
+        int handle = Install(host::Fd(), r, dos::kOpenReadWrite, std::move(image));
+        handles.files[handle].dirty = true;
+        SetLastError(dos::kErrNone);
+        return handle;
     }
     if (int error = RollbackBeforeCreate(r.hostPath, r.exists)) {
         return Fail(error);
@@ -268,7 +319,7 @@ int DosErrorFromHost(int hostError, int otherwise) {
 void CloseAllHandles() {
     for (OpenFile& file : handles.files) {
         if (file.open) {
-            FinishHandle(file);
+            (void)FinishHandle(file);  // the process ends: nobody is left to tell
         }
         file = OpenFile{};
     }
@@ -306,6 +357,15 @@ int DosOpen(const char* path, int access) {
     }
     if (FreeHandle() < 0) {
         return Fail(kErrTooManyOpenFiles);
+    }
+    if (r.onImage) {
+        ImageHandle image;
+        if (ImageOpenFile(r, &image) != 0) {
+            return -1;
+        }
+        int handle = Install(machine::host::Fd(), r, access, std::move(image));
+        SetLastError(kErrNone);
+        return handle;
     }
     int error = 0;
     machine::host::OpenMode mode = access == kOpenRead    ? machine::host::kHostRead
@@ -345,6 +405,9 @@ int DosRead(int handle, void* buffer, unsigned count) {
     if (count == 0) {
         return 0;
     }
+    if (file->image.volume) {
+        return ImageRead(file->image, buffer, count);
+    }
     int error = 0;
     int n = machine::host::Read(file->fd.Get(), buffer, count, &error);
     if (n < 0) {
@@ -374,6 +437,9 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
             return 0;  // a full disk is a short write, not a failed call
         }
         return Fail(error);
+    }
+    if (file->image.volume) {
+        return WriteToImage(handle, *file, buffer, count);
     }
     int fd = file->fd.Get();
     // How long the file is matters only to a disk whose free space the
@@ -436,6 +502,17 @@ long DosSeek(int handle, long offset, int origin) {
     if (int error = CheckFault(Fault::kSeek, file->drive)) {
         return Fail(error);
     }
+    if (file->image.volume) {
+        long long base = origin == kSeekSet   ? 0
+                         : origin == kSeekCur ? file->image.position
+                                              : ImageFileSize(file->image);
+        long long target = base + offset;
+        if (target < 0 || target > kLargestPosition) {
+            return Fail(kErrInvalidFunction);
+        }
+        file->image.position = static_cast<uint32_t>(target);
+        return static_cast<long>(target);
+    }
     long long base = origin == kSeekSet   ? 0
                      : origin == kSeekCur ? file->position
                                           : SizeOf(*file);
@@ -454,6 +531,9 @@ long DosTell(int handle) {
     OpenFile* file = HandleAt(handle);
     if (file == nullptr) {
         return Fail(kErrInvalidHandle);
+    }
+    if (file->image.volume) {
+        return static_cast<long>(file->image.position);
     }
     return static_cast<long>(file->position);
 }
@@ -482,6 +562,24 @@ int DosChangeSize(int handle, long size) {
     }
     if (int error = CheckFault(Fault::kChangeSize, file->drive)) {
         return Fail(error);
+    }
+    if (file->image.volume) {
+        long long before = ImageFileSize(file->image);
+        if (int refused = NoteChange(*file)) {
+            return Fail(refused);
+        }
+        if (ImageChangeSize(file->image, static_cast<uint32_t>(size)) != 0) {
+            return -1;
+        }
+        if (size != before) {
+            RollbackCountChange();
+            file->dirty = true;
+            JournalMarkImage(JournalRecord(
+                size < before ? Change::kCut : Change::kWritten, file->dosPath, file->hostPath,
+                (size < before ? "to " : "extended to ") + std::to_string(size) + " bytes"));
+        }
+        SetLastError(kErrNone);
+        return 0;
     }
     long long old = machine::host::StatFd(file->fd.Get()).size;
     long long free = TrackedFree(file->drive);
@@ -518,6 +616,19 @@ int DosClose(int handle) {
         return Fail(kErrInvalidHandle);
     }
     int error = file->dirty ? CheckFault(Fault::kClose, file->drive) : 0;
+    if (error != 0 && file->image.volume) {
+        long long size = ImageFileSize(file->image);
+        if (FinishHandle(*file, true) == 0 && size != file->sizeAtOpen) {
+            JournalMarkImage(JournalRecord(Change::kCut, file->dosPath, file->hostPath,
+                                           "to " + std::to_string(file->sizeAtOpen) +
+                                               " bytes (a failed close)"));
+        }
+        *file = OpenFile{};
+        if (handles.lastWritten == handle) {
+            handles.lastWritten = -1;
+        }
+        return Fail(error);
+    }
     if (error != 0) {
         // The directory entry was never updated: the file has the size it
         // had when opened, and no date set through the handle.
@@ -531,7 +642,7 @@ int DosClose(int handle) {
         }
         file->timeSet = false;
     }
-    FinishHandle(*file);
+    int finished = FinishHandle(*file);
     *file = OpenFile{};
     if (handles.lastWritten == handle) {
         handles.lastWritten = -1;
@@ -539,13 +650,17 @@ int DosClose(int handle) {
     if (error != 0) {
         return Fail(error);
     }
-    return 0;
+    return finished;
 }
 
 int DosGetFileTime(int handle, uint16_t* date, uint16_t* time) {
     OpenFile* file = HandleAt(handle);
     if (file == nullptr) {
         return Fail(kErrInvalidHandle);
+    }
+    if (file->image.volume) {
+        ImageFileTime(file->image, date, time);
+        return 0;
     }
     machine::host::Status status = machine::host::StatFd(file->fd.Get());
     PackDosTime(status.modified, date, time);
@@ -569,6 +684,14 @@ int DosSetFileTime(int handle, uint16_t date, uint16_t time) {
     }
     if (int refused = NoteChange(*file)) {
         return Fail(refused);
+    }
+    if (file->image.volume) {
+        if (ImageSetFileTime(file->image, date, time) != 0) {
+            return -1;
+        }
+        JournalMarkImage(
+            JournalRecord(Change::kDateSet, file->dosPath, file->hostPath, DateText(when)));
+        return 0;
     }
     if (int error = machine::host::SetModified(file->fd.Get(), when)) {
         return Fail(DosErrorFromHost(error, kErrAccessDenied));

@@ -4,6 +4,7 @@
 // something other than a host directory would answer these instead.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct VisibleEntry {
     bool readOnly;
     long long size;
     long long modified;
+    // An entry of a disk image carries its stored attribute, date and time.
+    bool fromImage = false;
+    uint8_t attribute = 0;
+    uint16_t dosDate = 0;
+    uint16_t dosTime = 0;
 };
 // The entries of a host directory inside the drive whose root is root that
 // DOS can see: valid 8.3 names, not leading out of the root; the first in

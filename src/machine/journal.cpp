@@ -52,6 +52,12 @@ void JournalSetDetail(size_t place, const std::string& detail) {
     }
 }
 
+void JournalMarkImage(size_t place) {
+    if (place < journalState.entries.size()) {
+        journalState.entries[place].inImage = true;
+    }
+}
+
 void ResetJournal() {
     journalState.entries.clear();
 }
@@ -79,9 +85,9 @@ std::string JournalText() {
             text += rename ? " -> " : ": ";
             text += e.detail;
         }
-        text += " (host ";
+        text += e.inImage ? " (image " : " (host ";
         text += e.hostPath;
-        if (rename) {
+        if (rename && !e.inImage) {
             text += " -> ";
             text += e.newHostPath;
         }

@@ -18,6 +18,9 @@ size_t JournalRecord(Change change, const std::string& dosPath, const std::strin
 // Sets the detail of the entry at place (a written file's size once it is
 // closed); nothing when there is no such entry.
 void JournalSetDetail(size_t place, const std::string& detail);
+// Marks the entry at place as a change inside a disk image: its host path
+// is the image file ("(image HDD.IMG)").
+void JournalMarkImage(size_t place);
 void ResetJournal();
 
 }  // namespace machine::internal

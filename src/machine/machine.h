@@ -155,6 +155,7 @@ struct JournalEntry {
     std::string hostPath;     // the host file it names
     std::string detail;       // the new name of a rename, the new attribute ...
     std::string newHostPath;  // a rename: the host path the file has now
+    bool inImage = false;     // a change inside the disk image hostPath names
 };
 const std::vector<JournalEntry>& Journal();
 
