@@ -13,9 +13,12 @@ Options:
   --drive L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES][,readonly][,empty][,insert=N]
         map drive L to host directories. Several DIRs make a removable
         drive's disks, numbered from 1; insert=N puts disk N in at the start
-        (default 1), empty none. A: and B: are removable and other letters
-        fixed unless a kind is given. free= sets and enforces the free
-        space; readonly write-protects the drive. Repeat for each drive.
+        (default 1), empty none. A DIR that is a regular file is a FAT12 or
+        FAT16 disk image (a floppy image, or a hard disk's first partition),
+        locked while mapped; directories and images may be mixed. A: and B:
+        are removable and other letters fixed unless a kind is given. free=
+        sets and enforces the free space (not for images); readonly
+        write-protects the drive. Repeat for each drive.
   --floppies 1|2
         one floppy device answering for A: and B:, or two (default 1)
   --start PATH
@@ -120,6 +123,7 @@ ends with, each with a one-line message on standard error:
   64  a usage error: an unknown option, a bad value, a key script that
       cannot be read or parsed
   66  a machine that cannot be built from the options: a missing directory,
+      an unusable or already mapped disk image,
       two removable mappings for one device, a start path without a drive
       letter, a --screen, --journal or --record file that cannot be written,
       a rollback that cannot be recorded, drives an unfinished rollback

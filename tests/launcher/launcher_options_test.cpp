@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -202,10 +203,25 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
     pio_test::WriteFile(dir + "/big.txt", std::string(launcher::kMaxKeyScriptBytes + 1, ' '));
     std::filesystem::remove(dir + "/unread.fifo");
     ASSERT_EQ(mkfifo((dir + "/unread.fifo").c_str(), 0600), 0);
+    // A file that is no disk image, and a 360K floppy image (the boot
+    // sector's parameter block, an empty FAT and root).
+    pio_test::WriteFile(dir + "/JUNK.IMG", std::string(2048, 'j'));
+    std::string floppy(368640, '\0');
+    const unsigned char bpb[] = {0xEB, 0x3C, 0x90, 'T', 'E', 'S', 'T', ' ', ' ', ' ', ' ', 0x00, 0x02,
+                                 2, 1, 0, 2, 112, 0, 0xD0, 0x02, 0xFD, 2, 0};
+    std::memcpy(floppy.data(), bpb, sizeof bpb);
+    floppy[510] = '\x55';
+    floppy[511] = '\xAA';
+    for (size_t fat : {512u, 1536u}) {
+        floppy[fat] = '\xFD';
+        floppy[fat + 1] = '\xFF';
+        floppy[fat + 2] = '\xFF';
+    }
+    pio_test::WriteFile(dir + "/DISK.IMG", floppy);
     struct Case {
         std::vector<std::string> args;
         int code;
-        const char* start;
+        std::string start;
     } cases[] = {
         {{"--frobnicate"}, 64, "cvsetup: unknown option \"--frobnicate\"; try '--help'"},
         {{"--adapter"}, 64, "cvsetup: --adapter needs a value; try '--help'"},
@@ -225,6 +241,15 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
         {{"--drive", "A:=" + c + ",/nonexistent/disk2"},
          66,
          "cvsetup: drive A: directory /nonexistent/disk2"},
+        {{"--drive", "C:=" + dir + "/JUNK.IMG"},
+         66,
+         "cvsetup: drive C: unusable disk image " + dir + "/JUNK.IMG: "},
+        {{"--drive", "A:=" + dir + "/DISK.IMG", "--drive", "C:=" + dir + "/DISK.IMG,fixed"},
+         66,
+         "cvsetup: drive C: image is in use"},
+        {{"--drive", "C:=" + dir + "/DISK.IMG,free=1000"},
+         66,
+         "cvsetup: drive C: free= cannot be given for a disk image"},
         {{"--drive", "A:=" + c, "--drive", "B:=" + dir},
          66,
          "cvsetup: with one floppy device, map A: or B: but not both"},

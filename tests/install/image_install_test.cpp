@@ -1,0 +1,189 @@
+// Whole installations with disk images, checked by independent tools: the
+// demo's disks put on floppy images by mkfs.fat and mcopy install the
+// product byte for byte; an installation onto a FAT16 hard-disk image and
+// onto a small FAT12 partition holding Lumen, and one onto a floppy image
+// that FORMAT made, each leave images that fsck.fat -n finds sound and from
+// which mcopy reads back every installed file.
+#include <cstring>
+#include <string>
+
+#include "../support/fat_tools.h"
+#include "demo_install_fixture.h"
+
+namespace demo_install {
+namespace {
+
+using dos_test::Quote;
+using dos_test::RunTool;
+using dos_test::ToolRun;
+
+const std::vector<int> kAcceptAll = {kEnter, kEnter, kEnter, kEnter, kEnter};
+
+class ImageInstall : public DemoInstall {
+  protected:
+    void SetUp() override {
+        REQUIRE_FAT_TOOLS();
+        DemoInstall::SetUp();
+    }
+    // A floppy image of kilobytes KB holding what dir holds, dates kept.
+    std::string FloppyOf(const fs::path& dir, const std::string& name, const char* label,
+                         int kilobytes = 1440) {
+        std::string img = (root / name).string();
+        EXPECT_EQ(RunTool("mkfs.fat -C -F 12 -n " + std::string(label) + " " + Quote(img) + " " +
+                          std::to_string(kilobytes))
+                      .exit,
+                  0);
+        EXPECT_EQ(RunTool("cd " + Quote(dir.string()) + " && mcopy -s -m -i " + Quote(img) + " * ::").exit, 0);
+        return img;
+    }
+    void MapImages(char letter, std::vector<std::string> images, machine::DriveKind kind) {
+        machine::DriveSpec d;
+        d.letter = letter;
+        d.kind = kind;
+        d.disks = std::move(images);
+        config.drives.push_back(d);
+    }
+    // Lets go of every image (a machine without drives).
+    void Release() {
+        machine::Config none;
+        std::string error;
+        ASSERT_TRUE(machine::Boot(none, &error)) << error;
+    }
+    // Replaces root/c by what the image (at offset) holds, read by mcopy.
+    void ExtractC(const std::string& img, const std::string& at = "") {
+        fs::remove_all(root / "c");
+        fs::create_directories(root / "c");
+        ToolRun copy = RunTool("mcopy -s -n -m -i " + Quote(img + at) + " ::* " + Quote((root / "c").string()));
+        EXPECT_EQ(copy.exit, 0) << copy.output;
+    }
+    void ExpectSound(const std::string& img) {
+        ToolRun fsck = RunTool("fsck.fat -n " + Quote(img));
+        EXPECT_EQ(fsck.exit, 0) << img << "\n" << fsck.output;
+    }
+};
+
+TEST_F(ImageInstall, FromToolMadeFloppiesTheProductByteForByte) {
+    std::vector<std::string> disks;
+    for (int disk = 1; disk <= 3; ++disk) {
+        std::string n = std::to_string(disk);
+        disks.push_back(FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str()));
+    }
+    MapImages('A', disks, machine::DriveKind::kRemovable);
+    MapFixed('C', root / "c");
+    DemoUser user(kAcceptAll);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    EXPECT_EQ(user.counts.diskPrompts, 2);
+    EXPECT_EQ(user.counts.errorDialogs, 0);
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+TEST_F(ImageInstall, OntoAFat16HardDiskImage) {
+    std::string img = (root / "HDD.IMG").string();
+    ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
+    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::").exit, 0);
+    MapFloppy();
+    MapImages('C', {img}, machine::DriveKind::kFixed);
+    DemoUser user(kAcceptAll);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    std::string journal = machine::JournalText();
+    EXPECT_NE(journal.find("written C:\\LEARN\\README.TXT: "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("(image " + img + ")"), std::string::npos) << journal;
+    Release();
+    ExpectSound(img);
+    EXPECT_FALSE(fs::exists(img + ".redo"));
+    ExtractC(img);
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+TEST_F(ImageInstall, OntoASmallFat12Partition) {
+    // A hard disk of 12 MB whose first partition (type 01, from sector 2048)
+    // holds a FAT12 volume of 8 MB with 4K clusters.
+    std::string img = (root / "SMALL.IMG").string();
+    ASSERT_EQ(RunTool("truncate -s 12M " + Quote(img)).exit, 0);
+    ASSERT_EQ(RunTool("mkfs.fat -F 12 -s 8 --offset 2048 " + Quote(img) + " 8192").exit, 0);
+    {
+        std::string mbr(512, '\0');
+        const unsigned char entry[16] = {0x80, 0, 0, 0, 0x01, 0, 0, 0, 0x00, 0x08, 0, 0, 0x00, 0x40, 0, 0};
+        std::memcpy(mbr.data() + 446, entry, 16);
+        mbr[510] = '\x55';
+        mbr[511] = '\xAA';
+        std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(mbr.data(), 512);
+    }
+    const std::string at = "@@1M";
+    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img + at) + " * ::").exit, 0);
+    MapFloppy();
+    MapImages('C', {img}, machine::DriveKind::kFixed);
+    DemoUser user(kAcceptAll);
+    ASSERT_EQ(Install(&user), 1) << screen;
+    Release();
+    std::string part = (root / "PART.IMG").string();
+    ASSERT_EQ(RunTool("dd if=" + Quote(img) + " of=" + Quote(part) + " bs=1M skip=1 count=8 status=none").exit, 0);
+    ExpectSound(part);
+    ExtractC(img, at);
+    ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+// The same-drive install onto a floppy image that FORMAT puts in: a new
+// blank image beside the first, of its geometry, named in the journal. The
+// images are 4 MB removable disks, so that the 3 MB the installation asks
+// for are free on them.
+TEST_F(ImageInstall, OntoAFloppyImageThatFormatMade) {
+    std::vector<std::string> disks;
+    for (int disk = 1; disk <= 3; ++disk) {
+        std::string n = std::to_string(disk);
+        disks.push_back(
+            FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str(), 4096));
+    }
+    MapImages('A', disks, machine::DriveKind::kRemovable);
+    MapFixed('C', root / "c");
+    class Formatter : public DemoUser {
+      public:
+        using DemoUser::DemoUser;
+        int WaitKey() override {
+            std::string text = machine::ScreenText();
+            if (text.find("Disk Not Ready") != std::string::npos) {
+                return ++notReady == 1 ? kDown : kEnter;
+            }
+            if (text.find("Please insert the disk for Learning Lumen") != std::string::npos &&
+                formatted == 0) {
+                if (machine::DiskCount('A') == 3) {
+                    machine::InsertDisk('A', 0);
+                    return kEnter;
+                }
+                formatted = machine::DiskCount('A');
+                SetDestDisk(formatted);
+            }
+            return DemoUser::WaitKey();
+        }
+        int notReady = 0;
+        int formatted = 0;
+    };
+    std::vector<int> keys = {kEnter, kEnter, kEnter};
+    for (char ch : std::string("A:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
+    keys.push_back(kEnter);
+    keys.push_back(kEnter);
+    Formatter user(keys, 'A', 0);
+    ASSERT_EQ(Install(&user), 1) << user.LastScreen();
+    ASSERT_EQ(machine::DiskCount('A'), 4);
+    std::string made = machine::DriveHostDirectory('A');
+    EXPECT_EQ(fs::path(made).filename(), "DISK1-2.IMG");
+    std::string journal = machine::JournalText();
+    EXPECT_NE(journal.find("formatted A:\\: new disk 4 (image " + made + ")"), std::string::npos) << journal;
+    Release();
+    ExpectSound(made);
+    for (const std::string& disk : disks) {
+        ExpectSound(disk);
+    }
+    fs::path out = root / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(RunTool("mcopy -s -n -m -i " + Quote(made) + " ::LEARN " + Quote(out.string())).exit, 0);
+    ExpectInstalled(out / "LEARN", "A:\\LEARN");
+    ExpectLumenHandedOver();
+}
+
+}  // namespace
+}  // namespace demo_install
