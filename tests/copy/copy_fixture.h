@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/program_body.h"
+#include "../support/program_machine.h"
 #include "../support/script_run.h"
 #include "copy/drives.h"
 #include "copy/timestamp_check.h"
@@ -60,56 +60,17 @@ inline Script CopyScript() {
     return script;
 }
 
-struct CopyMachine {
-    std::string root;  // the test's scratch area; C: is root/c
-    machine::Config config;
-
-    std::string Dir(const std::string& sub) const { return root + "/" + sub; }
-    // Adds drive letter on the sub-directories of root (created empty).
-    void AddDrive(char letter, machine::DriveKind kind, const std::vector<std::string>& subs,
-                  long long freeBytes = -1, int inserted = 1) {
-        machine::DriveSpec drive;
-        drive.letter = letter;
-        drive.kind = kind;
-        for (const std::string& sub : subs) {
-            std::filesystem::create_directories(Dir(sub));
-            drive.disks.push_back(Dir(sub));
-        }
-        drive.freeBytes = freeBytes;
-        drive.inserted = inserted;
-        config.drives.push_back(drive);
-    }
-};
+using CopyMachine = program_machine::ProgramMachine;
 
 // A fresh area for test name with drive C: (fixed) holding the script.
 inline CopyMachine MakeSetup(const std::string& name, const Script& script = CopyScript()) {
-    CopyMachine setup;
-    std::string c = script_run::ScratchDir("copy-scratch", name);
-    setup.root = std::filesystem::path(c).parent_path().string();
-    for (const auto& entry : std::filesystem::directory_iterator(setup.root)) {
-        if (entry.path().filename() != "c")
-            std::filesystem::remove_all(entry.path());
-    }
-    script_run::WriteSetupInf(c, script_run::ScriptText(script, "; copy test script"));
-    setup.config = script_run::DriveC(c);
-    return setup;
+    return program_machine::MakeProgramMachine(
+        "copy-scratch", name, script_run::ScriptText(script, "; copy test script"));
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
+using program_machine::Exists;
+using program_machine::ReadFile;
+using program_machine::WriteFile;
 
 // Bytes that differ from position to position, so that a lost or doubled
 // piece shows.
@@ -124,66 +85,9 @@ inline std::string Pattern(size_t size, unsigned seed = 1) {
 }
 
 using program_body::Body;
-using program_body::Entry;
-using program_body::Outcome;
-
-// The headless frontend with a hook run inside the machine when the program
-// first waits for a key (a test's change to the disks while a dialog waits).
-class HookFrontend : public machine::Frontend {
-  public:
-    HookFrontend(std::unique_ptr<machine::Frontend> inner, std::function<void()> hook)
-        : inner_(std::move(inner)), hook_(std::move(hook)) {}
-    int WaitKey() override {
-        if (hook_) {
-            auto hook = std::move(hook_);
-            hook_ = nullptr;
-            hook();
-        }
-        return inner_->WaitKey();
-    }
-    int PollKey() override { return inner_->PollKey(); }
-    void Beep() override { inner_->Beep(); }
-    void ScreenChanged() override { inner_->ScreenChanged(); }
-    void Close() override { inner_->Close(); }
-
-  private:
-    std::unique_ptr<machine::Frontend> inner_;
-    std::function<void()> hook_;
-};
-
-// Boots the machine, runs body under keys ("@DIR" stands for the test's
-// area, where "dump @DIR/NAME" writes a screen outside every drive).
-// atFirstKey runs when the program first waits for a key.
-inline Outcome Run(const CopyMachine& setup, const std::string& keys, std::function<void()> body,
-                   std::function<void()> atFirstKey = nullptr) {
-    Outcome outcome;
-    std::string error;
-    if (!machine::Boot(setup.config, &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return outcome;
-    }
-    auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
-    if (atFirstKey)
-        frontend = std::make_unique<HookFrontend>(std::move(frontend), std::move(atFirstKey));
-    Body() = std::move(body);
-    outcome.exitCode = machine::Run(Entry, frontend.get());
-    Body() = nullptr;
-    outcome.beeps = machine::BeepCount();
-    outcome.rows = script_run::SplitRows(machine::ScreenText());
-    return outcome;
-}
-
-// The first row of a screen dumped to @DIR/name.
-inline std::string DumpedTitle(const CopyMachine& setup, const std::string& name) {
-    return script_run::DumpedRows(setup.root, name)[1];
-}
-
-inline std::string Dump(const Outcome& outcome) {
-    return script_run::Dump(outcome.rows);
-}
+using program_machine::Dump;
+using program_machine::DumpedTitle;
+using program_machine::Outcome;
+using program_machine::Run;
 
 }  // namespace copy_test

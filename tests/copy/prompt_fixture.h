@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/machine_screen.h"
+#include "../support/program_run.h"
 #include "../support/script_run.h"
 #include "../support/test_scratch.h"
 #include "console/keyboard.h"
@@ -22,7 +23,6 @@
 #include "driver/setup_paths.h"
 #include "driver/start_up.h"
 #include "driver/video_mode.h"
-#include "frontends/headless_frontend.h"
 #include "inf/reader.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
@@ -59,11 +59,7 @@ inline std::string Lists(const std::string& sdisks, const std::string& netsetup 
            "[list ddisks]\n" + ddisks + "[list remove]\n";
 }
 
-struct Outcome {
-    int exitCode = -1;
-    int beeps = 0;
-    std::vector<std::string> rows;
-};
+using Outcome = program_run::Outcome;
 
 struct Current {
     std::function<void()> body;
@@ -117,21 +113,9 @@ inline Outcome Run(machine::Config config, const std::string& scratch,
     z.kind = machine::DriveKind::kFixed;
     z.disks = {scriptDir};
     config.drives.push_back(z);
-    std::string error;
-    if (!machine::Boot(config, &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return outcome;
-    }
-    auto frontend = machine::MakeHeadlessFrontend(keys, &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
     Running().body = std::move(body);
-    outcome.exitCode = machine::Run(Entry, frontend.get());
+    program_run::Run(config, keys, Entry, &outcome);
     Running() = Current();
-    outcome.beeps = machine::BeepCount();
-    outcome.rows = script_run::SplitRows(machine::ScreenText());
     return outcome;
 }
 

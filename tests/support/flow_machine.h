@@ -22,7 +22,8 @@
 #include "driver/setup_paths.h"
 #include "frontends/headless_frontend.h"
 #include "machine/machine.h"
-#include "program_body.h"
+#include "program_machine.h"
+#include "program_run.h"
 #include "script_run.h"
 
 namespace flow_test {
@@ -97,24 +98,7 @@ inline Script FlowScript() {
     return script;
 }
 
-struct FlowMachine {
-    std::string root;  // the test's scratch area; C: is root/c
-    machine::Config config;
-
-    std::string Dir(const std::string& sub) const { return root + "/" + sub; }
-    std::string C(const std::string& path) const { return root + "/c/" + path; }
-    // Adds drive letter on root/sub (created empty).
-    machine::DriveSpec& AddDrive(char letter, const std::string& sub,
-                                 machine::DriveKind kind = machine::DriveKind::kFixed) {
-        machine::DriveSpec drive;
-        drive.letter = letter;
-        drive.kind = kind;
-        std::filesystem::create_directories(Dir(sub));
-        drive.disks.push_back(Dir(sub));
-        config.drives.push_back(drive);
-        return config.drives.back();
-    }
-};
+using FlowMachine = program_machine::ProgramMachine;
 
 // A program image of the test's own whose integrity trailer is right, so
 // that the flow's self-check passes without the launcher being built.
@@ -130,35 +114,15 @@ inline std::string WriteIntactImage(const std::string& path) {
 // A fresh area for test name with drive C: (fixed) holding the script; the
 // program's image is one whose integrity check passes.
 inline FlowMachine MakeMachine(const std::string& name, const Script& script = FlowScript()) {
-    FlowMachine setup;
-    std::string c = script_run::ScratchDir("flow-scratch", name);
-    setup.root = std::filesystem::path(c).parent_path().string();
-    for (const auto& entry : std::filesystem::directory_iterator(setup.root)) {
-        if (entry.path().filename() != "c")
-            std::filesystem::remove_all(entry.path());
-    }
-    script_run::WriteSetupInf(c, script_run::ScriptText(script, "; flow test script"));
-    setup.config = script_run::DriveC(c);
+    FlowMachine setup = program_machine::MakeProgramMachine(
+        "flow-scratch", name, script_run::ScriptText(script, "; flow test script"));
     setup.config.programImage = WriteIntactImage(setup.root + "/image");
     return setup;
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline bool Exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
-}
+using program_machine::Exists;
+using program_machine::ReadFile;
+using program_machine::WriteFile;
 
 inline bool HostReadOnly(const std::string& path) {
     auto perms = std::filesystem::status(path).permissions();
@@ -173,31 +137,10 @@ inline void MakeHostReadOnly(const std::string& path) {
                                  std::filesystem::perm_options::remove);
 }
 
-using program_body::Body;
-using program_body::Entry;
-using program_body::Outcome;
-
-// Boots the machine and runs body under keys ("@DIR" stands for the test's
-// area, where "dump @DIR/NAME" writes a screen outside every drive).
-inline Outcome Run(const FlowMachine& setup, const std::string& keys, std::function<void()> body) {
-    Outcome outcome;
-    std::string error;
-    if (!machine::Boot(setup.config, &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return outcome;
-    }
-    auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
-    Body() = std::move(body);
-    outcome.exitCode = machine::Run(Entry, frontend.get());
-    Body() = nullptr;
-    outcome.beeps = machine::BeepCount();
-    outcome.rows = script_run::SplitRows(machine::ScreenText());
-    return outcome;
-}
+using program_machine::Dump;
+using program_machine::DumpedTitle;
+using program_machine::Outcome;
+using program_machine::Run;
 
 inline void SetupEntry() {
     SetupMain();
@@ -207,29 +150,8 @@ inline void SetupEntry() {
 // end, under keys.
 inline Outcome RunSetup(const FlowMachine& setup, const std::string& keys) {
     Outcome outcome;
-    std::string error;
-    if (!machine::Boot(setup.config, &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return outcome;
-    }
-    auto frontend = machine::MakeHeadlessFrontend(script_run::WithDir(keys, setup.root), &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
-    outcome.exitCode = machine::Run(SetupEntry, frontend.get());
-    outcome.beeps = machine::BeepCount();
-    outcome.rows = script_run::SplitRows(machine::ScreenText());
+    program_run::Run(setup.config, script_run::WithDir(keys, setup.root), SetupEntry, &outcome);
     return outcome;
-}
-
-// Row 1 of a screen dumped to @DIR/name: the dialog's title line.
-inline std::string DumpedTitle(const FlowMachine& setup, const std::string& name) {
-    return script_run::DumpedRows(setup.root, name)[1];
-}
-
-inline std::string Dump(const Outcome& outcome) {
-    return script_run::Dump(outcome.rows);
 }
 
 }  // namespace flow_test

@@ -17,12 +17,12 @@
 #include "console/text_output.h"
 #include "drive_c.h"
 #include "driver/start_up.h"
-#include "frontends/headless_frontend.h"
 #include "inf/fatal.h"
 #include "inf/symbols.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
 #include "machine_screen.h"
+#include "program_run.h"
 #include "test_scratch.h"
 
 namespace inf_test {
@@ -47,11 +47,8 @@ inline void StartUpColors() {
     StartUp(StartUpStep::kColors);
 }
 
-struct Outcome {
-    int exitCode = -1;
-    std::string result;             // what the body returned
-    std::vector<std::string> rows;  // the 25 rows of the final screen
-    machine::CursorState cursor{};
+struct Outcome : program_run::Outcome {
+    std::string result;  // what the body returned
 };
 
 inline std::function<std::string()>& CurrentBody() {
@@ -71,23 +68,10 @@ inline void Entry() {
 inline Outcome RunIn(const machine::Config& config, std::function<std::string()> body,
                      const std::string& keys = "") {
     Outcome outcome;
-    std::string error;
-    if (!machine::Boot(config, &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return outcome;
-    }
-    auto frontend = machine::MakeHeadlessFrontend(keys, &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
-
     CurrentBody() = std::move(body);
     CurrentResult().clear();
-    outcome.exitCode = machine::Run(Entry, frontend.get());
+    program_run::Run(config, keys, Entry, &outcome);
     outcome.result = CurrentResult();
-    outcome.cursor = machine::Cursor();
-    outcome.rows = script_run::SplitRows(machine::ScreenText());
     return outcome;
 }
 

@@ -14,14 +14,11 @@
 #include "driver/start_up.h"
 #include "inf/reader.h"
 #include "machine/dos_process.h"
+#include "program_run.h"
 
 namespace program_body {
 
-struct Outcome {
-    int exitCode = -1;
-    int beeps = 0;
-    std::vector<std::string> rows;
-};
+using Outcome = program_run::Outcome;
 
 inline std::function<void()>& Body() {
     static std::function<void()> body;

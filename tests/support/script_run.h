@@ -28,6 +28,7 @@
 #include "machine/dos_process.h"
 #include "machine/machine.h"
 #include "machine_screen.h"
+#include "program_run.h"
 #include "test_scratch.h"
 #include "ui/screen_history.h"
 
@@ -100,11 +101,7 @@ struct Options {
     size_t memoryBudget = 262144;
 };
 
-struct Outcome {
-    int exitCode = -1;
-    int beeps = 0;
-    std::vector<std::string> rows;  // the 25 rows of the final screen as UTF-8
-    machine::CursorState cursor{};
+struct Outcome : program_run::Outcome {
     std::string dir;  // the scratch directory (C:)
 };
 
@@ -130,23 +127,10 @@ inline Outcome Run(const std::string& dir, const std::string& keys, std::functio
                    const Options& options = {}) {
     Outcome outcome;
     outcome.dir = dir;
-    std::string error;
-    if (!machine::Boot(DriveC(dir, options.memoryBudget, options.adapter), &error)) {
-        ADD_FAILURE() << "boot: " << error;
-        return outcome;
-    }
-    auto frontend = machine::MakeHeadlessFrontend(WithDir(keys, dir), &error);
-    if (frontend == nullptr) {
-        ADD_FAILURE() << "key script: " << error;
-        return outcome;
-    }
-
     Running().body = std::move(body);
-    outcome.exitCode = machine::Run(Entry, frontend.get());
+    program_run::Run(DriveC(dir, options.memoryBudget, options.adapter), WithDir(keys, dir), Entry,
+                     &outcome);
     Running() = Current();
-    outcome.beeps = machine::BeepCount();
-    outcome.cursor = machine::Cursor();
-    outcome.rows = SplitRows(machine::ScreenText());
     return outcome;
 }
 

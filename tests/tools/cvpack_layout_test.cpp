@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "expand_fixture.h"
+#include "../expand/expand_fixture.h"
 
 namespace expand_test {
 namespace {

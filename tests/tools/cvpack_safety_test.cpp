@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "../../tools/cvpack/container_writer.h"
-#include "expand_fixture.h"
+#include "../expand/expand_fixture.h"
 
 namespace expand_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../support/test_scratch.h"
-#include "screen_fixture.h"
+#include "../ui/screen_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "expand_fixture.h"
+#include "../expand/expand_fixture.h"
 
 namespace expand_test {
 namespace {
