@@ -13,6 +13,7 @@
 #include "copy_fixture.h"
 #include "machine/dos_files.h"
 #include "machine/dos_keyboard.h"
+#include "machine/dos_memory.h"
 
 namespace {
 
@@ -719,6 +720,29 @@ TEST(CopyOneFile, AFailedCloseOfTheDestinationIsAWriteError) {
             EXPECT_FALSE(Exists(setup.Dir("c/DEST/BIG.DAT")));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Memory enough for a small copy buffer but not for the decoder's window:
+// the out-of-memory exit comes with the destination made, which is given
+// up first.
+TEST(CopyOneFile, OutOfMemoryMidFileGivesTheFileUpFirst) {
+    CopyMachine setup = FloppyToDisk("no_memory_mid_file");
+    setup.config.memoryBudget = 64000;
+    WriteFile(setup.Dir("disk1/BIG.DA$"), Sz(Pattern(100000, 11)));
+    WriteFile(setup.Dir("c/DEST/BIG.DAT"), "an earlier copy");
+    auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "", [] {
+        // All but 3,000 bytes are taken before the copy starts.
+        size_t room = 64000 - machine::MemoryInUse();
+        ASSERT_GT(room, 3000u);
+        ASSERT_NE(dos::FarAlloc(room - 3000), nullptr);
+    });
+    EXPECT_EQ(outcome.exitCode, 10) << copy_test::Dump(outcome);
+    EXPECT_EQ(outcome.rows[22], "Not enough memory (Setup needs at least 128K).");
+    EXPECT_FALSE(Exists(setup.Dir("c/DEST/BIG.DAT")));
 }
 
 }  // namespace
