@@ -736,7 +736,7 @@ TEST(CopyOneFile, OutOfMemoryMidFileGivesTheFileUpFirst) {
     WriteFile(setup.Dir("c/DEST/BIG.DAT"), "an earlier copy");
     auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "", [] {
         // All but 3,000 bytes are taken before the copy starts.
-        size_t room = 64000 - machine::MemoryInUse();
+        uint32_t room = static_cast<uint32_t>(64000 - machine::MemoryInUse());
         ASSERT_GT(room, 3000u);
         ASSERT_NE(dos::FarAlloc(room - 3000), nullptr);
     });
