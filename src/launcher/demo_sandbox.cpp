@@ -130,13 +130,21 @@ bool PrepareDemo(const std::string& distDir, const std::string& machineDirName, 
     return true;
 }
 
-std::string DemoReport(const std::string& sandbox, int exitCode, const char* outcome) {
+std::string DemoReport(const std::string& sandbox, int exitCode, const char* outcome,
+                       const std::string& afterJournal) {
     std::string journal = machine::JournalText();
     std::string how =
         outcome != nullptr && *outcome != '\0' ? std::string(" (") + outcome + ")" : "";
-    return "The demo ran in " + sandbox + " (A: " + sandbox + "/dist, C: " + sandbox +
-           "/machine); exit code " + std::to_string(exitCode) + how + ".\nWhat the run changed:\n" +
-           (journal.empty() ? "  nothing\n" : journal);
+    return "What the run changed:\n" + (journal.empty() ? std::string("  nothing\n") : journal) +
+           afterJournal + "The demo ran in " + sandbox + " (A: " + sandbox + "/dist, C: " +
+           sandbox + "/machine); exit code " + std::to_string(exitCode) + how + ".\n";
+}
+
+std::string DemoSandboxLine(const std::string& sandbox, bool kept, const std::string& failure) {
+    if (kept)
+        return "The sandbox is kept in " + sandbox + "\n";
+    return failure.empty() ? "The sandbox has been removed (--keep keeps it).\n"
+                           : "The sandbox could not be removed: " + failure + ".\n";
 }
 
 }  // namespace launcher

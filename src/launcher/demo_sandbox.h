@@ -21,9 +21,15 @@ bool PrepareDemo(const std::string& examplesDir, Options* options, std::string* 
 bool PrepareDemo(const std::string& distDir, const std::string& machineDir, Options* options,
                  std::string* sandbox, std::string* error);
 
-// What --demo prints at the end: where the sandbox is, the run's exit code
-// (with how the run ended, when the program can tell) and the machine's
-// journal of the changes it made to the host.
-std::string DemoReport(const std::string& sandbox, int exitCode, const char* outcome = nullptr);
+// What --demo prints at the end: the machine's journal of the changes the
+// run made to the host (and afterJournal, what a rollback undid), then the
+// summary, where the sandbox is and the run's exit code (with how the run
+// ended, when the program can tell), so that the summary is what stays in
+// view however long the journal is.
+std::string DemoReport(const std::string& sandbox, int exitCode, const char* outcome = nullptr,
+                       const std::string& afterJournal = "");
+
+// The last line of --demo: the sandbox kept (--keep) or removed.
+std::string DemoSandboxLine(const std::string& sandbox, bool kept, const std::string& failure);
 
 }  // namespace launcher

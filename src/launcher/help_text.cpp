@@ -40,6 +40,10 @@ Options:
         blanks removed)
   --screen-attr FILE
         write the screen's attributes at the end: 25 lines of 80 hex values
+  --last-screen FILE
+        write the screen as it stood the last time the program waited for a
+        key, in the --screen form (after a normal end --screen is blank: the
+        installer clears the screen as it exits)
   --quiet
         no outcome line on standard error after a headless run
   --record FILE
@@ -74,10 +78,11 @@ Options:
         lay the demo's distribution disks and a demo Lumen installation out in
         a fresh sandbox directory, run the whole installation there (A: the
         three disks, disk 1 in; C: Lumen, DOS and FORMAT; PATH=C:\DOS;C:\LUMEN,
-        COMSPEC=C:\COMMAND.COM) and print where the sandbox is, the exit code
-        and what the run changed. The sandbox is removed at the end unless
-        --keep is given. Other options may be added (--keys runs it headless);
-        CVSETUP_EXAMPLES names another examples folder.
+        COMSPEC=C:\COMMAND.COM) and print what the run changed, then where the
+        sandbox is (under TMPDIR, /tmp when unset), the exit code and how the
+        run ended. The sandbox is removed at the end unless --keep is given;
+        then the last line names it. Other options may be added (--keys runs
+        it headless); CVSETUP_EXAMPLES names another examples folder.
   --help
         this text
   --version

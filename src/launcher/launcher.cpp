@@ -161,6 +161,48 @@ bool ReadKeyScript(const std::string& path, std::string* text, std::string* erro
     return true;
 }
 
+// Passes everything on to the run's frontend and keeps the screen as it
+// stood each time the program waited for a key (--last-screen): the
+// installer clears the screen as it ends, so the screen at the end is blank
+// after a normal run.
+class LastScreenFrontend : public machine::Frontend {
+  public:
+    explicit LastScreenFrontend(machine::Frontend* inner) : inner_(inner) {}
+    int WaitKey() override {
+        text_ = machine::ScreenText();
+        seen_ = true;
+        return inner_ != nullptr ? inner_->WaitKey() : -1;
+    }
+    int PollKey() override { return inner_ != nullptr ? inner_->PollKey() : -1; }
+    void Beep() override {
+        if (inner_ != nullptr)
+            inner_->Beep();
+    }
+    void ScreenChanged() override {
+        if (inner_ != nullptr)
+            inner_->ScreenChanged();
+    }
+    void KeyTaken(int key, bool typedAhead) override {
+        if (inner_ != nullptr)
+            inner_->KeyTaken(key, typedAhead);
+    }
+    void FileWritten() override {
+        if (inner_ != nullptr)
+            inner_->FileWritten();
+    }
+    void Close() override {
+        if (inner_ != nullptr)
+            inner_->Close();
+    }
+    bool seen() const { return seen_; }
+    const std::string& text() const { return text_; }
+
+  private:
+    machine::Frontend* inner_;
+    std::string text_;
+    bool seen_ = false;
+};
+
 std::string OutcomeLine(const char* program, int code, const std::string& text) {
     std::string line = std::string(program) + ": exit " + std::to_string(code);
     if (!text.empty()) {
@@ -215,9 +257,10 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
         return fail(kExitNoMachine, refusal);
     }
     // Everything written afterwards is opened before the run.
-    OutputFile screenOut, attrOut, journalOut, recordOut;
+    OutputFile screenOut, attrOut, journalOut, recordOut, lastScreenOut;
     const std::pair<const std::string*, OutputFile*> outputs[] = {
         {&options.screenFile, &screenOut},
+        {&options.lastScreenFile, &lastScreenOut},
         {&options.screenAttrFile, &attrOut},
         {&options.journalFile, &journalOut},
         {&options.recordFile, &recordOut},
@@ -237,7 +280,10 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
             return failed;
         }
     }
-    int code = machine::Run(entry, frontend.get());
+    LastScreenFrontend lastScreen(frontend.get());
+    int code = machine::Run(entry, options.lastScreenFile.empty()
+                                       ? frontend.get()
+                                       : static_cast<machine::Frontend*>(&lastScreen));
     frontend.reset();
     // The installer's exit code decides, not what the launcher does after.
     bool rolledBack = false;
@@ -250,16 +296,17 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     };
     write(options.screenFile, &screenOut, machine::ScreenText());
     write(options.screenAttrFile, &attrOut, machine::ScreenAttributes());
+    write(options.lastScreenFile, &lastScreenOut,
+          lastScreen.seen() ? lastScreen.text() : machine::ScreenText());
     write(options.journalFile, &journalOut, machine::JournalText() + undone);
     if (options.demo) {
         std::string report =
-            DemoReport(sandbox, code, outcome != nullptr ? outcome(code) : nullptr) + undone;
+            DemoReport(sandbox, code, outcome != nullptr ? outcome(code) : nullptr, undone);
+        std::error_code failure;
         if (!options.keep) {
-            std::error_code failure;
             fs::remove_all(sandbox, failure);
-            report += failure ? "The sandbox could not be removed: " + failure.message() + ".\n"
-                              : "The sandbox has been removed (--keep keeps it).\n";
         }
+        report += DemoSandboxLine(sandbox, options.keep, failure ? failure.message() : "");
         std::fputs(report.c_str(), stdout);
     }
     if (!unwritten.empty()) {

@@ -267,8 +267,10 @@ bool TakeFile(const command_line::Option& option, Options* out, std::string* err
         return false;
     }
     std::string Options::*const files[] = {&Options::screenFile, &Options::screenAttrFile,
-                                           &Options::recordFile, &Options::journalFile};
-    const char* const names[] = {"--screen", "--screen-attr", "--record", "--journal"};
+                                           &Options::recordFile, &Options::journalFile,
+                                           &Options::lastScreenFile};
+    const char* const names[] = {"--screen", "--screen-attr", "--record", "--journal",
+                                 "--last-screen"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         if (name == names[i]) {
             out->*files[i] = value;
@@ -340,6 +342,7 @@ const LauncherOption kLauncherOptions[] = {
     {{"--keys", command_line::ValueKind::kRequired, nullptr}, TakeKeys},
     {{"--screen", command_line::ValueKind::kRequired, nullptr}, TakeFile},
     {{"--screen-attr", command_line::ValueKind::kRequired, nullptr}, TakeFile},
+    {{"--last-screen", command_line::ValueKind::kRequired, nullptr}, TakeFile},
     {{"--record", command_line::ValueKind::kRequired, nullptr}, TakeFile},
     {{"--journal", command_line::ValueKind::kRequired, nullptr}, TakeFile},
     {{"--rollback", command_line::ValueKind::kJoined, nullptr}, TakeRollback},

@@ -35,6 +35,7 @@ struct Options {
     std::string keysFile;  // "-" for standard input
     std::string screenFile;
     std::string screenAttrFile;
+    std::string lastScreenFile;  // the screen as it stood at the last key wait
     std::string recordFile;
     std::string journalFile;
     bool startGiven = false;

@@ -459,12 +459,16 @@ TEST_F(DemoInstall, TheDemoRunsHeadlessAsAWholeInstallation) {
     ASSERT_TRUE(WIFEXITED(status));
     const std::string report = ReadFile(out);
     EXPECT_EQ(WEXITSTATUS(status), 1) << report;
+    // The journal, then the summary, then the kept sandbox on the last line.
+    ASSERT_EQ(report.rfind("What the run changed:\n", 0), 0u) << report;
     const std::string head = "The demo ran in " + root.string() + "/cvsetup-demo-";
-    ASSERT_EQ(report.rfind(head, 0), 0u) << report;
-    const fs::path sandbox = report.substr(16, report.find(' ', head.size()) - 16);
-    EXPECT_NE(report.find("exit code 1 (closing screen lumen).\nWhat the run changed:\n"),
-              std::string::npos)
-        << report;
+    const size_t summary = report.find(head);
+    ASSERT_NE(summary, std::string::npos) << report;
+    const fs::path sandbox =
+        report.substr(summary + 16, report.find(' ', summary + head.size()) - summary - 16);
+    const std::string last = "exit code 1 (closing screen lumen).\nThe sandbox is kept in " +
+                             sandbox.string() + "\n";
+    EXPECT_EQ(report.size() - report.rfind(last), last.size()) << report;
     EXPECT_NE(report.find("C:\\LEARN\\LESSONS\\QUIZ.DAT"), std::string::npos) << report;
     EXPECT_NE(report.find("C:\\LUMEN\\LUM.INI"), std::string::npos) << report;
     EXPECT_EQ(report.find("removed"), std::string::npos) << report;

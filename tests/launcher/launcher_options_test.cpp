@@ -489,18 +489,24 @@ TEST(LauncherDemo, ReportNamesTheSandboxAndEveryChange) {
     config.drives = {drive};
     std::string error;
     ASSERT_TRUE(machine::Boot(config, &error)) << error;
+    // The journal first, the summary after it, so that it stays in view.
     EXPECT_EQ(launcher::DemoReport("/tmp/box", 2),
-              "The demo ran in /tmp/box (A: /tmp/box/dist, C: /tmp/box/machine); exit code 2.\n"
-              "What the run changed:\n  nothing\n");
+              "What the run changed:\n  nothing\n"
+              "The demo ran in /tmp/box (A: /tmp/box/dist, C: /tmp/box/machine); exit code 2.\n");
     EXPECT_EQ(launcher::DemoReport("/tmp/box", 1, "closing screen lumen"),
+              "What the run changed:\n  nothing\n"
               "The demo ran in /tmp/box (A: /tmp/box/dist, C: /tmp/box/machine); exit code 1 "
-              "(closing screen lumen).\nWhat the run changed:\n  nothing\n");
+              "(closing screen lumen).\n");
     ASSERT_EQ(dos::DosMakeDir("C:\\CV"), 0);
-    std::string report = launcher::DemoReport("/tmp/box", 1);
-    EXPECT_NE(report.find("exit code 1.\nWhat the run changed:\nmade directory C:\\CV (host " + c +
-                          "/CV)\n"),
-              std::string::npos)
+    std::string report = launcher::DemoReport("/tmp/box", 1, nullptr, "undone C:\\CV\n");
+    EXPECT_EQ(report.rfind("What the run changed:\nmade directory C:\\CV (host " + c +
+                               "/CV)\nundone C:\\CV\nThe demo ran in /tmp/box",
+                           0),
+              0u)
         << report;
+    EXPECT_EQ(launcher::DemoSandboxLine("/tmp/box", true, ""), "The sandbox is kept in /tmp/box\n");
+    EXPECT_EQ(launcher::DemoSandboxLine("/tmp/box", false, ""),
+              "The sandbox has been removed (--keep keeps it).\n");
 }
 
 TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
@@ -516,14 +522,24 @@ TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
     unsetenv("CVSETUP_EXAMPLES");
     unsetenv("TMPDIR");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    std::string head = "The demo ran in " + examples + "/cvsetup-demo-";
-    ASSERT_EQ(result.out.rfind(head, 0), 0u) << result.out;
-    std::string sandbox = result.out.substr(0, result.out.find(' ', head.size()));
-    sandbox = sandbox.substr(std::string("The demo ran in ").size());
-    EXPECT_TRUE(std::filesystem::is_regular_file(sandbox + "/dist/SETUP.INF")) << sandbox;
-    EXPECT_NE(result.out.find("exit code 0.\nWhat the run changed:\n  nothing\n"),
-              std::string::npos)
+    // The journal, the summary, and last the kept sandbox.
+    ASSERT_EQ(result.out.rfind("What the run changed:\n  nothing\nThe demo ran in " + examples +
+                                   "/cvsetup-demo-",
+                               0),
+              0u)
         << result.out;
+    const std::string kept = "The sandbox is kept in ";
+    size_t at = result.out.rfind(kept);
+    ASSERT_NE(at, std::string::npos) << result.out;
+    std::string sandbox = result.out.substr(at + kept.size());
+    ASSERT_FALSE(sandbox.empty());
+    EXPECT_EQ(sandbox.back(), '\n') << "the kept directory is the last line";
+    sandbox.pop_back();
+    EXPECT_EQ(sandbox.find('\n'), std::string::npos) << result.out;
+    EXPECT_EQ(sandbox.rfind(examples + "/cvsetup-demo-", 0), 0u) << sandbox;
+    EXPECT_TRUE(std::filesystem::is_regular_file(sandbox + "/dist/SETUP.INF")) << sandbox;
+    EXPECT_NE(result.out.find("The demo ran in " + sandbox + " (A: "), std::string::npos);
+    EXPECT_NE(result.out.find("exit code 0.\n" + kept), std::string::npos) << result.out;
 }
 
 }  // namespace
