@@ -139,8 +139,13 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
                            "--drive " + Quote("A:=" + drives) + " --drive " +
                                Quote("C:=" + (dir / "c").string()) +
                                " --env 'PATH=C:\\DOS;C:\\LUMEN' --env COMSPEC=C:\\COMMAND.COM "
-                               "--keys keys --screen screen --quiet");
-    ASSERT_EQ(install.exitCode, 1) << install.err << ReadFile(dir / "screen");
+                               "--keys keys --screen screen --last-screen last --quiet");
+    ASSERT_EQ(install.exitCode, 1) << install.err << ReadFile(dir / "last");
+    // The installer clears the screen as it ends; --last-screen keeps the
+    // closing screen it waited on.
+    EXPECT_EQ(ReadFile(dir / "screen").find_first_not_of(" \n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "last").find("Ready to Continue in Lumen"), std::string::npos)
+        << ReadFile(dir / "last");
 
     std::map<std::string, std::string> installed = TreeBytes(dir / "c/STARS");
     for (const char* added :
