@@ -94,12 +94,13 @@ int RewriteEntry(dos::DosFile* file, uint64_t entry, const char* text, const cha
 }
 
 // From the current position, changes the first "CV_LUMHELP" into
-// "CZ_LUMHELP". Reaching the end of the file changes nothing: 0.
+// "CZ_LUMHELP". Reaching the end of the file changes nothing: 0; a read
+// that fails is no end of the file but a short read.
 int ScanForIdentifier(dos::DosFile* file) {
     while (true) {
         int c = dos::FileGetc(file);
         if (c < 0)
-            return 0;
+            return dos::FileError(file) ? kHelpShortRead : 0;
         if (c != kIdentifier[0])
             continue;
         long afterFirst = dos::FileTell(file);

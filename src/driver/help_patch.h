@@ -41,10 +41,11 @@ enum HelpPatchResult : int {
 // segment on and the first from the first resource's data on to
 // "CZ_LUMHELP". Returns a HelpPatchResult. The module name is rewritten
 // before the description is looked at, so -1 comes with it changed.
-int PatchHelpProgram(dos::DosFile* file, const char* moduleName, const char* description);
+[[nodiscard]] int PatchHelpProgram(dos::DosFile* file, const char* moduleName,
+                                   const char* description);
 
 // Opens DestPath + the LLUMHELP_EXE value (binary, read and write), patches
 // it with "MODHELP" and "CV Modified Help" and sets the three texts: 1 to go
 // on (patched, or not the expected help program), 0 to stop (the copy
 // cannot be opened, or a failure code).
-int CheckHelpProgram();
+[[nodiscard]] int CheckHelpProgram();

@@ -11,6 +11,7 @@
 #include "../support/help_image.h"
 #include "../support/inf_fixture.h"
 #include "machine/dos_stdio.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -23,13 +24,20 @@ struct Patched {
     std::string bytes;  // the file afterwards
 };
 
+int FailingRead = 0;  // the read call on C: that fails once (0: none)
+
 // Writes bytes as C:\LH.EXE and patches it inside a machine.
-Patched Patch(const std::string& testName, const std::string& bytes, bool writeProtected = false) {
+Patched Patch(const std::string& testName, const std::string& bytes, bool writeProtected = false,
+              int failingRead = 0) {
     std::string dir = inf_test::ScratchDir(testName);
     inf_test::WriteFile(dir + "/LH.EXE", bytes);
     machine::Config config = inf_test::DriveC(dir);
     config.drives[0].readOnly = writeProtected;
+    FailingRead = failingRead;
     auto outcome = inf_test::RunIn(config, [] {
+        machine::ClearFaults();  // calls counted from here
+        if (FailingRead != 0)
+            machine::InjectFault(machine::Fault::kRead, 'C', FailingRead);
         dos::DosFile* file = dos::FileOpen("C:\\LH.EXE", "r+b");
         if (file == nullptr)
             return std::string("no file");
@@ -224,6 +232,26 @@ TEST(HelpPatch, AWriteThatFailsIsAShortWrite) {
     const Patched patched = Patch("patch_write_protected", image.bytes, true);
     EXPECT_EQ(patched.result, kHelpShortWrite);
     EXPECT_EQ(patched.bytes, image.bytes);
+}
+
+// A read that fails anywhere is a failure code, never a patch reported
+// whole: the scans once took a failed read for the end of the file.
+TEST(HelpPatch, AFailedReadIsNeverAWholePatch) {
+    const Image image = Build(Layout{});
+    const Patched whole = Patch("patch_reads_whole", image.bytes);
+    ASSERT_EQ(whole.result, kHelpPatched);
+    int shortReads = 0;
+    for (int nth = 1; nth <= 40; ++nth) {
+        SCOPED_TRACE(nth);
+        const Patched patched = Patch("patch_reads", image.bytes, false, nth);
+        if (patched.result == kHelpPatched) {
+            EXPECT_EQ(patched.bytes, whole.bytes);
+        } else {
+            EXPECT_GT(patched.result, 0);
+            shortReads += patched.result == kHelpShortRead ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shortReads, 0);
 }
 
 TEST(HelpPatch, TheExampleHelpProgramIsTheExpectedOne) {

@@ -246,14 +246,6 @@ const KnownDamage kKnownDamage[] = {
     // A failed close of a written file is taken for success, or retried
     // for ever when the file lost what was written.
     {" close:C:", ""},
-    {"", "LUM.BAK"},    // backups cut, skipped or lost at Exit and Ignore
-    {"", "DESKMGR.BAK"},
-    {"", "LUM.INI missing"},  // the INI edit deletes LUM.INI before its rename
-    {" write:C:", "SETUP.SUB damaged"},  // hand-over files cut by a failed write
-    {" write:C:", "LEARN.BAT damaged"},
-    {" write:C:", "SU2.BAT damaged"},
-    {" write:C:", "SU3.BAT damaged"},
-    {" read:C:", "LLUMHELP.EXE damaged"},
 };
 
 bool Known(const RunResult& run) {
