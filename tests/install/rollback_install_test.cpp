@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fat_tools.h"
 #include "../support/tmux_session.h"
 #include "../support/video_keys_fixture.h"
 
@@ -288,6 +289,46 @@ TEST_F(RollbackInstall, RecoverLeavesAFileChangedByHandAndNamesIt) {
     EXPECT_NE(recovered.out.find("left " + readme.string() + " as it is"), std::string::npos)
         << recovered.out;
     EXPECT_EQ(pio_test::ReadFile(readme.string()), "my own notes\r\n");
+}
+
+// C: a FAT16 hard-disk image holding Lumen: the image file is put back
+// whole, whether the run ends early or is killed and recovered.
+TEST_F(RollbackInstall, AnImageDriveIsPutBackWhole) {
+    REQUIRE_FAT_TOOLS();
+    const std::string img = (root_ / "tree/HDD.IMG").string();
+    ASSERT_EQ(dos_test::RunTool("mkfs.fat -C -F 16 " + dos_test::Quote(img) + " 16384").exit, 0);
+    ASSERT_EQ(dos_test::RunTool("cd " + dos_test::Quote((root_ / "tree/machine").string()) +
+                                " && mcopy -s -m -i " + dos_test::Quote(img) + " * ::")
+                  .exit,
+              0);
+    fs::remove_all(root_ / "tree/machine");
+    const auto before = Tree();
+    auto onImage = [&](const std::string& keys, std::vector<std::string> extra) {
+        std::vector<std::string> args = Command(keys.c_str(), extra);
+        for (std::string& arg : args) {
+            if (arg.rfind("C:=", 0) == 0) {
+                arg = "C:=" + img + ",fixed";
+            }
+        }
+        return pio_test::RunProgram(args);
+    };
+    pio_test::ProcessResult early = onImage(
+        "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER", {"--rollback"});
+    EXPECT_EQ(early.exitCode, 2) << early.err;
+    auto after = Tree();
+    EXPECT_TRUE(after == before) << Differences(before, after);
+    for (int n : {1, 5, 20, 40}) {
+        SCOPED_TRACE("stop after change " + std::to_string(n));
+        pio_test::ProcessResult stopped = onImage(
+            kWholeInstall, {"--rollback", "--stop-after-change", std::to_string(n)});
+        std::vector<fs::path> left = Unfinished();
+        ASSERT_EQ(left.size(), 1u) << stopped.err;
+        pio_test::ProcessResult recovered =
+            pio_test::RunProgram({pio_test::LauncherPath(), "--recover", left[0].string()});
+        EXPECT_EQ(recovered.exitCode, 0) << recovered.err;
+        after = Tree();
+        EXPECT_TRUE(after == before) << Differences(before, after);
+    }
 }
 
 TEST_F(RollbackInstall, ASignalWhileADialogWaitsInATerminalIsUndoneFirst) {
