@@ -26,8 +26,18 @@ bool HasVariable(const machine::Config& config, const char* name) {
     return false;
 }
 
-// The number of a "DISKn" folder name (any case), or 0.
-int DiskNumber(const std::string& name) {
+// The number of a "DISKn" folder name or "DISKn.IMG" image name (any
+// case), or 0.
+int DiskNumber(std::string name) {
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (tail == ".IMG") {
+            name.resize(name.size() - 4);
+        }
+    }
     if (name.size() < 5 || name.size() > 8) {
         return 0;
     }
@@ -96,7 +106,8 @@ bool PrepareDemo(const std::string& distDir, const std::string& machineDirName, 
     std::vector<std::pair<int, std::string>> disks;
     for (const auto& entry : fs::directory_iterator(fs::path(*sandbox) / "dist", code)) {
         int number = DiskNumber(entry.path().filename().string());
-        if (number > 0 && entry.is_directory()) {
+        bool image = entry.path().filename().string().size() > 4 && entry.is_regular_file();
+        if (number > 0 && (options->images ? image : entry.is_directory())) {
             disks.emplace_back(number, entry.path().string());
         }
     }

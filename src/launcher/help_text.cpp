@@ -74,15 +74,17 @@ Options:
   --stop-after-change N
         for tests of --recover: end the process as SIGKILL would right after
         the machine's Nth change to the host
-  --demo [--keep]
+  --demo [--keep] [--images]
         lay the demo's distribution disks and a demo Lumen installation out in
         a fresh sandbox directory, run the whole installation there (A: the
         three disks, disk 1 in; C: Lumen, DOS and FORMAT; PATH=C:\DOS;C:\LUMEN,
         COMSPEC=C:\COMMAND.COM) and print what the run changed, then where the
         sandbox is (under TMPDIR, /tmp when unset), the exit code and how the
         run ended. The sandbox is removed at the end unless --keep is given;
-        then the last line names it. Other options may be added (--keys runs
-        it headless); CVSETUP_EXAMPLES names another examples folder.
+        then the last line names it. --images puts the disks in A: as floppy
+        images (DISK1.IMG ...) instead of directories. Other options may be
+        added (--keys runs it headless); CVSETUP_EXAMPLES names another
+        examples folder.
   --help
         this text
   --version

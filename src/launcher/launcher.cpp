@@ -54,7 +54,8 @@ int BuildMachine(Options* options, std::string* sandbox, const Failure& fail) {
         const char* examples = std::getenv("CVSETUP_EXAMPLES");
         bool prepared = examples && *examples
                             ? PrepareDemo(examples, options, sandbox, &error)
-                            : PrepareDemo(CVSETUP_DEMO_DISKS_DIR,
+                            : PrepareDemo(options->images ? CVSETUP_DEMO_IMAGES_DIR
+                                                          : CVSETUP_DEMO_DISKS_DIR,
                                           std::string(CVSETUP_EXAMPLES_DIR) + "/machine", options,
                                           sandbox, &error);
         if (!prepared) {

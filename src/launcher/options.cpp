@@ -147,8 +147,8 @@ using Taker = bool (*)(const command_line::Option& option, Options* out, std::st
 bool TakeFlag(const command_line::Option& option, Options* out, std::string*) {
     const std::string& name = option.name;
     bool Options::*const flags[] = {&Options::help, &Options::version, &Options::demo,
-                                    &Options::keep, &Options::quiet};
-    const char* const names[] = {"--help", "--version", "--demo", "--keep", "--quiet"};
+                                    &Options::keep, &Options::quiet, &Options::images};
+    const char* const names[] = {"--help", "--version", "--demo", "--keep", "--quiet", "--images"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         if (name == names[i]) {
             out->*flags[i] = true;
@@ -331,6 +331,7 @@ const LauncherOption kLauncherOptions[] = {
     {{"--version", command_line::ValueKind::kNone, nullptr}, TakeFlag},
     {{"--demo", command_line::ValueKind::kNone, nullptr}, TakeFlag},
     {{"--keep", command_line::ValueKind::kNone, nullptr}, TakeFlag},
+    {{"--images", command_line::ValueKind::kNone, nullptr}, TakeFlag},
     {{"--quiet", command_line::ValueKind::kNone, nullptr}, TakeFlag},
     {{"--drive", command_line::ValueKind::kRequired, nullptr}, TakeDrive},
     {{"--floppies", command_line::ValueKind::kRequired, nullptr}, TakeFloppies},
@@ -377,6 +378,10 @@ bool TakeOption(const command_line::Option& option, Options* options, std::strin
 bool CheckOptions(const Options& options, std::string* error) {
     if (options.keep && !options.demo) {
         *error = "--keep belongs to --demo";
+        return false;
+    }
+    if (options.images && !options.demo) {
+        *error = "--images belongs to --demo";
         return false;
     }
     if (!options.recordFile.empty() && options.headless) {

@@ -30,6 +30,7 @@ struct Options {
     bool version = false;
     bool demo = false;
     bool keep = false;  // --demo: the sandbox stays
+    bool images = false;  // --demo: the disks as floppy images
     bool headless = false;
     bool quiet = false;    // no outcome line after a headless run
     std::string keysFile;  // "-" for standard input

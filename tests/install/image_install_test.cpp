@@ -4,7 +4,11 @@
 // onto a small FAT12 partition holding Lumen, and one onto a floppy image
 // that FORMAT made, each leave images that fsck.fat -n finds sound and from
 // which mcopy reads back every installed file.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "../support/fat_tools.h"
@@ -183,6 +187,32 @@ TEST_F(ImageInstall, OntoAFloppyImageThatFormatMade) {
     ASSERT_EQ(RunTool("mcopy -s -n -m -i " + Quote(made) + " ::LEARN " + Quote(out.string())).exit, 0);
     ExpectInstalled(out / "LEARN", "A:\\LEARN");
     ExpectLumenHandedOver();
+}
+
+}  // namespace
+}  // namespace demo_install
+
+namespace demo_install {
+namespace {
+
+// cvsetup --demo --images: the whole demo, headless, from the build's disk
+// images in A:.
+TEST(DemoImages, TheDemoRunsFromImageDisks) {
+    fs::path images = fs::path(CVSETUP_BINARY_DIR) / "demo-images";
+    ASSERT_TRUE(fs::exists(images / "DISK3.IMG")) << "build the demo_disks target";
+    fs::path scratch = fs::path(CVSETUP_BINARY_DIR) / "install-scratch" / "DemoImages";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::ofstream(scratch / "keys") << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER\n"
+                                       "ENTER ENTER\n";
+    std::string command = "'" + std::string(CVSETUP_BINARY_DIR) + "/cvsetup' --demo --images --quiet --keys '" +
+                          (scratch / "keys").string() + "' > '" + (scratch / "out").string() + "' 2>&1";
+    int status = std::system(command.c_str());
+    std::string out = ReadFile(scratch / "out");
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("written C:\\LEARN\\README.TXT: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("error"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../expand/expand_fixture.h"
+#include "../support/fat_tools.h"
 
 namespace expand_test {
 namespace {
@@ -569,6 +570,78 @@ TEST_F(CvpackLayout, ASecondLayoutIntoTheSameDistIsRefusedWhileOneHoldsTheLock) 
     ::close(fd);
     run = Layout();
     EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+// --images: each disk a freshly formatted floppy that fsck.fat finds sound,
+// with its own label, holding exactly what the directory layout holds, the
+// entries in sorted order; the same layout twice gives the same bytes.
+TEST_F(CvpackLayout, ImagesHoldWhatTheDirectoriesHold) {
+    REQUIRE_FAT_TOOLS();
+    for (const char* size : {"360k", "720k", "1.2m", "1.44m"}) {
+        SCOPED_TRACE(size);
+        std::string args = Q(kDemo + "/SETUP.INF") + " " + Q(kDemo + "/product") + " ";
+        std::string dirs = P(std::string("dirs-") + size);
+        std::string images = P(std::string("images-") + size);
+        ASSERT_EQ(RunCvpack("layout " + args + Q(dirs) + " --disk-size " + size, dir).exitCode, 0);
+        ToolRun run = RunCvpack("layout " + args + Q(images) + " --disk-size " + size + " --images", dir);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(TreeFiles(images), (std::set<std::string>{"DISK1.IMG", "DISK2.IMG", "DISK3.IMG"}));
+        std::set<std::string> labels;
+        for (int disk = 1; disk <= 3; ++disk) {
+            std::string name = "DISK" + std::to_string(disk);
+            std::string img = images + "/" + name + ".IMG";
+            dos_test::ToolRun fsck = dos_test::RunTool("fsck.fat -n " + dos_test::Quote(img));
+            EXPECT_EQ(fsck.exit, 0) << name << "\n" << fsck.output;
+            dos_test::ToolRun label = dos_test::RunTool("mlabel -s -i " + dos_test::Quote(img) + " ::");
+            labels.insert(label.output);
+            EXPECT_NE(label.output.find("LEARNING L" + std::to_string(disk)), std::string::npos)
+                << label.output;
+            std::string out = P(std::string("out-") + size + "/" + name);
+            fs::create_directories(out);
+            dos_test::ToolRun copy = dos_test::RunTool("mcopy -s -n -m -i " + dos_test::Quote(img) +
+                                                       " '::*' " + dos_test::Quote(out));
+            EXPECT_EQ(copy.exit, 0) << copy.output;
+            EXPECT_EQ(TreeFiles(out), TreeFiles(dirs + "/" + name));
+            for (const std::string& file : TreeFiles(dirs + "/" + name)) {
+                EXPECT_TRUE(ReadHost(out + "/" + file) == ReadHost(dirs + "/" + name + "/" + file))
+                    << file;
+            }
+            // Sorted entries: mdir lists them in their on-disk order.
+            dos_test::ToolRun listing = dos_test::RunTool("mdir -b -i " + dos_test::Quote(img) + " ::");
+            std::string previous;
+            size_t start = 0;
+            for (size_t end = listing.output.find('\n'); end != std::string::npos;
+                 start = end + 1, end = listing.output.find('\n', start)) {
+                std::string line = listing.output.substr(start, end - start);
+                EXPECT_LT(previous, line);
+                previous = line;
+            }
+        }
+        EXPECT_EQ(labels.size(), 3u) << "each disk has its own label";
+        // Deterministic: a second layout writes the same images.
+        std::string again = P(std::string("again-") + size);
+        ASSERT_EQ(RunCvpack("layout " + args + Q(again) + " --disk-size " + size + " --images", dir).exitCode, 0);
+        for (int disk = 1; disk <= 3; ++disk) {
+            std::string name = "/DISK" + std::to_string(disk) + ".IMG";
+            EXPECT_TRUE(ReadHost(again + name) == ReadHost(images + name)) << name;
+        }
+    }
+}
+
+TEST_F(CvpackLayout, ImagesCountTheLabelAgainstTheRoot) {
+    std::map<std::string, Bytes> files;
+    for (int i = 0; i < 111; ++i) files["F" + std::to_string(i) + ".TXT"] = Text("x");
+    WriteProduct(files);
+    std::string rows;
+    for (int i = 0; i < 111; ++i) rows += "1:F" + std::to_string(i) + ".TXT\n";
+    WriteScript(rows);
+    EXPECT_EQ(Layout("--disk-size 360k --dry-run").exitCode, 0);
+    ToolRun run = Layout("--disk-size 360k --dry-run --images");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("one root entry more than the 111"), std::string::npos) << run.err;
+    run = Layout("--disk-size 100000 --images");
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("--images takes a --disk-size of 360k"), std::string::npos) << run.err;
 }
 
 }  // namespace

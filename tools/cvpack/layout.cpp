@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -18,6 +19,7 @@
 
 #include "hand_over_checks.h"
 #include "host_io.h"
+#include "layout_images.h"
 #include "layout_manifest.h"
 #include "layout_plan.h"
 #include "names.h"
@@ -30,7 +32,7 @@ namespace cvpack {
 
 const char kLayoutUsage[] =
     "       cvpack layout SETUP.INF PRODUCT DIST [--disk-size SIZE] [--plain PATTERN]...\n"
-    "                     [--kwaj] [--dry-run] [--force]\n";
+    "                     [--kwaj] [--images] [--dry-run] [--force]\n";
 
 const char kLayoutHelp[] =
     "layout   writes the distribution disks DIST/DISK1 ... DISKn for the script\n"
@@ -63,6 +65,12 @@ const char kLayoutHelp[] =
     "                      DOS wildcard PATTERN are stored plain; repeatable\n"
     "         --kwaj       KWAJ containers (with the length and the extension)\n"
     "                      instead of \"SZ \"\n"
+    "         --images     writes DIST/DISK1.IMG ... DISKn.IMG instead of the\n"
+    "                      directories: each a freshly formatted floppy of the\n"
+    "                      disk size (360k, 720k, 1.2m, 1.44m) holding what the\n"
+    "                      directory would, in sorted order, with the tree's\n"
+    "                      dates and a volume label from the disk's sdisks name\n"
+    "                      (which takes one of the root's entries)\n"
     "         --dry-run    prints the plan (disk, name, plain or packed, bytes)\n"
     "                      and writes nothing\n"
     "         --force      replaces and removes what is foreign or changed under\n"
@@ -78,6 +86,8 @@ struct LayoutOptions {
     PackChoices pack;
     bool dryRun = false;
     bool force = false;
+    bool images = false;
+    std::map<int, std::string> diskNames;
 };
 
 bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -189,6 +199,70 @@ void Record(Manifest* manifest, const std::string& top, const std::string& dosPa
         ManifestFile{bytes.size(), ContentHash(bytes.data(), bytes.size())};
 }
 
+// Removes what the disks being replaced were (a directory or an image), as
+// the manifest listed them.
+bool RemoveReplaced(const LayoutOptions& options, const std::set<int>& replaced,
+                    std::string* error) {
+    std::error_code ec;
+    for (int disk : replaced) {
+        for (const std::string& name :
+             {"DISK" + std::to_string(disk), "DISK" + std::to_string(disk) + ".IMG"}) {
+            fs::path final = options.dist / name;
+            fs::remove_all(final, ec);
+            if (ec) {
+                *error = final.string() + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The images of --images: each disk's image made in the staging directory,
+// then put in place as DISKn.IMG.
+bool WriteImages(const LayoutOptions& options, int diskCount, const std::vector<PlannedFile>& plan,
+                 const std::vector<uint8_t>& script, const std::set<int>& replaced,
+                 const ScratchDir& staging, Manifest* written, std::string* error) {
+    std::error_code ec;
+    long long bytes = ImageBytesOf(options.disk.name);
+    std::vector<std::string> labels = DiskLabels(options.diskNames, diskCount);
+    for (int disk = 1; disk <= diskCount; ++disk) {
+        std::vector<ImageFileSpec> files;
+        if (disk == 1) {
+            files.push_back({"SETUP.INF", &script, options.script});
+        }
+        for (const PlannedFile& file : plan) {
+            if (file.disk == disk) {
+                files.push_back({file.stored, &file.bytes, file.host});
+            }
+        }
+        std::string name = "DISK" + std::to_string(disk) + ".IMG";
+        fs::path image = staging.dir / name;
+        if (!WriteDiskImage(image, bytes, labels[static_cast<size_t>(disk - 1)], files, error)) {
+            *error += "; nothing written";
+            return false;
+        }
+        std::vector<uint8_t> made;
+        if (!ReadHost(image, &made)) {
+            *error = image.string() + ": cannot read back; nothing written";
+            return false;
+        }
+        written->files[name] = ManifestFile{made.size(), ContentHash(made.data(), made.size())};
+    }
+    if (!RemoveReplaced(options, replaced, error)) {
+        return false;
+    }
+    for (int disk = 1; disk <= diskCount; ++disk) {
+        std::string name = "DISK" + std::to_string(disk) + ".IMG";
+        fs::rename(staging.dir / name, options.dist / name, ec);
+        if (ec) {
+            *error = (options.dist / name).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes every disk into a staging directory inside DIST, then removes the
 // disks being replaced (their entries were checked against the manifest)
 // and moves each new disk into place. written gets the new manifest.
@@ -200,6 +274,9 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
     if (!MakeScratchDir(options.dist, ".cvpack-layout-", &staging)) {
         *error = options.dist.string() + ": cannot write here; nothing written";
         return false;
+    }
+    if (options.images) {
+        return WriteImages(options, diskCount, plan, script, replaced, staging, written, error);
     }
     for (int disk = 1; disk <= diskCount; ++disk) {
         std::string top = "DISK" + std::to_string(disk);
@@ -233,13 +310,8 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
             fs::last_write_time(target, when, ec);
         }
     }
-    for (int disk : replaced) {
-        fs::path final = options.dist / ("DISK" + std::to_string(disk));
-        fs::remove_all(final, ec);
-        if (ec) {
-            *error = final.string() + ": " + ec.message();
-            return false;
-        }
+    if (!RemoveReplaced(options, replaced, error)) {
+        return false;
     }
     for (int disk = 1; disk <= diskCount; ++disk) {
         std::string name = "DISK" + std::to_string(disk);
@@ -283,6 +355,8 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
             }
         } else if (name == "--kwaj") {
             options->pack.kwaj = true;
+        } else if (name == "--images") {
+            options->images = true;
         } else if (name == "--dry-run") {
             options->dryRun = true;
         } else if (name == "--force") {
@@ -290,6 +364,12 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
         } else {
             return LayoutUsageError("takes no " + name);
         }
+    }
+    if (options->images && ImageBytesOf(options->disk.name) == 0) {
+        return LayoutUsageError("--images takes a --disk-size of 360k, 720k, 1.2m or 1.44m");
+    }
+    if (options->images) {
+        options->disk.rootEntries -= 1;  // the label entry takes one of the root's
     }
     const std::vector<std::string>& operands = parsed.operands;
     if (operands.size() != 3) {
@@ -320,6 +400,7 @@ const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
         {"--disk-size", command_line::ValueKind::kRequired, nullptr},
         {"--plain", command_line::ValueKind::kRequired, nullptr},
         {"--kwaj", command_line::ValueKind::kNone, nullptr},
+        {"--images", command_line::ValueKind::kNone, nullptr},
         {"--dry-run", command_line::ValueKind::kNone, nullptr},
         {"--force", command_line::ValueKind::kNone, nullptr},
     };
@@ -354,6 +435,7 @@ int RunLayout(const command_line::Parsed& parsed) {
     if (!ReadScriptRows(options.script, &rows, &error, &facts)) {
         return RefuseLayout(error);
     }
+    options.diskNames = facts.diskNames;
     ProductTree tree;
     if (!ReadTree(options.product, &tree, &error)) {
         return RefuseLayout(error);
@@ -490,6 +572,15 @@ int RunLayout(const command_line::Parsed& parsed) {
         int disk = DiskNumberOf(dir);
         if (disk > 0) {
             disks.insert(disk);
+        }
+    }
+    for (const auto& [file, listed] : old.files) {
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".IMG") == 0 &&
+            file.find('/') == std::string::npos) {
+            int disk = DiskNumberOf(file.substr(0, file.size() - 4));
+            if (disk > 0) {
+                disks.insert(disk);
+            }
         }
     }
     std::vector<std::string> foreign = ForeignEntries(options.dist, disks, old);

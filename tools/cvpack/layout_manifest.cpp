@@ -116,6 +116,20 @@ std::vector<std::string> ForeignEntries(const fs::path& dist, const std::set<int
     for (int disk : disks) {
         const std::string top = "DISK" + std::to_string(disk);
         std::error_code ec;
+        // The disk as an image (--images): one file at DIST's top.
+        const std::string image = top + ".IMG";
+        fs::file_status imageStatus = fs::symlink_status(dist / image, ec);
+        if (!ec && fs::exists(imageStatus)) {
+            auto listed = manifest.files.find(image);
+            std::vector<uint8_t> bytes;
+            if (!fs::is_regular_file(imageStatus) || listed == manifest.files.end()) {
+                foreign.push_back(Shown(dist, image) + ": a file no manifest lists");
+            } else if (!ReadBytes(dist / image, &bytes) || bytes.size() != listed->second.size ||
+                       ContentHash(bytes.data(), bytes.size()) != listed->second.hash) {
+                foreign.push_back(Shown(dist, image) + ": changed since the layout that wrote it");
+            }
+        }
+        ec.clear();
         fs::file_status status = fs::symlink_status(dist / top, ec);
         if (ec || !fs::exists(status))
             continue;

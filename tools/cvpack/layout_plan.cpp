@@ -163,7 +163,11 @@ void ReadRowsEntry() {
             if (Lists[0] != nullptr) {
                 InfListRow** disks = FlattenList(Lists[0]);
                 for (int i = 0; disks != nullptr && disks[i] != nullptr; ++i)
+                {
                     FactsOut->sourceDisks.insert(disks[i]->disk);
+                    if (disks[i]->text != nullptr && FactsOut->diskNames.count(disks[i]->disk) == 0)
+                        FactsOut->diskNames[disks[i]->disk] = disks[i]->text;
+                }
                 dos::NearFree(disks);
             }
         }

@@ -55,6 +55,7 @@ struct ScriptFacts {
     std::string helpCopy;
     std::string helpFile;
     std::set<int> sourceDisks;
+    std::map<int, std::string> diskNames;  // sdisks: each disk's name, as the prompts give it
 };
 
 // The filestocopy rows of the script, flattened, as the installer reads
