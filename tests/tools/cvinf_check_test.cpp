@@ -100,6 +100,16 @@ TEST(CvinfCheck, ScriptErrorsWithTheirNotes) {
         {"help_name", kMacro + "[screen header]\n{help nowhere}\n",
          "4: error: Error in .INF, nowhere used before defined, [screen header], line 4.",
          "4: note: expected one of the installer's 48 screen names after help", 10},
+        // A slip of the keyboard in a name: the nearest name the installer knows.
+        {"help_typo", kMacro + "[screen header]\n{help helpath1}\n",
+         "4: error: Error in .INF, helpath1 used before defined, [screen header], line 4.",
+         "4: note: did you mean helppath1?", 10},
+        {"include_typo", kMacro + "[screen header]\nx\n[screen footer]\n{include screen haeder}\n",
+         "6: error: Error in .INF, haeder used before defined, [screen footer], line 6.",
+         "6: note: did you mean header?", 10},
+        {"variable_typo", kMacro + "[screen header]\nTo %DEFAULTDST now\n",
+         "4: error: Error in .INF, DEFAULTDST used before defined, [screen header], line 4.",
+         "4: note: did you mean DEFAULTDEST?", 10},
         {"lone_percent", kMacro + "[screen header]\n50 % done\n",
          // The name " done" ends at the line feed, already counted: line 5.
          "5: error: Error in .INF,  done used before defined, [screen header], line 5.",
@@ -244,6 +254,12 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
         {"help_undefined", "[screen header]\n{help helppath1}\n",
          "4: warning: [screen header] links to help helppath1, which the script does not "
          "define"},
+        {"help_undefined_near_a_defined_one", "[screen header]\n{help footer1}\n[screen footer]\nx\n",
+         "4: warning: [screen header] links to help footer1, which the script does not define; "
+         "did you mean footer?"},
+        {"stray_command", "[screen header]\n{at 2 2}Hello {color black, cyan}world\n",
+         "4: warning: \"{color\" inside a line of text in [screen header] is shown as text: a "
+         "command is read only at the start of a line or right after another command's '}'"},
         {"help_undefined_below_text", "[screen header]\nText\n\n{help helppath1}\n",
          "6: warning: [screen header] links to help helppath1, which the script does not "
          "define"},

@@ -64,6 +64,18 @@ TEST(CvinfPreview, OneScreenShowsTheScriptsOwnValues) {
     EXPECT_NE(set.out.find("to D:\\STARS2.EXE."), std::string::npos) << set.out;
 }
 
+TEST(CvinfPreview, AScreenNameWithASlipGetsTheNearestName) {
+    auto dir = cvinf_run::Scratch("preview-name");
+    std::ofstream(dir / "SETUP.INF") << StarsScript();
+    cvinf_run::Run run = Cvinf(dir, "show SETUP.INF badsdsk");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err,
+              "cvinf: the installer has no screen named badsdsk; did you mean badsdisk?; try "
+              "'--help'\n");
+    run = Cvinf(dir, "show SETUP.INF nothinglikeit");
+    EXPECT_EQ(run.err, "cvinf: the installer has no screen named nothinglikeit; try '--help'\n");
+}
+
 std::string Browser() {
     for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
         std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";

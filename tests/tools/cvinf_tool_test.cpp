@@ -107,7 +107,7 @@ TEST_F(CvinfTool, CheckDescribesTheScriptAndWhatItLacks) {
         ("screen welcome: help helppath1 > helppath2; input box column 10 row 4 width 30 "
          "height 6; menu contorexit\n"),
         "screen directory: input box column 12 row 3 width 40 height 1\n",
-        "defines 1 lists, 18 variables, 6 menus, 41 screens\n",
+        "defines 1 list, 18 variables, 6 menus, 41 screens\n",
         "missing list filestocopy\n",
         "missing screen outtaspace\n",
         "missing screen netless\n",

@@ -30,9 +30,10 @@ TEST(ReferenceDoc, NamesEveryFixedNameInItsOrder) {
     ExpectInOrder(text, "### Lists (5)", FixedListNames, kFixedListCount);
     ExpectInOrder(text, "### Menus (6)", FixedMenuNames, kFixedMenuCount);
     ExpectInOrder(text, "### Variables of `[macro]` (18)", FixedVariableNames, kFixedVariableCount);
-    // The screens stand in a table of four columns: each with its number.
+    // The screens stand in a table of four columns: each with its place,
+    // counted from 1 as the other tables and cvinf's notes count.
     for (int i = 0; i < kFixedScreenCount; ++i) {
-        std::string cell = "| " + std::to_string(i) + " | `" + FixedScreenNames[i] + "` |";
+        std::string cell = "| " + std::to_string(i + 1) + " | `" + FixedScreenNames[i] + "` |";
         EXPECT_NE(text.find(cell), std::string::npos) << cell;
     }
 }

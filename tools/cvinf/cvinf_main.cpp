@@ -13,6 +13,7 @@
 #include "frontends/headless_frontend.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
+#include "nearest_name.h"
 #include "new_script.h"
 #include "machine/machine.h"
 #include "product_check.h"
@@ -273,7 +274,10 @@ int RunShowOrTry(bool isTry, const std::string& file, const std::string& screenN
     }
     int index = ScreenIndexOf(screenName);
     if (index < 0)
-        return Usage("the installer has no screen named " + screenName);
+        return Usage("the installer has no screen named " + screenName +
+                     cvinf::DidYouMean(screenName, std::vector<std::string>(
+                                                       FixedScreenNames,
+                                                       FixedScreenNames + kFixedScreenCount)));
     if (std::string input = command_line::InputProblem(file); !input.empty())
         return Usage(input);
 

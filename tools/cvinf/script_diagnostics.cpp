@@ -1,6 +1,11 @@
 // Notes for the script errors the installer reports (see script_diagnostics.h).
 #include "script_diagnostics.h"
 
+#include <iterator>
+#include <vector>
+
+#include "nearest_name.h"
+
 #include <cstring>
 
 #include "inf/lists.h"
@@ -51,6 +56,10 @@ std::string FormOf(const char* keyword) {
     }
     return std::string();
 }
+
+// The variables the installer sets, which a text may name too.
+const char* const kBuiltinNames[] = {"SPATH", "SFILE", "SECTION", "NUM",
+                                     "DRIVE", "DPATH", "DISKNAME", "DFILE"};
 
 // The order note: the name the fixed table wants next and the one found.
 std::string OrderNote(const InfNote& note) {
@@ -167,6 +176,22 @@ std::string DescribeFatal(const std::string& file, const SessionResult& result) 
             break;
         default:
             break;
+    }
+    // A name used before it is defined may be a slip: the nearest name the
+    // installer knows.
+    const std::string used = " used before defined";
+    const std::string head = "Error in .INF, ";
+    size_t end = message.find(used);
+    if (message.rfind(head, 0) == 0 && end != std::string::npos && end > head.size()) {
+        std::string name = message.substr(head.size(), end - head.size());
+        std::vector<std::string> known(std::begin(kBuiltinNames), std::end(kBuiltinNames));
+        for (int i = 0; i < kFixedScreenCount; ++i) known.push_back(FixedScreenNames[i]);
+        for (int i = 0; i < kFixedMenuCount; ++i) known.push_back(FixedMenuNames[i]);
+        for (int i = 0; i < kFixedListCount; ++i) known.push_back(FixedListNames[i]);
+        for (int i = 0; i < kFixedVariableCount; ++i) known.push_back(FixedVariableNames[i]);
+        std::string nearest = NearestName(name, known);
+        if (!nearest.empty())
+            noteAt(line, "did you mean " + nearest + "?");
     }
     noteAt(line, std::string("the script language is described in ") + kReference);
     return out;

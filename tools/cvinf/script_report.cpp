@@ -8,6 +8,7 @@
 #include "inf/lists.h"
 #include "inf/symbols.h"
 #include "machine/dos_memory.h"
+#include "nearest_name.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 
@@ -105,12 +106,10 @@ std::string Describe(int index, const Screen* screen, std::string* missing) {
 std::string DescribeScript() {
     std::string out;
     std::string missing;
-    char line[200];
 
     for (int i = 0; i < ListCount; ++i) {
-        std::snprintf(line, sizeof line, "list %s: %d rows\n", FixedListNames[i],
-                      RowCount(Lists[i]));
-        out += line;
+        out += std::string("list ") + FixedListNames[i] + ": " +
+               Counted(RowCount(Lists[i]), "row", "rows") + "\n";
     }
     for (int i = kBuiltinVariableCount; i < VariableCount; ++i) {
         const char* value = Variables[i]->value;
@@ -119,9 +118,9 @@ std::string DescribeScript() {
     }
     for (int i = 0; i < MenuCount; ++i) {
         const Menu* menu = Menus[i];
-        std::snprintf(line, sizeof line, "menu %s: %d items, default %d\n", FixedMenuNames[i],
-                      menu->itemCount, menu->defaultIndex);
-        out += line;
+        out += std::string("menu ") + FixedMenuNames[i] + ": " +
+               Counted(menu->itemCount, "item", "items") + ", default " +
+               std::to_string(menu->defaultIndex) + "\n";
     }
     for (int i = 0; i < ScreenCount; ++i) {
         if (Screens[i] != nullptr)
@@ -156,9 +155,10 @@ std::string DescribeScript() {
             missing += std::string("missing menu in screen ") + FixedScreenNames[index] + "\n";
         }
     }
-    std::snprintf(line, sizeof line, "defines %d lists, %d variables, %d menus, %d screens\n",
-                  ListCount, VariableCount - kBuiltinVariableCount, MenuCount, ScreenCount);
-    out += line;
+    out += "defines " + Counted(ListCount, "list", "lists") + ", " +
+           Counted(VariableCount - kBuiltinVariableCount, "variable", "variables") + ", " +
+           Counted(MenuCount, "menu", "menus") + ", " + Counted(ScreenCount, "screen", "screens") +
+           "\n";
     out += missing.empty() ? "nothing missing\n" : missing;
     return out;
 }

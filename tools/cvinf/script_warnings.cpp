@@ -3,7 +3,11 @@
 // built; the lines come from the reader's record observer.
 #include "script_warnings.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "machine/cp437.h"
+#include "nearest_name.h"
 #include "script_report.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -137,6 +142,30 @@ struct Rect {
     int left, top, right, bottom;  // inclusive
 };
 
+// A command keyword after a '{' inside a line of text: the reader takes a
+// command only at the start of a line or right after another command's '}',
+// so this one is shown as it is written.
+void CheckStrayCommand(Collector* warnings, int32_t line, const char* text, const char* name) {
+    static const char* const kKeywords[] = {"at",   "center", "clear", "color",  "help",
+                                            "input", "line",  "box",   "include"};
+    for (const char* open = std::strchr(text, '{'); open != nullptr;
+         open = std::strchr(open + 1, '{')) {
+        const char* word = open + 1;
+        while (*word == ' ' || *word == '\t') ++word;
+        size_t length = 0;
+        while (std::isalpha(static_cast<unsigned char>(word[length]))) ++length;
+        for (const char* keyword : kKeywords) {
+            if (length == std::strlen(keyword) && strncasecmp(word, keyword, length) == 0) {
+                warnings->Add(line, std::string("\"{") + std::string(word, length) +
+                                        "\" inside a line of text in [screen " + name +
+                                        "] is shown as text: a command is read only at the "
+                                        "start of a line or right after another command's '}'");
+                return;
+            }
+        }
+    }
+}
+
 // Text past column 79, past the box it starts in, or (for help pages) past
 // the help frame.
 void CheckScreenText(Collector* warnings, const Screen* screen, const char* name,
@@ -183,6 +212,7 @@ void CheckScreenText(Collector* warnings, const Screen* screen, const char* name
         for (int i = 0; lines != nullptr && lines[i] != nullptr; ++i) {
             int32_t textLine = line + i;
             CheckBytes(warnings, textLine, lines[i], "screen text");
+            CheckStrayCommand(warnings, textLine, lines[i], name);
             int length = DisplayLength(lines[i]);
             if (length == 0)
                 continue;
@@ -260,10 +290,16 @@ void CheckScreens(Collector* warnings) {
         if (screen->helpScreen >= 0 &&
             (screen->helpScreen >= ScreenCount || Screens[screen->helpScreen] == nullptr)) {
             int32_t helpLine = LineOf(&screen->helpScreen);
+            std::vector<std::string> defined;
+            for (int k = 0; k < ScreenCount; ++k) {
+                if (Screens[k] != nullptr)
+                    defined.push_back(FixedScreenNames[k]);
+            }
             warnings->Add(helpLine != 0 ? helpLine : LineOf(screen),
                           std::string("[screen ") + name + "] links to help " +
                               FixedScreenNames[screen->helpScreen] +
-                              ", which the script does not define");
+                              ", which the script does not define" +
+                              DidYouMean(FixedScreenNames[screen->helpScreen], defined));
         }
     }
     for (int index : kInputScreens) {
