@@ -74,6 +74,16 @@ Options:
   --stop-after-change N
         for tests of --recover: end the process as SIGKILL would right after
         the machine's Nth change to the host
+  --fault KIND:L:N[+][=CODE]
+        for testing an installation: fail the Nth call (from 1) of KIND on
+        drive L once, or with "+" that call and every later one; =CODE sets
+        the DOS error it fails with (default: the usual one for the kind).
+        KIND: open, create, read, write, seek, size (a change of size),
+        close (of a file written to), delete, rename, mkdir, date (set a
+        file's date). Repeat for more faults, up to 32. A fault no call
+        reached is said on standard error at the end and changes no exit
+        code ("cvsetup: fault read:A:40 was never reached"):
+          --fault write:C:3=39 --fault read:A:7+
   --demo [--keep] [--images]
         lay the demo's distribution disks and a demo Lumen installation out in
         a fresh sandbox directory, run the whole installation there (A: the
@@ -128,7 +138,7 @@ Exit codes: the installer's own (1 the installation goes on inside Lumen,
 it ends with. The launcher's own failures use codes the installer never
 ends with, each with a one-line message on standard error:
   64  a usage error: an unknown option, a bad value, a key script that
-      cannot be read or parsed
+      cannot be read or parsed, more than 32 faults
   66  a machine that cannot be built from the options: a missing directory,
       an unusable or already mapped disk image,
       two removable mappings for one device, a start path without a drive

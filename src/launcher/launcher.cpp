@@ -281,11 +281,27 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
             return failed;
         }
     }
+    // The faults count the program's calls alone: injected just before it
+    // starts, cleared when it ends (before the launcher's own work after it).
+    for (const machine::InjectedFault& fault : options.faults) {
+        if (!machine::InjectFault(fault.kind, fault.letter, fault.nth, fault.fromThenOn,
+                                  fault.dosError)) {
+            bool ignored = false;
+            (void)FinishRollback(options, 0, &ignored);  // nothing ran: nothing to undo
+            return fail(kExitUsage, "--fault " + FaultText(fault) +
+                                        ": the machine holds no more faults; try '--help'");
+        }
+    }
     LastScreenFrontend lastScreen(frontend.get());
     int code = machine::Run(entry, options.lastScreenFile.empty()
                                        ? frontend.get()
                                        : static_cast<machine::Frontend*>(&lastScreen));
     frontend.reset();
+    for (const machine::InjectedFault& fault : machine::UnreachedFaults()) {
+        std::fprintf(stderr, "%s: fault %s was never reached\n", shortName,
+                     FaultText(fault).c_str());
+    }
+    machine::ClearFaults();
     // The installer's exit code decides, not what the launcher does after.
     bool rolledBack = false;
     const std::string undone = FinishRollback(options, code, &rolledBack);

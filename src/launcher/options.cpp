@@ -319,12 +319,27 @@ bool TakeStopAfterChange(const command_line::Option& option, Options* out, std::
     return true;
 }
 
+bool TakeFault(const command_line::Option& option, Options* out, std::string* error) {
+    machine::InjectedFault fault;
+    if (!ParseFault(option.value, &fault, error)) {
+        return false;
+    }
+    if (out->faults.size() >= static_cast<size_t>(machine::kMaxFaults)) {
+        *error = "--fault " + option.value + ": more than " +
+                 std::to_string(machine::kMaxFaults) + " faults (the machine holds " +
+                 std::to_string(machine::kMaxFaults) + ")";
+        return false;
+    }
+    out->faults.push_back(fault);
+    return true;
+}
+
 struct LauncherOption {
     command_line::OptionSpec spec;
     Taker take;
 };
 
-// Every option of cvsetup. A repeatable one (--drive, --env) adds each value
+// Every option of cvsetup. A repeatable one (--drive, --env, --fault) adds each value
 // it is given; any other given twice keeps its last.
 const LauncherOption kLauncherOptions[] = {
     {{"--help", command_line::ValueKind::kNone, "-h"}, TakeFlag},
@@ -350,6 +365,7 @@ const LauncherOption kLauncherOptions[] = {
     {{"--rollback-dir", command_line::ValueKind::kRequired, nullptr}, TakeRollbackDir},
     {{"--recover", command_line::ValueKind::kRequired, nullptr}, TakeRollbackDir},
     {{"--stop-after-change", command_line::ValueKind::kRequired, nullptr}, TakeStopAfterChange},
+    {{"--fault", command_line::ValueKind::kRequired, nullptr}, TakeFault},
 };
 
 }  // namespace
@@ -373,6 +389,59 @@ bool TakeOption(const command_line::Option& option, Options* options, std::strin
     }
     *error = "unknown option \"" + option.name + "\"";
     return false;
+}
+
+bool ParseFault(const std::string& text, machine::InjectedFault* fault, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        *error = "--fault " + text + ": " + message;
+        return false;
+    };
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 2 >= text.size() || text[colon + 2] != ':' ||
+        !std::isalpha(static_cast<unsigned char>(text[colon + 1]))) {
+        return fail("expected KIND:L:N[+][=CODE]");
+    }
+    machine::InjectedFault out;
+    if (!machine::FaultKindFromName(text.substr(0, colon), &out.kind)) {
+        std::string kinds;
+        for (int kind = 0; kind < machine::kFaultKinds; ++kind) {
+            kinds += std::string(kind == 0 ? "" : ", ") +
+                     machine::FaultKindName(static_cast<machine::Fault>(kind));
+        }
+        return fail("unknown kind \"" + text.substr(0, colon) + "\" (" + kinds + ")");
+    }
+    out.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[colon + 1])));
+    std::string rest = text.substr(colon + 3);
+    std::string code;
+    if (size_t equals = rest.find('='); equals != std::string::npos) {
+        code = rest.substr(equals + 1);
+        rest = rest.substr(0, equals);
+        long long value = 0;
+        if (!machine::ParseCount(code, &value) || value < 1 || value > 255) {
+            return fail("=CODE takes a DOS error code from 1 to 255");
+        }
+        out.dosError = static_cast<int>(value);
+    }
+    if (!rest.empty() && rest.back() == '+') {
+        out.fromThenOn = true;
+        rest.pop_back();
+    }
+    long long nth = 0;
+    if (!machine::ParseCount(rest, &nth) || nth < 1 || nth > 1000000000) {
+        return fail("N counts the calls from 1");
+    }
+    out.nth = static_cast<int>(nth);
+    *fault = out;
+    return true;
+}
+
+std::string FaultText(const machine::InjectedFault& fault) {
+    std::string text = std::string(machine::FaultKindName(fault.kind)) + ":" + fault.letter + ":" +
+                       std::to_string(fault.nth) + (fault.fromThenOn ? "+" : "");
+    if (fault.dosError != 0) {
+        text += "=" + std::to_string(fault.dosError);
+    }
+    return text;
 }
 
 bool CheckOptions(const Options& options, std::string* error) {

@@ -46,6 +46,9 @@ struct Options {
     std::string rollbackDir;  // "" for the default under the user's state directory
     std::string recoverDir;   // --recover: undo a stopped run's changes, run nothing
     long stopAfterChange = 0;
+    // --fault: the calls to fail, in the order given (at most
+    // machine::kMaxFaults).
+    std::vector<machine::InjectedFault> faults;
 };
 
 // Parses the options after the program name. False with a one-line message.
@@ -58,6 +61,12 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
 const std::vector<command_line::OptionSpec>& OptionSpecs();
 bool TakeOption(const command_line::Option& option, Options* options, std::string* error);
 bool CheckOptions(const Options& options, std::string* error);
+
+// Parses --fault's "KIND:L:N", "KIND:L:N+" (that call and every later one)
+// with an optional "=CODE" (the DOS error). False with a one-line message.
+bool ParseFault(const std::string& text, machine::InjectedFault* fault, std::string* error);
+// The fault in that form ("read:A:40", "write:C:3+=39").
+std::string FaultText(const machine::InjectedFault& fault);
 
 // Whether config maps the drive letter (upper case).
 bool HasDrive(const machine::Config& config, char letter);

@@ -127,6 +127,66 @@ TEST(LauncherOptions, DriveSpecs) {
     }
 }
 
+// --fault KIND:L:N[+][=CODE], repeatable, kept in the order given.
+TEST(LauncherOptions, FaultForms) {
+    struct Case {
+        const char* text;
+        machine::Fault kind;
+        char letter;
+        int nth;
+        bool fromThenOn;
+        int dosError;
+    } cases[] = {
+        {"read:A:40", machine::Fault::kRead, 'A', 40, false, 0},
+        {"write:c:3=39", machine::Fault::kWrite, 'C', 3, false, 39},
+        {"open:A:1+", machine::Fault::kOpen, 'A', 1, true, 0},
+        {"date:D:12+=5", machine::Fault::kSetDate, 'D', 12, true, 5},
+        {"create:C:2", machine::Fault::kCreate, 'C', 2, false, 0},
+        {"seek:C:1", machine::Fault::kSeek, 'C', 1, false, 0},
+        {"size:C:1", machine::Fault::kChangeSize, 'C', 1, false, 0},
+        {"close:C:7", machine::Fault::kClose, 'C', 7, false, 0},
+        {"delete:C:1", machine::Fault::kDelete, 'C', 1, false, 0},
+        {"rename:C:1", machine::Fault::kRename, 'C', 1, false, 0},
+        {"mkdir:Z:1", machine::Fault::kMakeDir, 'Z', 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        launcher::Options options;
+        std::string error;
+        ASSERT_TRUE(Parse({"--fault", c.text}, &options, &error)) << c.text << ": " << error;
+        ASSERT_EQ(options.faults.size(), 1u) << c.text;
+        const machine::InjectedFault& f = options.faults[0];
+        EXPECT_EQ(f.kind, c.kind) << c.text;
+        EXPECT_EQ(f.letter, c.letter) << c.text;
+        EXPECT_EQ(f.nth, c.nth) << c.text;
+        EXPECT_EQ(f.fromThenOn, c.fromThenOn) << c.text;
+        EXPECT_EQ(f.dosError, c.dosError) << c.text;
+    }
+    launcher::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--fault", "read:A:40", "--fault=write:C:3+=39"}, &options, &error)) << error;
+    ASSERT_EQ(options.faults.size(), 2u);
+    EXPECT_EQ(launcher::FaultText(options.faults[0]), "read:A:40");
+    EXPECT_EQ(launcher::FaultText(options.faults[1]), "write:C:3+=39");
+}
+
+TEST(LauncherOptions, AsManyFaultsAsTheMachineHoldsAndNoMore) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= machine::kMaxFaults + 1; ++i) {
+        texts.push_back("--fault=read:A:" + std::to_string(i));
+    }
+    std::vector<const char*> args;
+    for (const std::string& text : texts) {
+        args.push_back(text.c_str());
+    }
+    launcher::Options options;
+    std::string error;
+    EXPECT_FALSE(Parse(args, &options, &error));
+    EXPECT_EQ(error, "--fault read:A:33: more than 32 faults (the machine holds 32)");
+    args.pop_back();
+    ASSERT_TRUE(Parse(args, &options, &error)) << error;
+    EXPECT_EQ(options.faults.size(), static_cast<size_t>(machine::kMaxFaults));
+}
+
 TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
     struct Case {
         std::vector<const char*> args;
@@ -162,6 +222,27 @@ TEST(LauncherOptions, BadOptionsAreOneLineErrors) {
         {{"--rollback-dir"}, "--rollback-dir needs a value"},
         {{"--stop-after-change", "0"},
          "--stop-after-change takes a number of changes from 1, not \"0\""},
+        {{"--fault", "bogus:A:1"},
+         "--fault bogus:A:1: unknown kind \"bogus\" (open, create, read, write, seek, size, close, "
+         "delete, rename, mkdir, date)"},
+        {{"--fault", "Read:A:1"},
+         "--fault Read:A:1: unknown kind \"Read\" (open, create, read, write, seek, size, close, "
+         "delete, rename, mkdir, date)"},
+        {{"--fault", "read:A"}, "--fault read:A: expected KIND:L:N[+][=CODE]"},
+        {{"--fault", "read:AB:1"}, "--fault read:AB:1: expected KIND:L:N[+][=CODE]"},
+        {{"--fault", "read:1:1"}, "--fault read:1:1: expected KIND:L:N[+][=CODE]"},
+        {{"--fault", "read:A:0"}, "--fault read:A:0: N counts the calls from 1"},
+        {{"--fault", "read:A:"}, "--fault read:A:: N counts the calls from 1"},
+        {{"--fault", "read:A:+"}, "--fault read:A:+: N counts the calls from 1"},
+        {{"--fault", "read:A:2++"}, "--fault read:A:2++: N counts the calls from 1"},
+        {{"--fault", "read:A:-1"}, "--fault read:A:-1: N counts the calls from 1"},
+        {{"--fault", "write:C:3=0"},
+         "--fault write:C:3=0: =CODE takes a DOS error code from 1 to 255"},
+        {{"--fault", "write:C:3=256"},
+         "--fault write:C:3=256: =CODE takes a DOS error code from 1 to 255"},
+        {{"--fault", "write:C:3="},
+         "--fault write:C:3=: =CODE takes a DOS error code from 1 to 255"},
+        {{"--fault"}, "--fault needs a value"},
     };
     for (const Case& c : cases) {
         launcher::Options options;
@@ -237,6 +318,7 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
         {{"--drive", "C:=" + c, "--keys", dir + "/bad.txt"},
          64,
          "cvsetup: key script line 2: text not closed by \"; try '--help'"},
+        {{"--fault", "bogus:A:1"}, 64, "cvsetup: --fault bogus:A:1: unknown kind \"bogus\""},
         {{"--drive", "C:=/nonexistent/pio/dir"}, 66, "cvsetup: drive C: directory /nonexistent"},
         {{"--drive", "A:=" + c + ",/nonexistent/disk2"},
          66,
@@ -386,6 +468,8 @@ TEST(LauncherBinary, HelpDocumentsEveryOption) {
                              "--quiet",
                              "--record",
                              "--journal",
+                             "--fault KIND:L:N[+][=CODE]",
+                             "open, create, read, write, seek, size",
                              "ahead",
                              "insert",
                              "eject",
@@ -437,6 +521,29 @@ TEST(LauncherBinary, ExitCodeIsTheProgramsOwn) {
         EXPECT_TRUE(result.err.empty()) << keys << result.err;
     }
     EXPECT_EQ(result.exitCode, 99);
+}
+
+// A fault the run reached fails its call (the pattern program's F2 cannot
+// create its log); one it never reached is said on standard error; neither
+// changes the exit code.
+TEST(LauncherBinary, FaultsFailTheirCallsAndOnesNeverReachedAreSaid) {
+    std::string dir = pio_test::ScratchDir("launcher-fault-" + std::to_string(getpid()));
+    pio_test::WriteFile(dir + "/keys.txt", "F2 CTRL+X CTRL+X\n");
+    std::filesystem::remove(dir + "/PATTERN.LOG");
+    pio_test::ProcessResult result = pio_test::RunProgram(
+        {pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys", dir + "/keys.txt", "--quiet",
+         "--fault", "create:C:1", "--fault", "read:A:40", "--fault", "write:C:2+=39"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "cvplatform-pattern: fault read:A:40 was never reached\n"
+              "cvplatform-pattern: fault write:C:2+=39 was never reached\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/PATTERN.LOG")) << "the create failed";
+    // Without the fault the log is made, and nothing is said.
+    result = pio_test::RunProgram({pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys",
+                                   dir + "/keys.txt", "--quiet"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/PATTERN.LOG"));
 }
 
 TEST(LauncherDemo, SandboxMapsTheDistributionAndTheMachine) {

@@ -113,9 +113,9 @@ int TakeMachineOption(const std::string& mode, const command_line::Option& optio
 bool RunTryMachine(const std::string& scriptPath, const launcher::Options& options,
                    char* scriptDrive, void (*entry)(), int* exitCode) {
     if (options.help || options.version || options.demo || options.keep || options.quiet ||
-        !options.recordFile.empty() || !options.journalFile.empty()) {
+        !options.recordFile.empty() || !options.journalFile.empty() || !options.faults.empty()) {
         *exitCode = TryUsage(
-            "--help, --version, --demo, --keep, --quiet, --record and --journal "
+            "--help, --version, --demo, --keep, --quiet, --record, --journal and --fault "
             "are the launcher's own");
         return false;
     }
