@@ -724,6 +724,30 @@ TEST_F(DemoScript, DialogsStayInsideTheirBoxWithAShadow) {
     EXPECT_NE(note.rows[8].find("LESSON1.DAT"), std::string::npos) << Dump(note.rows);
 }
 
+// The disk prompts and the copy errors are drawn over the copying page: no
+// letter of its text may show beside their box or its shadow (only the page
+// frame's sides, columns 4 and 75, stand there).
+TEST_F(DemoScript, CopyingPageTextShowsNowhereBesideTheDialogsOverIt) {
+    for (int index = 0; index < kFixedScreenCount; ++index) {
+        const char* over = ShownOver(index);
+        if (over == nullptr || std::string(over) != "mcopying")
+            continue;
+        const char* name = FixedScreenNames[index];
+        SCOPED_TRACE(name);
+        const ScreenFacts& f = Facts(name);
+        const Drawing& d = Drawn(name);
+        ASSERT_EQ(d.characters.size(), static_cast<size_t>(kCells));
+        for (int row = f.clearTop; row <= f.clearBottom + 1; ++row) {
+            for (int column = 0; column < kConsoleColumns; ++column) {
+                if ((column >= f.clearLeft && column <= f.clearRight + 1) || column == 4 ||
+                    column == 75)
+                    continue;
+                EXPECT_EQ(d.At(row, column), ' ') << "row " << row << " column " << column;
+            }
+        }
+    }
+}
+
 TEST_F(DemoScript, PathPagesKeepTheFieldClearOfText) {
     for (const Dialog& dialog : Dialogs()) {
         if (dialog.asks != Asks::kPath)

@@ -260,6 +260,11 @@ TEST_F(DemoInstall, TooLittleSpaceEndsBeforeAnythingIsCopied) {
     EXPECT_NE(user.LastScreen().find("Not Enough Disk Space"), std::string::npos)
         << user.LastScreen();
     EXPECT_EQ(TreeFiles(root / "d"), std::set<std::string>{}) << "nothing copied";
+    // The destination directory was made before the space was measured: the
+    // screen says no files were copied, not that nothing was written.
+    EXPECT_TRUE(fs::is_directory(root / "d/LEARN"));
+    EXPECT_NE(user.LastScreen().find("No files have been copied."), std::string::npos)
+        << user.LastScreen();
     ExpectLumenUntouched();
 }
 
