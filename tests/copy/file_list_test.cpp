@@ -283,6 +283,33 @@ TEST(CopyFileList, OneDriveAndOneDirectoryAsksForTheSourceInEveryLaterPass) {
     }
 }
 
+// The destination cannot be closed between two same-drive passes (DOS
+// keeps the length it had when opened): a write error, and retry copies the
+// file again from its start, asking for each disk in turn.
+TEST(CopyFileList, OneRemovableDriveForBothStartsAFileAgainAfterAFailedClose) {
+    CopyMachine setup = copy_test::MakeSetup("same_drive_close", WithRows("1:BIG.DAT\n"));
+    setup.AddDrive('A', machine::DriveKind::kRemovable, {"source", "target"});
+    std::filesystem::create_directories(setup.Dir("target/LEARN"));
+    const std::string bytes = Pattern(100000, 31);
+    WriteFile(setup.Dir("source/BIG.DAT"), bytes);
+    copy_test::Outcome outcome;
+    {
+        Dest = "A:\\LEARN\\";
+        outcome = copy_test::Run(setup,
+                                 "insert A: 2 ENTER dump @DIR/dialog ENTER "
+                                 "dump @DIR/again insert A: 1 ENTER insert A: 2 ENTER "
+                                 "insert A: 1 ENTER insert A: 2 ENTER",
+                                 [] {
+                                     machine::InjectFault(machine::Fault::kClose, 'A', 1);
+                                     ListBody();
+                                 });
+    }
+    EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
+    EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR A: A:\\LEARN\\BIG.DAT");
+    EXPECT_EQ(DumpedTitle(setup, "again"), "INSDISKNOPATH A: Disk One BIG.DAT 1");
+    EXPECT_TRUE(ReadFile(setup.Dir("target/LEARN/BIG.DAT")) == bytes);
+}
+
 TEST(CopyFileList, OneRemovableDriveForBothExpandsAPackedFileInPasses) {
     copy_test::Script script = WithRows("1:BIG.DAT\n");
     CopyMachine setup = copy_test::MakeSetup("same_drive_packed", script);
