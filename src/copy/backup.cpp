@@ -86,9 +86,9 @@ bool Missing(const char* path) {
 enum WriteOutcome { kWritten, kWriteAgain, kWriteGivenUp };
 
 // Writes the source whole into the temporary file, from its first byte
-// (again: the source read once already), and closes it. A failed read is asked about and read again, a failed
-// write through the shared chunk writer; a failed close is asked about and
-// the whole copy written again.
+// (again: the source read once already), and closes it. A failed read is asked about and read
+// again, a failed write through the shared chunk writer; a failed close is asked about and the
+// whole copy written again.
 WriteOutcome WriteCopy(const char* tempPath, bool again) {
     while (!MayReplace(ReplacementPaths().target) ||
            (copy.output = dos::DosCreate(tempPath, 0)) == -1) {

@@ -13,8 +13,8 @@
 // file up, in which case the destination is as it was. A source that exists
 // but cannot be read is the read error dialog; every dialog names the
 // directory's drive. Only the NonVital bit of flags is read.
-[[nodiscard]] int CopyFileInDir(const char* directory, const char* source,
-                                const char* destination, int16_t flags);
+[[nodiscard]] int CopyFileInDir(const char* directory, const char* source, const char* destination,
+                                int16_t flags);
 
 // Copies directory + name to the same name with the extension ".BAK" (LUM.INI
 // gives LUM.BAK; a name without a '.' gets ".BAK" appended). DPATH and SPATH

@@ -143,8 +143,8 @@ int HoldingName(const char* name, char* out, int size) {
             component = c + 1;
     }
     const char* dot = std::strrchr(component, '.');
-    const size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - component)
-                                             : std::strlen(component);
+    const size_t baseLength =
+        dot != nullptr ? static_cast<size_t>(dot - component) : std::strlen(component);
     size_t extensionLength = dot != nullptr ? std::strlen(dot + 1) : 0;
     if (extensionLength > 2)
         extensionLength = 2;

@@ -46,7 +46,8 @@ int WriteTextFile(const char* directory, const char* name, const char* const* li
         return 0;
     if (BeginReplacement(target, nullptr, nullptr) == 0)
         return 0;
-    dos::DosFile* file = MayReplace(target) != 0 ? dos::FileOpen(ReplacementPaths().temp, "w") : nullptr;
+    dos::DosFile* file =
+        MayReplace(target) != 0 ? dos::FileOpen(ReplacementPaths().temp, "w") : nullptr;
     bool whole = file != nullptr;
     for (int i = 0; i < count && whole; i++) whole = dos::FilePuts(lines[i], file) == 0;
     if (file != nullptr && dos::FileClose(file) != 0)

@@ -275,7 +275,8 @@ const char* ReadLumenVersion(const char* directory) {
     uint8_t bytes[2] = {0, 0};
     const bool read = dos::FileSeek(file, kVersionOffset, dos::kSeekSet) == 0 &&
                       dos::FileRead(bytes, 1, 2, file) == 2;
-    dos::FileClose(file);
+    // Only read: closing it cannot lose anything.
+    (void)dos::FileClose(file);
     const int16_t major = static_cast<int8_t>(bytes[0]);
     const int16_t minor = static_cast<int8_t>(bytes[1]);
     if (!read || major < 3 || major > 9 || minor < 0 || minor > 99)

@@ -67,13 +67,13 @@ void RunInstallFlow();
 // bytes at offset 515, read as signed bytes, give 3 <= major <= 9 and
 // 0 <= minor <= 99; null otherwise. An empty or null directory is the one
 // FindOnPath gives for the file. Sets major and minor (-1 for none).
-const char* ReadLumenVersion(const char* directory);
+[[nodiscard]] const char* ReadLumenVersion(const char* directory);
 
 // Depth-first search for name from directory (ending in ''): true when
 // some directory + name exists, with FoundDir that directory. A name of at
 // most 6 characters without '.' that ends in '*' gets ".*". Paths longer
 // than 143 characters are not searched.
-bool SearchTreeForFile(const char* directory, const char* name);
+[[nodiscard]] bool SearchTreeForFile(const char* directory, const char* name);
 
 // Shows netwhere (first) or netless and lets the user edit LumenCoreDir,
 // proposing where FindOnPath finds the LUMHELP_EXE value (without its
@@ -82,7 +82,7 @@ void AskLumenCoreDir(bool first);
 
 // True when path names an existing file or directory (DOS's attribute
 // query answers for both).
-bool PathExists(const char* path);
+[[nodiscard]] bool PathExists(const char* path);
 
 // Appends a backslash when path does not end in one (and it fits in the
 // 144-byte buffer).

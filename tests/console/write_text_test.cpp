@@ -293,8 +293,8 @@ TEST_F(WriteTextTest, ValuesOfColourCodesOnlyActWithoutBeingWalked) {
 }
 
 // Text met once the screen is full is not written anywhere (a run that
-// ends on the last column leaves the cursor at the start of its row); its colour codes act, components an entry leaves
-// undefined keeping the colour before them.
+// ends on the last column leaves the cursor at the start of its row); its colour codes act,
+// components an entry leaves undefined keeping the colour before them.
 TEST_F(WriteTextTest, TextPastTheEndOfTheScreenOnlyActsOnTheColours) {
     SetNumberedColor(1, {15, 4});
     SetNumberedColor(4, {14, 0xFF});
