@@ -245,7 +245,7 @@ bool ReadWhole(const std::string& path, Bytes* bytes) {
     bool ok = size >= 0 && ::lseek(fd, 0, SEEK_SET) == 0;
     if (ok) {
         bytes->resize(static_cast<size_t>(size));
-        ok = ::read(fd, bytes->data(), bytes->size()) == static_cast<ssize_t>(size);
+        ok = ::read(fd, bytes->data(), bytes->size()) == size;
     }
     ::close(fd);
     return ok;
@@ -480,8 +480,8 @@ int main(int argc, char** argv) {
                     Fail("the plain baseline cannot read its input");
                 }
                 size_t offset = static_cast<size_t>(packed->dataOffset[f]);
-                size_t got = PlainDecode(input.data() + offset, input.size() - offset,
-                                         output.data());
+                size_t got =
+                    PlainDecode(input.data() + offset, input.size() - offset, output.data());
                 if (got != corpus[f].size() ||
                     !WriteWhole((shm / "PLAIN.BIN").string(), output.data(), got)) {
                     Fail(std::string(packed->kind) + " plain baseline produced " +

@@ -28,7 +28,7 @@ unsigned Word(const uint8_t* bytes) {
 }
 
 uint32_t Long(const uint8_t* bytes) {
-    return static_cast<uint32_t>(Word(bytes)) | static_cast<uint32_t>(Word(bytes + 2)) << 16;
+    return Word(bytes) | Word(bytes + 2) << 16;
 }
 
 bool ReadAll(dos::DosFile* file, void* buffer, unsigned count) {

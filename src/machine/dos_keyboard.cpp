@@ -74,9 +74,9 @@ uint16_t NextKey() {
 uint8_t ReadByte(bool* scan) {
     *scan = g_keyboard.pendingScan >= 0;
     if (*scan) {
-        uint8_t scan = static_cast<uint8_t>(g_keyboard.pendingScan);
+        uint8_t code = static_cast<uint8_t>(g_keyboard.pendingScan);
         g_keyboard.pendingScan = -1;
-        return scan;
+        return code;
     }
     uint16_t key = NextKey();
     uint8_t character = static_cast<uint8_t>(key & 0xFF);

@@ -107,14 +107,14 @@ long DosProgramImageLength() {
     int fd = ImageDescriptor();
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    return static_cast<long>(info.st_size);
+    return info.st_size;
 }
 
 int DosReadProgramImage(long offset, void* buffer, unsigned count) {
     int fd = ImageDescriptor();
     if (fd < 0 || offset < 0 || buffer == nullptr)
         return -1;
-    ssize_t got = pread(fd, buffer, count, static_cast<off_t>(offset));
+    ssize_t got = pread(fd, buffer, count, offset);
     return got < 0 ? -1 : static_cast<int>(got);
 }
 

@@ -259,9 +259,9 @@ bool ImageFile::Read(uint64_t offset, void* buffer, size_t count) {
     for (auto it = pending_.lower_bound(first); it != pending_.end() && it->first <= last; ++it) {
         uint64_t unitStart = it->first * kUnitSize;
         uint64_t from = unitStart > offset ? unitStart : offset;
-        uint64_t to = unitStart + kUnitSize < offset + count ? unitStart + kUnitSize : offset + count;
-        std::memcpy(out + (from - offset), it->second.data() + (from - unitStart),
-                    static_cast<size_t>(to - from));
+        uint64_t to =
+            unitStart + kUnitSize < offset + count ? unitStart + kUnitSize : offset + count;
+        std::memcpy(out + (from - offset), it->second.data() + (from - unitStart), to - from);
     }
     return true;
 }
@@ -273,7 +273,7 @@ bool ImageFile::Write(uint64_t offset, const void* buffer, size_t count) {
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
     while (count > 0) {
         uint64_t unit = offset / kUnitSize;
-        size_t within = static_cast<size_t>(offset % kUnitSize);
+        size_t within = offset % kUnitSize;
         size_t part = kUnitSize - within < count ? kUnitSize - within : count;
         auto it = pending_.find(unit);
         if (it == pending_.end()) {
@@ -316,8 +316,8 @@ bool ImageFile::Commit() {
     std::string logPath = LogPath(path_);
     bool ok = false;
     {
-        int raw = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                         0666);
+        int raw =
+            ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         host::Fd logFd(raw);
         ok = logFd.Valid() && WriteAll(raw, 0, log.data(), log.size()) && ::fsync(raw) == 0;
     }

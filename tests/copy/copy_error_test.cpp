@@ -94,9 +94,9 @@ TEST(CopyError, OnADriveNamesThatDrive) {
         char drive;
         const char* title;
     };
-    const Case kCases[] = {{0, 'C', "READERR C: A:\\DIST\\F.TXT"},
-                           {1, 'D', "WRITEERR D: C:\\DEST\\G.TXT"}};
-    for (const Case& c : kCases) {
+    const Case cases[] = {{0, 'C', "READERR C: A:\\DIST\\F.TXT"},
+                          {1, 'D', "WRITEERR D: C:\\DEST\\G.TXT"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         copy_test::CopyMachine setup = MakeSetup(std::string("error_on_drive_") + c.drive);
         static const Case* current;
@@ -131,8 +131,8 @@ TEST(CopyError, TheMenuStartsOnItsDefaultAndHigherPositionsComeBack) {
         bool nonVital;
         int expected;  // -1 when setup ends
     };
-    const Case kCases[] = {{"nonvital_fourth", true, 3}, {"vital_default_quits", false, -1}};
-    for (const Case& c : kCases) {
+    const Case cases[] = {{"nonvital_fourth", true, 3}, {"vital_default_quits", false, -1}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         copy_test::CopyMachine setup = MakeSetup(std::string("error_default_") + c.name, script);
         static ErrorCase current;

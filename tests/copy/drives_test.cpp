@@ -89,7 +89,7 @@ TEST(ScanDrives, Classification) {
         machine::Config config;
         config.drives = c.drives;
         config.floppies = c.floppies;
-        config.startPath = std::string(std::string(1, c.drives[0].letter) + ":\\SETUP.EXE");
+        config.startPath = std::string(1, c.drives[0].letter) + ":\\SETUP.EXE";
         std::string error;
         ASSERT_TRUE(machine::Boot(config, &error)) << c.name << ": " << error;
         ExcludeRemote = c.excludeRemote;

@@ -219,9 +219,9 @@ TEST_P(DecoderAgrees, WithTheReferenceOnAnyStream) {
 INSTANTIATE_TEST_SUITE_P(WorkBuffers, DecoderAgrees,
                          ::testing::Values(size_t{1} << 20,
                                            size_t{kLzssWindowAlloc + kWorkBufferLeastSize}),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return info.index == 0 ? std::string("Largest")
-                                                    : std::string("Smallest");
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                             return param.index == 0 ? std::string("Largest")
+                                                     : std::string("Smallest");
                          });
 
 }  // namespace

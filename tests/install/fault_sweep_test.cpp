@@ -18,8 +18,8 @@ class SweepTableReport : public ::testing::Environment {
         if (Table().empty()) {
             return;
         }
-        std::printf("\nFault sweep (%s call points):\n%s", WholeSweep() ? "all" : "the ctest subset of",
-                    TableText().c_str());
+        std::printf("\nFault sweep (%s call points):\n%s",
+                    WholeSweep() ? "all" : "the ctest subset of", TableText().c_str());
         for (const std::string& line : DamageLog()) {
             std::printf("%s\n", line.c_str());
         }
@@ -41,9 +41,8 @@ bool NamesFile(const std::string& shown, const std::string& installed, const std
         return slash == std::string::npos ? path : path.substr(slash + 1);
     };
     for (const std::string& name : {base(installed), base(source)}) {
-        if (shown == name ||
-            (shown.size() == name.size() && !shown.empty() &&
-             shown.compare(0, shown.size() - 1, name, 0, name.size() - 1) == 0)) {
+        if (shown == name || (shown.size() == name.size() && !shown.empty() &&
+                              shown.compare(0, shown.size() - 1, name, 0, name.size() - 1) == 0)) {
             return true;
         }
     }
@@ -64,8 +63,8 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
                 fs::create_directories((learn / installed).parent_path());
                 std::ofstream(learn / installed, std::ios::binary) << source;
                 // Older than the distribution's files: nothing asks about it.
-                fs::last_write_time(learn / installed,
-                                    fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+                fs::last_write_time(learn / installed, fs::file_time_type::clock::now() -
+                                                           std::chrono::hours(24 * 3650));
             }
             std::ofstream(root / "c/LUMEN/LUM.BAK", std::ios::binary) << kOldLumBak;
             std::ofstream(root / "c/LUMEN/DESKMGR.BAK", std::ios::binary) << kOldDeskmgrBak;
@@ -99,7 +98,7 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
             }
         });
         const std::string& last = user.LastScreen();
-        run.closing = last.find("Setup Not Completed") != std::string::npos ? "incsetup"
+        run.closing = last.find("Setup Not Completed") != std::string::npos          ? "incsetup"
                       : last.find("Ready to Continue in Lumen") != std::string::npos ? "lumen"
                       : last.find("Not Enough Disk Space") != std::string::npos      ? "outtaspace"
                                                                                      : "";
@@ -195,9 +194,9 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
         if (edited && bak != lumIni) {
             bool ignoredAtBackup = false;
             for (const SweepUser::Ignored& ignored : user.ignored) {
-                ignoredAtBackup = ignoredAtBackup ||
-                                  (ignored.beforeClosing &&
-                                   (ignored.file == "LUM.BAK" || ignored.file == "LUM.INI"));
+                ignoredAtBackup =
+                    ignoredAtBackup || (ignored.beforeClosing &&
+                                        (ignored.file == "LUM.BAK" || ignored.file == "LUM.INI"));
             }
             if (!ignoredAtBackup) {
                 damage("LUM.INI edited without a whole LUM.BAK");
@@ -227,7 +226,7 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
     }
 
     inline static const std::set<std::string> kHandOver = {"SETUP.SUB", "LEARN.BAT", "SU2.BAT",
-                                                            "SU3.BAT"};
+                                                           "SU3.BAT"};
     static constexpr const char* kOldLumBak = "[lumen]\r\nLOAD=old.exe\r\n";
     static constexpr const char* kOldDeskmgrBak = "[deskmgr]\r\nold=1\r\n";
     std::map<std::string, std::string> right;         // C:\LEARN after the fault-free run
@@ -291,7 +290,8 @@ TEST_P(FaultSweep, EveryCallPointFailed) {
     for (size_t d = 0; d < std::size(kDrives); ++d) {
         const char drive = kDrives[d];
         Row row;
-        row.name = std::string(scenario.name) + " " + machine::FaultKindName(kind) + ":" + drive + ":";
+        row.name =
+            std::string(scenario.name) + " " + machine::FaultKindName(kind) + ":" + drive + ":";
         row.calls = calls[d];
         auto record = [&](const RunResult& run) {
             ++row.runs;
@@ -311,7 +311,8 @@ TEST_P(FaultSweep, EveryCallPointFailed) {
             if (!run.damage.empty() || run.stuck) {
                 std::string text = run.label + ": " + Outcome(run);
                 if (run.stuck) {
-                    text += " (" + (run.why.empty() ? std::string("the key script ended") : run.why) + ")";
+                    text += " (" +
+                            (run.why.empty() ? std::string("the key script ended") : run.why) + ")";
                 }
                 for (const std::string& finding : run.damage) {
                     text += "; " + finding;
@@ -349,9 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, FaultSweep,
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScenarios))),
                        ::testing::Range(0, static_cast<int>(std::size(kKinds)))),
-    [](const ::testing::TestParamInfo<Param>& info) {
-        return std::string(kScenarios[std::get<0>(info.param)].name) + "_" +
-               machine::FaultKindName(kKinds[std::get<1>(info.param)]);
+    [](const ::testing::TestParamInfo<Param>& test) {
+        return std::string(kScenarios[std::get<0>(test.param)].name) + "_" +
+               machine::FaultKindName(kKinds[std::get<1>(test.param)]);
     });
 
 }  // namespace

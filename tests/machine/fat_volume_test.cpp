@@ -3,6 +3,8 @@
 // module writes pass fsck.fat -n and read back through mcopy; damaged tables
 // make a damaged (write-protected) volume or a refused image, never a hang;
 // the redo log is replayed when complete and dropped when not.
+#include "machine/fat_volume.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "machine/fat_entries.h"
 #include "machine/fat_format.h"
 #include "machine/fat_image_file.h"
-#include "machine/fat_volume.h"
 
 namespace {
 
@@ -74,14 +75,31 @@ class FatVolumeTest : public ::testing::Test {
         std::string img = temp.path() + "/TOOLS" + std::to_string(++made) + ".IMG";
         EXPECT_EQ(RunTool("mkfs.fat -C -F 12 -n TOOLDISK " + Quote(img) + " 1440").exit, 0);
         std::string i = " -i " + Quote(img) + " ";
-        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("a.txt", "alpha\r\n", "1994-03-05 10:20:30")) + " ::README.TXT").exit, 0);
-        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("b.bin", Bytes(70000, 1), "2001-12-31 23:59:58")) + " ::BIG.BIN").exit, 0);
-        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("h.sys", "hidden", "1990-01-01 00:00:00")) + " ::HIDDEN.SYS").exit, 0);
+        EXPECT_EQ(
+            RunTool("mcopy -m" + i + Quote(Host("a.txt", "alpha\r\n", "1994-03-05 10:20:30")) +
+                    " ::README.TXT")
+                .exit,
+            0);
+        EXPECT_EQ(
+            RunTool("mcopy -m" + i + Quote(Host("b.bin", Bytes(70000, 1), "2001-12-31 23:59:58")) +
+                    " ::BIG.BIN")
+                .exit,
+            0);
+        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("h.sys", "hidden", "1990-01-01 00:00:00")) +
+                          " ::HIDDEN.SYS")
+                      .exit,
+                  0);
         EXPECT_EQ(RunTool("mattrib" + i + "+h ::HIDDEN.SYS").exit, 0);
-        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("r.dat", "", "1999-06-07 08:09:10")) + " ::EMPTY.DAT").exit, 0);
+        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("r.dat", "", "1999-06-07 08:09:10")) +
+                          " ::EMPTY.DAT")
+                      .exit,
+                  0);
         EXPECT_EQ(RunTool("mattrib" + i + "+r ::EMPTY.DAT").exit, 0);
         EXPECT_EQ(RunTool("mmd" + i + "::SUB").exit, 0);
-        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("in.txt", "inside", "2010-10-10 10:10:10")) + " ::SUB/IN.TXT").exit, 0);
+        EXPECT_EQ(RunTool("mcopy -m" + i + Quote(Host("in.txt", "inside", "2010-10-10 10:10:10")) +
+                          " ::SUB/IN.TXT")
+                      .exit,
+                  0);
         return img;
     }
     TempDir temp;
@@ -184,8 +202,8 @@ TEST_F(FatVolumeTest, WritesThatTheToolsAccept) {
                 char n11[12];
                 std::snprintf(n11, sizeof n11, "F%07d   ", i);
                 DirEntry small;
-                ASSERT_EQ(machine::fat::CreateEntry(v, dir.Cluster(), n11, 0x20, PackDate(1995, 5, 6),
-                                                    0, &small),
+                ASSERT_EQ(machine::fat::CreateEntry(v, dir.Cluster(), n11, 0x20,
+                                                    PackDate(1995, 5, 6), 0, &small),
                           FatError::kNone);
                 std::string bytes = "file " + std::to_string(i);
                 ASSERT_EQ(v.WriteFile(&small, 0, bytes.data(), static_cast<uint32_t>(bytes.size())),
@@ -197,7 +215,8 @@ TEST_F(FatVolumeTest, WritesThatTheToolsAccept) {
         ToolRun fsck = RunTool("fsck.fat -n " + Quote(img));
         EXPECT_EQ(fsck.exit, 0) << k.name << "\n" << fsck.output;
         std::string out = temp.path() + "/out.bin";
-        ASSERT_EQ(RunTool("mcopy -n -i " + Quote(img) + " ::LEARN/README.TXT " + Quote(out)).exit, 0);
+        ASSERT_EQ(RunTool("mcopy -n -i " + Quote(img) + " ::LEARN/README.TXT " + Quote(out)).exit,
+                  0);
         EXPECT_EQ(ReadHostFile(out), Bytes(100000, 3)) << k.name;
         ToolRun last = RunTool("mtype -i " + Quote(img) + " ::LEARN/F0000039");
         EXPECT_EQ(last.output, "file 39") << k.name;
@@ -207,24 +226,27 @@ TEST_F(FatVolumeTest, WritesThatTheToolsAccept) {
 
 TEST_F(FatVolumeTest, DeleteRenameResizeAndFullRoot) {
     std::string img = temp.path() + "/D.IMG";
-    ASSERT_EQ(RunTool("mkfs.fat -C -F 12 -f 2 -r 16 -s 1 -S 512 -M 0xF0 -g 2/18 " + Quote(img) + " 1440").exit, 0);
+    ASSERT_EQ(
+        RunTool("mkfs.fat -C -F 12 -f 2 -r 16 -s 1 -S 512 -M 0xF0 -g 2/18 " + Quote(img) + " 1440")
+            .exit,
+        0);
     Volume v;
     std::string why;
     ASSERT_TRUE(MountImage(img, &v, &why)) << why;
     uint32_t free0 = v.FreeClusters();
-    std::vector<DirEntry> made;
+    std::vector<DirEntry> entries;
     for (int i = 0; i < 16; ++i) {
         char n11[12];
         std::snprintf(n11, sizeof n11, "N%02d        ", i);
         DirEntry e;
         ASSERT_EQ(machine::fat::CreateEntry(v, 0, n11, 0x20, 0, 0, &e), FatError::kNone) << i;
         ASSERT_EQ(v.WriteFile(&e, 0, "abc", 3), 3);
-        made.push_back(e);
+        entries.push_back(e);
     }
     DirEntry extra;
     EXPECT_EQ(machine::fat::CreateEntry(v, 0, "EXTRA      ", 0x20, 0, 0, &extra), FatError::kFull)
         << "a full root directory takes no entry";
-    machine::fat::DeleteEntry(v, made[3]);
+    machine::fat::DeleteEntry(v, entries[3]);
     ASSERT_EQ(machine::fat::CreateEntry(v, 0, "EXTRA      ", 0x20, 0, 0, &extra), FatError::kNone);
     EXPECT_EQ(extra.index, 3u) << "the first free slot is used";
     ASSERT_EQ(v.Resize(&extra, 5000), FatError::kNone);
@@ -233,8 +255,8 @@ TEST_F(FatVolumeTest, DeleteRenameResizeAndFullRoot) {
     EXPECT_EQ(back, std::string(5000, '\0')) << "an extension reads as zeros";
     ASSERT_EQ(v.Resize(&extra, 10), FatError::kNone);
     DirEntry moved;
-    ASSERT_EQ(machine::fat::MoveEntry(v, made[5], 0, "RENAMED TXT", &moved), FatError::kNone);
-    EXPECT_EQ(moved.where, made[5].where) << "a rename in place keeps the slot";
+    ASSERT_EQ(machine::fat::MoveEntry(v, entries[5], 0, "RENAMED TXT", &moved), FatError::kNone);
+    EXPECT_EQ(moved.where, entries[5].where) << "a rename in place keeps the slot";
     ASSERT_TRUE(v.Commit());
     EXPECT_EQ(v.FreeClusters(), free0 - 16);
     v = Volume{};
@@ -255,11 +277,13 @@ TEST_F(FatVolumeTest, FindsTheVolume) {
     {
         // The partition table: entry 1 a type 06 partition from sector 2048.
         std::string mbr(512, '\0');
-        unsigned char entry[16] = {0x80, 0, 0, 0, 0x06, 0, 0, 0, 0x00, 0x08, 0, 0, 0x00, 0x48, 0, 0};
+        unsigned char entry[16] = {0x80, 0,    0, 0, 0x06, 0,    0, 0,
+                                   0x00, 0x08, 0, 0, 0x00, 0x48, 0, 0};
         std::memcpy(mbr.data() + 446, entry, 16);
         mbr[510] = '\x55';
         mbr[511] = '\xAA';
-        ASSERT_EQ(RunTool("printf '' | dd of=" + Quote(disk) + " conv=notrunc status=none").exit, 0);
+        ASSERT_EQ(RunTool("printf '' | dd of=" + Quote(disk) + " conv=notrunc status=none").exit,
+                  0);
         FILE* f = fopen(disk.c_str(), "r+b");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(fwrite(mbr.data(), 1, 512, f), 512u);
@@ -272,8 +296,14 @@ TEST_F(FatVolumeTest, FindsTheVolume) {
     EXPECT_EQ(v.Geo().fatBits, 16);
 
     std::string old = temp.path() + "/OLD.IMG";
-    ASSERT_EQ(RunTool("mkfs.fat -C -F 12 -f 2 -r 112 -s 2 -S 512 -M 0xFD -g 2/9 " + Quote(old) + " 360").exit, 0);
-    ASSERT_EQ(RunTool("dd if=/dev/zero of=" + Quote(old) + " bs=1 seek=11 count=51 conv=notrunc status=none").exit, 0);
+    ASSERT_EQ(
+        RunTool("mkfs.fat -C -F 12 -f 2 -r 112 -s 2 -S 512 -M 0xFD -g 2/9 " + Quote(old) + " 360")
+            .exit,
+        0);
+    ASSERT_EQ(RunTool("dd if=/dev/zero of=" + Quote(old) +
+                      " bs=1 seek=11 count=51 conv=notrunc status=none")
+                  .exit,
+              0);
     Volume o;
     ASSERT_TRUE(MountImage(old, &o, &why)) << why;
     EXPECT_FALSE(o.Geo().fromParameterBlock);
@@ -285,7 +315,10 @@ TEST_F(FatVolumeTest, FatTypeByClusterCountNotByLabel) {
     // A FAT12-sized volume whose boot sector claims FAT16 is FAT12.
     std::string img = temp.path() + "/T.IMG";
     ASSERT_EQ(RunTool("mkfs.fat -C -F 12 " + Quote(img) + " 1440").exit, 0);
-    ASSERT_EQ(RunTool("printf 'FAT16   ' | dd of=" + Quote(img) + " bs=1 seek=54 conv=notrunc status=none").exit, 0);
+    ASSERT_EQ(RunTool("printf 'FAT16   ' | dd of=" + Quote(img) +
+                      " bs=1 seek=54 conv=notrunc status=none")
+                  .exit,
+              0);
     Volume v;
     std::string why;
     ASSERT_TRUE(MountImage(img, &v, &why)) << why;
@@ -308,11 +341,14 @@ TEST_F(FatVolumeTest, DamagedImages) {
     std::vector<Case> cases = {
         // Cluster 3's entry is the high nibble of byte 4 and byte 5 of the
         // FAT (cluster 2's high nibble, F, stays in the low nibble).
-        {"loop", {{512 + 4, std::string("\x3F\x00", 2)}}, false, "loops"},  // 3 -> 3
+        {"loop", {{512 + 4, std::string("\x3F\x00", 2)}}, false, "loops"},           // 3 -> 3
         {"out of range", {{512 + 4, std::string("\x0F\xFF", 2)}}, false, "leaves"},  // 3 -> FF0
         {"cross-link", {{root + 32 * 3 + 26, std::string("\x03\x00", 2)}}, false, "cross-linked"},
         {"self-containing", {{0, ""}}, false, "twice"},
-        {"size beyond chain", {{root + 32 * 1 + 28, std::string("\x00\x00\x01\x00", 4)}}, false, "past its chain"},
+        {"size beyond chain",
+         {{root + 32 * 1 + 28, std::string("\x00\x00\x01\x00", 4)}},
+         false,
+         "past its chain"},
         {"sectors per cluster not a power of two", {{13, std::string("\x03", 1)}}, true, ""},
         {"no sectors per cluster", {{13, std::string("\x00", 1)}}, true, ""},
         {"no FAT copies", {{16, std::string("\x00", 1)}}, true, ""},
@@ -328,7 +364,8 @@ TEST_F(FatVolumeTest, DamagedImages) {
             DirEntry sub;
             ASSERT_TRUE(Find(v, 0, "SUB", &sub));
             DirEntry self;
-            ASSERT_EQ(machine::fat::CreateEntry(v, sub.Cluster(), "SELF       ", 0x10, 0, 0, &self), FatError::kNone);
+            ASSERT_EQ(machine::fat::CreateEntry(v, sub.Cluster(), "SELF       ", 0x10, 0, 0, &self),
+                      FatError::kNone);
             self.SetCluster(sub.Cluster());
             v.WriteEntry(self);
             ASSERT_TRUE(v.Commit());
@@ -353,7 +390,8 @@ TEST_F(FatVolumeTest, DamagedImages) {
         }
         ASSERT_TRUE(mounted) << k.name << ": " << why;
         EXPECT_TRUE(v.Damaged()) << k.name;
-        EXPECT_NE(v.DamageReport().find(k.report), std::string::npos) << k.name << ": " << v.DamageReport();
+        EXPECT_NE(v.DamageReport().find(k.report), std::string::npos)
+            << k.name << ": " << v.DamageReport();
         EXPECT_FALSE(v.Writable()) << k.name;
         // Reading every file ends (a failure or the bytes), and nothing is written.
         std::vector<DirEntry> entries;
@@ -440,7 +478,10 @@ TEST_F(FatVolumeTest, FormattedFloppiesPassTheTools) {
     struct Case {
         long long size;
         const char* label;
-    } cases[] = {{368640, "DISK ONE   "}, {737280, "DISK TWO   "}, {1228800, "THREE      "}, {1474560, "FOUR       "}};
+    } cases[] = {{368640, "DISK ONE   "},
+                 {737280, "DISK TWO   "},
+                 {1228800, "THREE      "},
+                 {1474560, "FOUR       "}};
     for (const Case& k : cases) {
         std::string img = temp.path() + "/F" + std::to_string(k.size) + ".IMG";
         machine::fat::Geometry g;
@@ -457,7 +498,8 @@ TEST_F(FatVolumeTest, FormattedFloppiesPassTheTools) {
         ToolRun fsck = RunTool("fsck.fat -n " + Quote(img));
         EXPECT_EQ(fsck.exit, 0) << k.size << "\n" << fsck.output;
         ToolRun label = RunTool("mlabel -s -i " + Quote(img) + " ::");
-        EXPECT_NE(label.output.find(std::string(k.label).substr(0, 4)), std::string::npos) << label.output;
+        EXPECT_NE(label.output.find(std::string(k.label).substr(0, 4)), std::string::npos)
+            << label.output;
         Volume v;
         ASSERT_TRUE(MountImage(img, &v, &why)) << why;
         EXPECT_FALSE(v.Damaged());

@@ -61,15 +61,19 @@ TEST_F(FaultsTest, EveryKindTable) {
         int (*call)(int handle, char* buffer);
     } cases[] = {
         {machine::Fault::kRead, dos::kErrReadFault,
-         [](int h, char* b) { return dos::DosRead(h, b, 1); }},
+         [](int handle, char* b) { return dos::DosRead(handle, b, 1); }},
         {machine::Fault::kWrite, dos::kErrWriteFault,
-         [](int h, char* b) { return dos::DosWrite(h, b, 1); }},
+         [](int handle, char* b) { return dos::DosWrite(handle, b, 1); }},
         {machine::Fault::kSeek, dos::kErrGeneralFailure,
-         [](int h, char*) { return static_cast<int>(dos::DosSeek(h, 0, dos::kSeekSet)); }},
+         [](int handle, char*) {
+             return static_cast<int>(dos::DosSeek(handle, 0, dos::kSeekSet));
+         }},
         {machine::Fault::kChangeSize, dos::kErrWriteFault,
-         [](int h, char*) { return dos::DosChangeSize(h, 1); }},
+         [](int handle, char*) { return dos::DosChangeSize(handle, 1); }},
         {machine::Fault::kSetDate, dos::kErrAccessDenied,
-         [](int h, char*) { return dos::DosSetFileTime(h, (10 << 9) | (1 << 5) | 1, 0); }},
+         [](int handle, char*) {
+             return dos::DosSetFileTime(handle, (10 << 9) | (1 << 5) | 1, 0);
+         }},
         {machine::Fault::kDelete, dos::kErrAccessDenied,
          [](int, char*) { return dos::DosDelete("C:\\A.TXT"); }},
         {machine::Fault::kRename, dos::kErrAccessDenied,
@@ -173,8 +177,8 @@ TEST_F(FaultsTest, UnreachedFaultsAreListedInTheirOrder) {
 }
 
 TEST_F(FaultsTest, KindNamesRoundTrip) {
-    const char* names[] = {"open",   "create", "read",   "write", "seek", "size",
-                           "close",  "delete", "rename", "mkdir", "date"};
+    const char* names[] = {"open",  "create", "read",   "write", "seek", "size",
+                           "close", "delete", "rename", "mkdir", "date"};
     ASSERT_EQ(std::size(names), static_cast<size_t>(machine::kFaultKinds));
     for (int kind = 0; kind < machine::kFaultKinds; ++kind) {
         machine::Fault fault{};

@@ -30,7 +30,7 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
         return kHostError;
     }
     std::error_code ec;
-    *inSize = static_cast<size_t>(fs::file_size(scratch.dir / "IN.PAK", ec));
+    *inSize = fs::file_size(scratch.dir / "IN.PAK", ec);
     int input = -1;
     std::string extension;
     int16_t opened = OpenStaged(&input, &extension);

@@ -419,9 +419,9 @@ int RunLayout(const command_line::Parsed& parsed) {
     const fs::path realDist = ResolvedPath(options.dist);
     if (PathInside(realProduct, realDist) || PathInside(realDist, realProduct)) {
         return RefuseLayout(options.dist.string() +
-                            (realDist == realProduct          ? " is the product tree "
+                            (realDist == realProduct             ? " is the product tree "
                              : PathInside(realProduct, realDist) ? " lies inside the product tree "
-                                                                  : " holds the product tree ") +
+                                                                 : " holds the product tree ") +
                             options.product.string());
     }
 
@@ -448,13 +448,12 @@ int RunLayout(const command_line::Parsed& parsed) {
         }
         if ((rows[i].number & kFlagSkip) == 0) {
             if (facts.sourceDisks.count(rows[i].disk) == 0) {
-                return RefuseLayout(RowText(i, rows[i]) + ": sdisks names no disk " +
-                                    std::to_string(rows[i].disk) +
-                                    "; the installer would end with \"Name for disk " +
-                                    std::to_string(rows[i].disk) +
-                                    " missing from SETUP.INF\" (exit code 30)");
+                return RefuseLayout(
+                    RowText(i, rows[i]) + ": sdisks names no disk " + std::to_string(rows[i].disk) +
+                    "; the installer would end with \"Name for disk " +
+                    std::to_string(rows[i].disk) + " missing from SETUP.INF\" (exit code 30)");
             }
-            diskCount = std::max(diskCount, static_cast<int>(rows[i].disk));
+            diskCount = std::max(diskCount, rows[i].disk);
         }
     }
     for (const PlannedFile& file : plan) {
@@ -469,14 +468,16 @@ int RunLayout(const command_line::Parsed& parsed) {
         if (plain.packed) {
             continue;
         }
-        std::string looked = DirectoryPart(plain.stored) + PackedNameOf(LastComponent(plain.stored));
+        std::string looked =
+            DirectoryPart(plain.stored) + PackedNameOf(LastComponent(plain.stored));
         for (const PlannedFile& other : plan) {
             if (&other != &plain && other.disk == plain.disk && other.stored == looked &&
                 looked != plain.stored) {
                 return RefuseLayout(plain.why + ": " + plain.source + " is stored plain on disk " +
-                                    std::to_string(plain.disk) + ", where the installer looks for " +
-                                    "it as " + looked + " first and would find " + other.source +
-                                    " (" + other.why + ") stored under that name");
+                                    std::to_string(plain.disk) +
+                                    ", where the installer looks for " + "it as " + looked +
+                                    " first and would find " + other.source + " (" + other.why +
+                                    ") stored under that name");
             }
         }
     }
@@ -514,8 +515,7 @@ int RunLayout(const command_line::Parsed& parsed) {
 
     std::set<std::string> installed;
     for (const PlannedFile& file : plan) installed.insert(file.installed);
-    for (const std::string& warning :
-         HandOverWarnings(installed, facts.helpCopy, facts.helpFile)) {
+    for (const std::string& warning : HandOverWarnings(installed, facts.helpCopy, facts.helpFile)) {
         std::fprintf(stderr, "cvpack: layout: warning: %s\n", warning.c_str());
     }
 
