@@ -20,6 +20,7 @@
 #include "../cvpack/names.h"
 #include "../cvpack/tree_walk.h"
 #include "basics/bounded_text.h"
+#include "script_session.h"
 #include "script_template.h"
 #include "try_machine.h"
 #include "ui/entry_field.h"
@@ -426,12 +427,27 @@ int RunNew(const NewRequest& request) {
     }
     for (const std::string& note : notes) std::fprintf(stderr, "cvinf: new: note: %s\n", note.c_str());
 
-    // The whole script through a temporary file beside it, put in place.
+    // The whole script through a temporary file beside it, put in place
+    // once the installer's reader has read it as check --strict does.
     fs::path temporary = output;
     temporary += ".cvinf-new";
     if (!WriteWhole(temporary.string(), script)) {
         fs::remove(temporary, ec);
         return Refuse({"cannot write " + temporary.string()});
+    }
+    SessionRequest check;
+    check.task = Task::kCheck;
+    check.scriptPath = temporary.string();
+    check.shownName = output.string();
+    SessionResult checked = RunSession(std::move(check));
+    if (!checked.booted || !checked.completed || !checked.warnings.empty() ||
+        checked.report.find("\nnothing missing\n") == std::string::npos) {
+        fs::remove(temporary, ec);
+        return Refuse({"the script made would not pass cvinf check --strict (" +
+                       (!checked.error.empty()     ? checked.error
+                        : !checked.message.empty() ? checked.message
+                                                   : checked.warnings) +
+                       "); please report this"});
     }
     fs::rename(temporary, output, ec);
     if (ec) {
