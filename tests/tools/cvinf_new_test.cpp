@@ -66,6 +66,8 @@ struct Shape {
     std::map<std::string, std::string> files;
     const char* diskSize;
     int minDisks;  // the script lays the tree out on at least these disks
+    std::string dest = "C:\\STARS";   // --dest
+    std::string installed = "c/STARS";  // where it lands, below the test's directory
 };
 
 class CvinfNewShape : public ::testing::TestWithParam<int> {};
@@ -90,6 +92,13 @@ std::vector<Shape> Shapes() {
           {"PICS/B.PIC", Noise(9000, 10)}},
          "30000",
          3},
+        // Installed into a drive's root.
+        {"root",
+         {{"LLUM.EXE", Noise(100, 12)}, {"LSET.EXE", Noise(100, 13)}, {"SUB/A.TXT", "a\r\n"}},
+         "1.44m",
+         1,
+         "D:\\",
+         "d"},
     };
 }
 
@@ -99,8 +108,8 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
     fs::path dir = cvinf_run::Scratch(std::string("new-") + shape.label);
     WriteTree(dir / "product", shape.files);
 
-    cvinf_run::Run made = Cvinf(dir, std::string("new product --name 'Stars 100% ^1' --dest C:\\\\STARS "
-                                                 "--disk-size ") + shape.diskSize);
+    cvinf_run::Run made = Cvinf(dir, "new product --name 'Stars 100% ^1' --dest " +
+                                         Quote(shape.dest) + " --disk-size " + shape.diskSize);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(made.err, "");
     const std::string script = ReadFile(dir / "SETUP.INF");
@@ -109,7 +118,8 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
     ASSERT_NE(on, std::string::npos) << made.out;
     const int disks = std::stoi(made.out.substr(on + 4));
     EXPECT_GE(disks, shape.minDisks);
-    EXPECT_NE(script.find("DEFAULTDEST  = \"C:\\STARS\\\""), std::string::npos);
+    const std::string dest = shape.dest.back() == '\\' ? shape.dest : shape.dest + "\\";
+    EXPECT_NE(script.find("DEFAULTDEST  = \"" + dest + "\""), std::string::npos);
     EXPECT_NE(script.find("^3Stars 100%% ^^1 Setup"), std::string::npos);
     EXPECT_NE(script.find(std::to_string(disks) + ":DISK" + std::to_string(disks) + ",\"..\\DISK" +
                           std::to_string(disks) + "\""),
@@ -135,9 +145,11 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
     std::ofstream(dir / "keys") << keys;
     fs::copy(fs::path(CVSETUP_SOURCE_DIR) / "examples/machine", dir / "c",
              fs::copy_options::recursive);
+    fs::create_directories(dir / "d");
     ToolRun install = Tool(dir, "cvsetup",
                            "--drive " + Quote("A:=" + drives) + " --drive " +
-                               Quote("C:=" + (dir / "c").string()) +
+                               Quote("C:=" + (dir / "c").string()) + " --drive " +
+                               Quote("D:=" + (dir / "d").string()) +
                                " --env 'PATH=C:\\DOS;C:\\LUMEN' --env COMSPEC=C:\\COMMAND.COM "
                                "--keys keys --screen screen --last-screen last --quiet");
     ASSERT_EQ(install.exitCode, 1) << install.err << ReadFile(dir / "last");
@@ -147,7 +159,7 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
     EXPECT_NE(ReadFile(dir / "last").find("Ready to Continue in Lumen"), std::string::npos)
         << ReadFile(dir / "last");
 
-    std::map<std::string, std::string> installed = TreeBytes(dir / "c/STARS");
+    std::map<std::string, std::string> installed = TreeBytes(dir / shape.installed);
     for (const char* added :
          {"SETUP.SUB", "LEARN.BAT", "SU2.BAT", "SU3.BAT", "LLUMHELP.EXE", "LUMHELP.HLP"}) {
         EXPECT_EQ(installed.erase(added), 1u) << added;
@@ -165,7 +177,7 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, CvinfNewShape, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Shapes, CvinfNewShape, ::testing::Values(0, 1, 2));
 
 struct Refusal {
     const char* label;

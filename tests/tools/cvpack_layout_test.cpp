@@ -515,6 +515,17 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
          {"MAP.002 is stored plain on disk 1, where the installer looks for it as MAP.00$ first "
           "and would find MAP.001"},
          nullptr},
+        // A wildcard row finds its files by listing the disk, not packed name first.
+        {"a plain file a wildcard row finds beside a packed one",
+         [](const std::string& d) {
+             Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));
+             Put(d + "/tree/MAP.002", Noise(100));
+         },
+         "1:MAP.001\n1:*.002\n", "", "", 0, {},
+         [&](const std::string& d) {
+             EXPECT_TRUE(has(d + "/dist/DISK1/MAP.00$"));
+             EXPECT_TRUE(has(d + "/dist/DISK1/MAP.002"));
+         }},
         {"two files with one packed name",
          [](const std::string& d) {
              Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));

@@ -199,8 +199,10 @@ bool ListProduct(const fs::path& product, const std::string& destination,
             continue;
         std::string dos = cvpack::Upper(JoinDos(file.names, file.names.size()));
         std::string installed = destination + dos;
+        // The directory part without "C:\\" (nothing for a file in a root).
         size_t lastSlash = installed.rfind('\\');
-        if (installed.size() > kDosPathMax || lastSlash - 3 > kDosDirectoryMax) {
+        size_t directoryLength = lastSlash > 3 ? lastSlash - 3 : 0;
+        if (installed.size() > kDosPathMax || directoryLength > kDosDirectoryMax) {
             problems->push_back(file.shown + ": installed as " + installed + ", " +
                                 (installed.size() > kDosPathMax
                                      ? std::to_string(installed.size()) + " characters, over the " +

@@ -461,11 +461,11 @@ int RunLayout(const command_line::Parsed& parsed) {
             return RefuseLayout(file.why + ": SETUP.INF on disk 1 is the script itself");
         }
     }
-    // The installer looks for a file under its packed name first: a file
-    // stored plain must not have the packed name another file of its disk
-    // is stored under.
+    // The installer looks for a row's file under its packed name first: a
+    // file stored plain must not have the packed name another file of its
+    // disk is stored under (a wildcard row lists the disk instead).
     for (const PlannedFile& plain : plan) {
-        if (plain.packed) {
+        if (plain.packed || plain.listed) {
             continue;
         }
         std::string looked =

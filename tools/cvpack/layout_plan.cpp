@@ -499,6 +499,7 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
             // Packed, a file found under its packed name gets its own name back
             // from the header; plain, it is found under its own name.
             file.installed = renames ? dest : (directoryRow ? std::string() : sub) + name;
+            file.listed = true;
             if (!add(std::move(file))) {
                 return false;
             }

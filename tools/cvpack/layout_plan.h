@@ -85,6 +85,7 @@ struct PlannedFile {
     bool packed = false;
     bool kwaj = false;
     bool keepsName = false;  // packed in KWAJ so that the installer restores the name
+    bool listed = false;     // found by a wildcard or directory row's listing of the disk
     size_t length = 0;
     std::vector<uint8_t> bytes;  // what goes onto the disk
 };
