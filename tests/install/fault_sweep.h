@@ -70,6 +70,11 @@ class SweepUser : public machine::Frontend {
         lastScreen_ = screen;
         if (screen.find("Ready to Continue in Lumen") != std::string::npos) {
             sawLumen = true;
+            closing = "lumen";
+        } else if (screen.find("Setup Not Completed") != std::string::npos) {
+            closing = "incsetup";
+        } else if (screen.find("Not Enough Disk Space") != std::string::npos) {
+            closing = "outtaspace";
         }
         if (!IsDialog(screen)) {
             // A prompt or question that keeps coming back: after a fault
@@ -146,6 +151,7 @@ class SweepUser : public machine::Frontend {
     int dialogs = 0;
     bool firstOffersIgnore = false;
     bool sawLumen = false;
+    std::string closing;  // the last closing screen shown: lumen, incsetup, outtaspace
     bool stuck = false;
     std::string why;  // what made the run stuck
 
@@ -303,7 +309,6 @@ struct Row {
     int runs = 0;
     std::map<std::string, int> outcomes;
     int damaged = 0;
-    int known = 0;  // runs with damage or stuck that is known and being mended
     int stuck = 0;
     int stray = 0;
 };
@@ -340,7 +345,7 @@ inline std::string TableText() {
         std::snprintf(line, sizeof line, " %14s", outcome.c_str());
         out << line;
     }
-    out << "  damaged  known  stray\n";
+    out << "  damaged  stray\n";
     auto print = [&](const Row& row) {
         std::snprintf(line, sizeof line, "%-22s %6d %6d", row.name.c_str(), row.calls, row.runs);
         out << line;
@@ -349,7 +354,7 @@ inline std::string TableText() {
             std::snprintf(line, sizeof line, " %14d", found == row.outcomes.end() ? 0 : found->second);
             out << line;
         }
-        std::snprintf(line, sizeof line, "  %7d  %5d  %5d\n", row.damaged, row.known, row.stray);
+        std::snprintf(line, sizeof line, "  %7d  %5d\n", row.damaged, row.stray);
         out << line;
     };
     for (const Row& row : Table()) {
@@ -357,7 +362,6 @@ inline std::string TableText() {
         total.calls += row.calls;
         total.runs += row.runs;
         total.damaged += row.damaged;
-        total.known += row.known;
         total.stray += row.stray;
         for (const auto& [outcome, count] : row.outcomes) {
             total.outcomes[outcome] += count;

@@ -97,11 +97,7 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
                 machine::InjectFault(kind, drive, nth, fromThenOn);
             }
         });
-        const std::string& last = user.LastScreen();
-        run.closing = last.find("Setup Not Completed") != std::string::npos          ? "incsetup"
-                      : last.find("Ready to Continue in Lumen") != std::string::npos ? "lumen"
-                      : last.find("Not Enough Disk Space") != std::string::npos      ? "outtaspace"
-                                                                                     : "";
+        run.closing = user.closing;
         run.stuck = user.stuck || run.exitCode == machine::kExitKeysExhausted;
         run.why = user.why;
         run.ignoreOffered = user.firstOffersIgnore;
@@ -233,38 +229,6 @@ class FaultSweep : public DemoInstall, public ::testing::WithParamInterface<Para
     std::map<std::string, std::string> earlierFiles;  // the earlier installation's C:\LEARN
 };
 
-// Damage the sweep still finds that is being mended elsewhere: a damaged
-// run whose every finding matches an entry (its label and the finding each
-// contain the entry's texts) does not fail the test. Emptied as the
-// mending lands.
-struct KnownDamage {
-    const char* run;
-    const char* finding;
-};
-const KnownDamage kKnownDamage[] = {
-    // A failed close of a written file is taken for success, or retried
-    // for ever when the file lost what was written.
-    {" close:C:", ""},
-};
-
-bool Known(const RunResult& run) {
-    std::vector<std::string> findings = run.damage;
-    if (run.stuck) {
-        findings.push_back("stuck: " + run.why);
-    }
-    for (const std::string& finding : findings) {
-        bool known = false;
-        for (const KnownDamage& entry : kKnownDamage) {
-            known = known || (run.label.find(entry.run) != std::string::npos &&
-                              finding.find(entry.finding) != std::string::npos);
-        }
-        if (!known) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST_P(FaultSweep, EveryCallPointFailed) {
     const Scenario& scenario = kScenarios[std::get<0>(GetParam())];
     const machine::Fault kind = kKinds[std::get<1>(GetParam())];
@@ -318,9 +282,7 @@ TEST_P(FaultSweep, EveryCallPointFailed) {
                     text += "; " + finding;
                 }
                 DamageLog().push_back(text);
-                if (Known(run)) {
-                    ++row.known;
-                } else if (++failures <= 20) {
+                if (++failures <= 20) {
                     ADD_FAILURE() << text;
                 }
             }
