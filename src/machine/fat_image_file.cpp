@@ -237,7 +237,7 @@ bool ImageFile::ReplayLog(std::string* error) {
         }
     }
     pending_.clear();
-    if (::fsync(fd_.Get()) != 0 || ::unlink(logPath.c_str()) != 0) {
+    if (::fdatasync(fd_.Get()) != 0 || ::unlink(logPath.c_str()) != 0) {
         *error = "redo log cannot be replayed: " + logPath;
         return false;
     }
@@ -319,7 +319,7 @@ bool ImageFile::Commit() {
         int raw =
             ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         host::Fd logFd(raw);
-        ok = logFd.Valid() && WriteAll(raw, 0, log.data(), log.size()) && ::fsync(raw) == 0;
+        ok = logFd.Valid() && WriteAll(raw, 0, log.data(), log.size()) && ::fdatasync(raw) == 0;
     }
     if (ok) {
         bytesWritten_ += static_cast<long long>(log.size());
@@ -332,7 +332,7 @@ bool ImageFile::Commit() {
         }
         // The log goes only once the image holds all of it; a failure before
         // leaves the log for the next mount to replay.
-        ok = ok && ::fsync(fd_.Get()) == 0 && ::unlink(logPath.c_str()) == 0;
+        ok = ok && ::fdatasync(fd_.Get()) == 0 && ::unlink(logPath.c_str()) == 0;
     } else {
         (void)::unlink(logPath.c_str());  // an incomplete log would be dropped anyway
     }

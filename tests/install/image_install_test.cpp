@@ -9,9 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "../support/fat_tools.h"
+#include "machine/fat_entries.h"
+#include "machine/fat_image_file.h"
+#include "machine/fat_volume.h"
 #include "demo_install_fixture.h"
 
 namespace demo_install {
@@ -213,6 +218,106 @@ TEST(DemoImages, TheDemoRunsFromImageDisks) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find("written C:\\LEARN\\README.TXT: "), std::string::npos) << out;
     EXPECT_EQ(out.find("error"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace demo_install
+
+namespace demo_install {
+namespace {
+
+using machine::fat::DirEntry;
+
+// Damaged source disks: disk 2 of the tool-made images damaged in one way
+// each. A damaged image is mounted write-protected; what can be read is
+// read, a file that cannot be read ends in the copy error dialog (left
+// with Ctrl+X), and the run ends with an exit code: never a hang. An image
+// whose parameter block cannot be right is refused before the run. The
+// image file is unchanged afterwards.
+TEST_F(ImageInstall, DamagedSourceDisksEndInADialogOrAnExitCode) {
+    struct Case {
+        const char* name;
+        std::function<void(machine::fat::Volume&, DirEntry& lessons, DirEntry& first,
+                           DirEntry& second)>
+            damage;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"loop", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
+             v.SetEntry(first.Cluster(), first.Cluster());
+         }, false},
+        {"out of range", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
+             v.SetEntry(first.Cluster(), v.Geo().clusterCount + 10);
+         }, false},
+        {"cross-link", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry& second) {
+             second.SetCluster(first.Cluster());
+             v.WriteEntry(second);
+         }, false},
+        {"self-containing directory", [](machine::fat::Volume& v, DirEntry& lessons, DirEntry&, DirEntry&) {
+             DirEntry self;
+             ASSERT_EQ(machine::fat::CreateEntry(v, lessons.Cluster(), "SELF       ", 0x10, 0, 0, &self),
+                       machine::fat::FatError::kNone);
+             self.SetCluster(lessons.Cluster());
+             v.WriteEntry(self);
+         }, false},
+        {"truncated file", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
+             first.SetSize(first.Size() + 100000);
+             v.WriteEntry(first);
+         }, false},
+        {"absurd parameter block", [](machine::fat::Volume& v, DirEntry&, DirEntry&, DirEntry&) {
+             uint8_t three = 3;  // sectors per cluster
+             ASSERT_TRUE(v.Image().Write(13, &three, 1));
+         }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(root / "c");
+        fs::copy(kMachine, root / "c", fs::copy_options::recursive);
+        config.drives.clear();
+        std::vector<std::string> disks;
+        for (int disk = 1; disk <= 3; ++disk) {
+            std::string n = std::to_string(disk);
+            fs::remove(root / ("DISK" + n + ".IMG"));
+            disks.push_back(FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str()));
+        }
+        {
+            auto file = std::make_unique<machine::fat::ImageFile>();
+            std::string why;
+            ASSERT_TRUE(file->Open(disks[1], false, &why)) << why;
+            machine::fat::Volume v;
+            ASSERT_TRUE(v.Mount(std::move(file), &why)) << why;
+            DirEntry lessons;
+            DirEntry first;
+            DirEntry second;
+            ASSERT_TRUE(v.Lookup(0, "LESSONS    ", &lessons));
+            ASSERT_TRUE(v.Lookup(lessons.Cluster(), "LESSON1 DA$", &first));
+            ASSERT_TRUE(v.Lookup(lessons.Cluster(), "LESSON2 DA$", &second));
+            k.damage(v, lessons, first, second);
+            ASSERT_TRUE(v.Commit());
+        }
+        std::string before = ReadFile(disks[1]);
+        MapImages('A', disks, machine::DriveKind::kRemovable);
+        MapFixed('C', root / "c");
+        std::string error;
+        if (k.refused) {
+            EXPECT_FALSE(machine::Boot(config, &error));
+            EXPECT_NE(error.find("parameter block"), std::string::npos) << error;
+            continue;
+        }
+        DemoUser user({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+        user.onError = [](DemoUser&, const std::string&) { return kCtrlX; };
+        int code = Install(&user);
+        // A directory that contains itself harms no file: the installation
+        // reads everything; every other case meets a file it cannot read.
+        bool harmless = std::string(k.name) == "self-containing directory";
+        EXPECT_EQ(code, harmless ? 1 : 2) << user.LastScreen();
+        EXPECT_EQ(user.counts.errorDialogs, harmless ? 0 : 1);
+        for (const std::string& dialog : user.counts.errorScreens) {
+            EXPECT_NE(dialog.find("Cannot Read a File"), std::string::npos) << dialog;
+        }
+        Release();
+        EXPECT_TRUE(ReadFile(disks[1]) == before) << "the damaged image is unchanged";
+    }
 }
 
 }  // namespace
