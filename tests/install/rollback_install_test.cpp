@@ -137,23 +137,44 @@ TEST_F(RollbackInstall, EveryWayOfLeavingEarlyLeavesTheTreeAsItWas) {
         const char* where;
         const char* keys;
         int exitCode;
+        std::vector<std::string> faults;  // --fault values
     } kEndings[] = {
-        {"welcome", "CTRL+X ENTER", 2},
-        {"before you begin", "ENTER CTRL+X ENTER", 2},
-        {"Lumen found", "ENTER ENTER CTRL+X ENTER", 2},
-        {"the directory question", "ENTER ENTER ENTER CTRL+X ENTER", 2},
-        {"the disk 2 prompt", "ENTER ENTER ENTER ENTER CTRL+X ENTER", 2},
-        {"the disk 3 prompt", "ENTER ENTER ENTER ENTER insert A: 2 ENTER CTRL+X ENTER", 2},
+        {"welcome", "CTRL+X ENTER", 2, {}},
+        {"before you begin", "ENTER CTRL+X ENTER", 2, {}},
+        {"Lumen found", "ENTER ENTER CTRL+X ENTER", 2, {}},
+        {"the directory question", "ENTER ENTER ENTER CTRL+X ENTER", 2, {}},
+        {"the disk 2 prompt", "ENTER ENTER ENTER ENTER CTRL+X ENTER", 2, {}},
+        {"the disk 3 prompt", "ENTER ENTER ENTER ENTER insert A: 2 ENTER CTRL+X ENTER", 2, {}},
         {"the closing screen",
-         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER", 2},
-        {"the key script running out at the disk 2 prompt", "ENTER ENTER ENTER ENTER", 99},
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER", 2, {}},
+        {"the key script running out at the disk 2 prompt", "ENTER ENTER ENTER ENTER", 99, {}},
         {"the key script running out on the closing screen",
-         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER", 99},
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER", 99, {}},
+        // Exit Setup (the last item) in each kind of error dialog.
+        {"a write error in the middle of a file", "ENTER ENTER ENTER ENTER END ENTER ENTER", 2,
+         {"write:C:3"}},
+        {"a file that cannot be created", "ENTER ENTER ENTER ENTER END ENTER ENTER", 2,
+         {"create:C:4"}},
+        {"a read error on a source disk",
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER END ENTER ENTER", 2, {"read:A:30+"}},
+        {"renames on C: that keep failing after the copy",
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER END ENTER ENTER", 2,
+         {"rename:C:1+"}},
+        // A fatal error once copying has begun: Retry after a write error,
+        // then the source cannot be put back where the file began.
+        {"a fatal error after copying began", "ENTER ENTER ENTER ENTER ENTER", 30,
+         {"write:C:1", "seek:A:1+"}},
     };
     const auto before = Tree();
     for (const auto& ending : kEndings) {
         SCOPED_TRACE(ending.where);
-        pio_test::ProcessResult result = Run(ending.keys, {"--rollback"});
+        std::vector<std::string> extra = {"--rollback"};
+        for (const std::string& fault : ending.faults) {
+            extra.push_back("--fault");
+            extra.push_back(fault);
+        }
+        pio_test::ProcessResult result = Run(ending.keys, extra);
+        EXPECT_EQ(result.err.find("never reached"), std::string::npos) << result.err;
         EXPECT_EQ(result.exitCode, ending.exitCode) << result.err;
         EXPECT_NE(result.err.find("rolled back"), std::string::npos) << result.err;
         auto after = Tree();
