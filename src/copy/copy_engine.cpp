@@ -19,6 +19,7 @@
 #include "inf/symbols.h"
 #include "machine/dos_files.h"
 #include "machine/dos_keyboard.h"
+#include "machine/dos_names.h"
 #include "ui/screen_display.h"
 
 namespace {
@@ -181,9 +182,7 @@ bool RestoreNameCondition(const char* source, const char* destination) {
 }
 
 bool IsExtensionCharacter(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return dos::IsNameCharacter(dos::UpperNameChar(c));
 }
 
 // The destination name gets the extension the container header stored: it

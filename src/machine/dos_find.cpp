@@ -18,6 +18,7 @@
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
 #include "machine/dos_find_internal.h"
+#include "machine/dos_names.h"
 #include "machine/dos_time.h"
 #include "machine/drive_table.h"
 #include "machine/fat_volume.h"
@@ -31,7 +32,7 @@ using namespace machine::internal;
 namespace {
 
 constexpr int kSearchSlots = 64;
-constexpr unsigned kPatternSize = 11;
+constexpr size_t kPatternSize = kNamePatternSize;
 
 struct SearchSlot {
     uint32_t generation = 0;  // 0: free
@@ -47,46 +48,6 @@ struct FindState {
     FindData shared{};
 };
 FindState findState;
-
-// "NAME.EXT" as 8 + 3 blank-padded characters; with '*', the rest of its
-// part becomes '?'.
-void ExpandPattern(const char* name, char out[kPatternSize]) {
-    std::memset(out, ' ', kPatternSize);
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-        std::memcpy(out, name, std::strlen(name));
-        return;
-    }
-    const char* dot = std::strchr(name, '.');
-    size_t baseLength = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
-    for (size_t i = 0; i < baseLength && i < 8; ++i) {
-        if (name[i] == '*') {
-            std::memset(out + i, '?', 8 - i);
-            break;
-        }
-        out[i] = name[i];
-    }
-    if (dot) {
-        const char* ext = dot + 1;
-        for (size_t i = 0; ext[i] && i < 3; ++i) {
-            if (ext[i] == '*') {
-                std::memset(out + 8 + i, '?', 3 - i);
-                break;
-            }
-            out[8 + i] = ext[i];
-        }
-    }
-}
-
-bool Matches(const char pattern[kPatternSize], const char* name) {
-    char expanded[kPatternSize];
-    ExpandPattern(name, expanded);
-    for (unsigned i = 0; i < kPatternSize; ++i) {
-        if (pattern[i] != '?' && pattern[i] != expanded[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // DOS finds an entry when its hidden, system and directory bits are all in
 // the mask; a mask of the volume bit alone asks for the label (none here).
@@ -183,7 +144,7 @@ int Continue(FindData* area) {
         // the volume bit alone finds nothing but the label.
         bool found = label ? (mask & kAttrVolume) != 0
                            : mask != kAttrVolume && AttributeMatches(attribute, mask);
-        if (!Matches(pattern, entry.name) || !found) {
+        if (!MatchesPattern(pattern, entry.name) || !found) {
             continue;
         }
         Put16(r + 13, static_cast<uint16_t>(i + 1));

@@ -1,5 +1,5 @@
-// The drive table (see drive_table.h) and the rules of DOS names it shares
-// with path resolution and the host file layer.
+// The drive table (see drive_table.h); the rules of DOS names it hands on
+// to path resolution and the host file layer are dos_names.h's.
 #include "machine/drive_table.h"
 
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "machine/critical_error.h"
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
+#include "machine/dos_names.h"
 #include "machine/host_fs.h"
 #include "machine/image_drive.h"
 #include "machine/listing_cache.h"
@@ -26,42 +27,6 @@ struct DriveTableState {
     int nextSerial = 1;
 };
 DriveTableState table;
-
-// Characters DOS accepts in a file name besides letters and digits.
-bool NameCharacter(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-        return true;
-    }
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
-// A canonical upper-case 8.3 name: 1 to 8 name characters, then optionally a
-// dot and 1 to 3 more.
-bool Valid83(const char* name, bool wildcards) {
-    int base = 0;
-    int ext = -1;
-    for (const char* p = name; *p; ++p) {
-        char c = *p;
-        if (c == '.') {
-            if (ext >= 0 || base == 0) {
-                return false;
-            }
-            ext = 0;
-            continue;
-        }
-        if (!NameCharacter(c) && !(wildcards && (c == '?' || c == '*'))) {
-            return false;
-        }
-        if (ext >= 0) {
-            if (++ext > 3) {
-                return false;
-            }
-        } else if (++base > 8) {
-            return false;
-        }
-    }
-    return base > 0 && ext != 0;
-}
 
 void ResetCurrentDirs(int device) {
     for (int i = 0; i < kDriveCount; ++i) {
@@ -321,23 +286,11 @@ char DosUpper(char c) {
 }
 
 bool ValidDosName(const char* name, bool wildcards) {
-    return Valid83(name, wildcards);
+    return dos::IsValidName(name, wildcards);
 }
 
-// DOS's character devices answer to these names in every directory and with
-// any extension; the machine has no such devices, so neither a host file nor
-// a new file may carry one.
 bool IsDeviceName(const char* name) {
-    static const char* const kDevices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1",
-                                           "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
-    const char* dot = std::strchr(name, '.');
-    size_t base = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
-    for (const char* device : kDevices) {
-        if (std::strlen(device) == base && std::strncmp(name, device, base) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return dos::IsDeviceName(name);
 }
 
 }  // namespace machine::internal

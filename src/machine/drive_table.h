@@ -88,7 +88,7 @@ void AdjustFree(int drive, long long delta);
 
 // A letter as DOS compares names: a to z in upper case, all else as it is.
 char DosUpper(char c);
-// Whether name, already in upper case, is a valid 8.3 name ("NAME.EXT";
+// Whether name, already in upper case, is a valid 8.3 name (dos_names.h;
 // with wildcards, '?' and '*' may stand for characters).
 bool ValidDosName(const char* name, bool wildcards);
 // Whether name (upper case) is a DOS device's, with or without an extension.

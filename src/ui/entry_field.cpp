@@ -9,6 +9,7 @@
 #include "console/text_output.h"
 #include "driver/finish_setup.h"
 #include "inf/fatal.h"
+#include "machine/dos_names.h"
 #include "ui/help_frame.h"
 
 namespace {
@@ -18,8 +19,8 @@ constexpr int16_t kMarginMinWidth = 5;
 constexpr int16_t kFirstTypedKey = 0x20;
 constexpr int16_t kLastTypedKey = 0x7E;
 // A component of an 8.3 path.
-constexpr int kNameMax = 8;
-constexpr int kExtensionMax = 3;
+constexpr int kNameMax = dos::kBaseNameMax;
+constexpr int kExtensionMax = dos::kExtensionMax;
 
 struct Field {
     char* buffer;

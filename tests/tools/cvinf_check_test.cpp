@@ -231,6 +231,19 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
         {"not_8_3", sdisks + "[list filestocopy]\n1:TOOLONGNAME.EXE\n",
          "6: warning: the file name TOOLONGNAME.EXE is not an 8.3 name (up to 8 characters, a "
          "dot and up to 3)"},
+        // The machine's own name rule: the installer could never see these files.
+        {"device_name", sdisks + "[list filestocopy]\n1:AUX.TXT\n",
+         "6: warning: the file name AUX.TXT is a DOS device name (the installer cannot see a "
+         "file of that name)"},
+        {"device_directory", sdisks + "[list filestocopy]\n1:NUL\\A.TXT\n",
+         "6: warning: the file name NUL\\A.TXT is a DOS device name (the installer cannot see "
+         "a file of that name)"},
+        {"name_byte", sdisks + "[list filestocopy]\n1:CAF\xC9.TXT\n",
+         "6: warning: the file name CAF\xC9.TXT is not an 8.3 name (up to 8 characters, a dot "
+         "and up to 3)"},
+        {"dot_without_extension", sdisks + "[list filestocopy]\n1:NAME.\n",
+         "6: warning: the file name NAME. is not an 8.3 name (up to 8 characters, a dot and up "
+         "to 3)"},
         {"at_outside", "[screen header]\n{at 90 30}x\n",
          "4: warning: the position (column 90, row 30) in [screen header] lies outside the "
          "80x25 screen"},

@@ -359,6 +359,40 @@ TEST_F(CvpackLayout, FloppySizesCountClustersAndRootEntries) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
+// A file the installer cannot see is never laid out: the machine's name
+// rule refuses device names (with any extension), a dot with no extension
+// and bytes of 0x80 or above; the row is named and nothing is written.
+TEST_F(CvpackLayout, NamesTheInstallerCannotSeeAreRefusedNamingTheRow) {
+    struct Case {
+        std::string product;  // the tree's file
+        std::string row;      // the filestocopy row
+        std::string message;
+    };
+    const Case cases[] = {
+        {"AUX.TXT", "1:AUX.TXT", "(1:AUX.TXT): \"AUX.TXT\" is a DOS device name"},
+        {"NUL", "1:NUL", "(1:NUL): \"NUL\" is a DOS device name"},
+        {"CON.TXT", "1:CON.TXT", "(1:CON.TXT): \"CON.TXT\" is a DOS device name"},
+        {"con.txt", "1:con.txt", "(1:CON.TXT): \"CON.TXT\" is a DOS device name"},
+        {"SUB/PRN/A.TXT", "1:SUB\\PRN\\A.TXT", "\"PRN\" is a DOS device name"},
+        {"CAF\xC9.TXT", "1:CAF\xC9.TXT", "\"CAF\xC9.TXT\" is not an 8.3 name"},
+        {"NAME.", "1:NAME.", "(1:NAME.): \"NAME.\" is not an 8.3 name"},
+        {"A.TXT", "1:A.TXT,\"LPT1.TXT\",1",
+         "the new name \"LPT1.TXT\" is a DOS device name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove_all(P("tree"));
+        WriteScript(c.row + "\n");
+        WriteProduct({{c.product, Text("the product's file")}});
+        ToolRun run = Layout();
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("filestocopy row 1 "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(P("dist")));
+    }
+}
+
 TEST_F(CvpackLayout, UsageErrors) {
     WriteScript("1:A.TXT\n");
     WriteProduct({{"A.TXT", Text("a")}});

@@ -319,6 +319,41 @@ TEST_F(CvpackSafety, NamesThatAreNot83AreRefusedInEveryMode) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
+// pack -r refuses, before anything is written, every file of a tree whose
+// name the installer could not see (the machine's rule), as layout does.
+TEST_F(CvpackSafety, TreeNamesTheInstallerCannotSeeAreRefused) {
+    struct Case {
+        std::string file;  // below tree/
+        std::string message;
+    };
+    const Case cases[] = {
+        {"AUX.TXT", "\"AUX.TXT\" is a DOS device name"},
+        {"NUL", "\"NUL\" is a DOS device name"},
+        {"CON.TXT", "\"CON.TXT\" is a DOS device name"},
+        {"com1", "\"com1\" is a DOS device name"},  // named as listed
+        {"SUB/LPT2/A.TXT", "\"LPT2\" is a DOS device name"},
+        {"CAF\xC9.TXT", "is not an 8.3 name"},
+        {"NAME.", "\"NAME.\" is not an 8.3 name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(P("tree"));
+        Put("tree/GOOD.TXT", Sample(100));
+        Put("tree/" + c.file, Sample(100));
+        ToolRun run = Cvpack("pack -r " + Q(P("tree")) + " " + Q(P("out")), dir);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(P("out")));
+    }
+    // One file: an OUT the installer could not see is refused too.
+    Put("DATA.TXT", Sample(100));
+    ToolRun run = Cvpack("pack " + Q(P("DATA.TXT")) + " " + Q(P("aux.tx$")), dir);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("\"aux.tx$\" is a DOS device name"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(P("aux.tx$")));
+}
+
 TEST_F(CvpackSafety, DevicesAndFifosAreWrittenDirectly) {
     Put("DATA.TX$", cvpack::PackSz(Sample(70000).data(), 70000));
     Put("DATA.TXT", Sample(70000));

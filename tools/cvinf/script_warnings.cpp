@@ -16,6 +16,7 @@
 #include "inf/script_notes.h"
 #include "inf/symbols.h"
 #include "machine/cp437.h"
+#include "machine/dos_names.h"
 #include "nearest_name.h"
 #include "script_report.h"
 #include "ui/menu.h"
@@ -113,29 +114,28 @@ void CheckBytes(Collector* warnings, int32_t line, const char* text, const char*
     }
 }
 
-// A name of 8.3 form: up to 8 characters, optionally a dot and up to 3.
-bool IsEightDotThree(const std::string& name) {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
-           extension.find('.') == std::string::npos;
-}
-
-// Every component of a path (separated by backslashes) is 8.3.
-bool IsEightDotThreePath(const std::string& path) {
-    size_t start = 0;
+// What keeps the installer from seeing a file of this path, by the
+// machine's own name rule (machine/dos_names.h), as a message after the
+// path, or "" when every component is visible. A drive ("C:"), "." and ".."
+// are no names; wildcards are allowed in the last component.
+std::string PathNameProblem(const std::string& path) {
+    size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
     while (start <= path.size()) {
         size_t end = path.find('\\', start);
         std::string component = path.substr(start, end == std::string::npos ? end : end - start);
-        if (!component.empty() && component != "." && component != ".." &&
-            !IsEightDotThree(component))
-            return false;
+        for (char& c : component) c = dos::UpperNameChar(c);
+        if (!component.empty() && component != "." && component != "..") {
+            dos::NameVerdict verdict = dos::CheckName(component.c_str(), end == std::string::npos);
+            if (verdict == dos::NameVerdict::kDeviceName)
+                return "is a DOS device name (the installer cannot see a file of that name)";
+            if (verdict != dos::NameVerdict::kVisible)
+                return "is not an 8.3 name (up to 8 characters, a dot and up to 3)";
+        }
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    return true;
+    return "";
 }
 
 struct Rect {
@@ -365,11 +365,8 @@ void CheckLists(Collector* warnings) {
             if (i != 1)  // filestocopy
                 continue;
             std::string name = row->name;
-            if (!IsEightDotThreePath(name)) {
-                warnings->Add(line, "the file name " + name +
-                                        " is not an 8.3 name (up to 8 characters, a dot and up "
-                                        "to 3)");
-            }
+            if (std::string problem = PathNameProblem(name); !problem.empty())
+                warnings->Add(line, "the file name " + name + " " + problem);
             if (row->number > 0 && (row->number & ~kDefinedFlags) != 0) {
                 char bits[16];
                 std::snprintf(bits, sizeof bits, "0x%X", row->number & ~kDefinedFlags);
@@ -393,10 +390,12 @@ void CheckVariables(Collector* warnings) {
         int fixed = i - kBuiltinVariableCount;
         int32_t line = LineOf(variable);
         CheckBytes(warnings, line, variable->value, "a variable's value");
-        if (fixed >= 4 && variable->value != nullptr && variable->value[0] != '\0' &&
-            !IsEightDotThreePath(variable->value)) {
+        if (fixed < 4 || variable->value == nullptr || variable->value[0] == '\0')
+            continue;
+        std::string problem = PathNameProblem(variable->value);
+        if (!problem.empty()) {
             warnings->Add(line, std::string("the value of ") + FixedVariableNames[fixed] + ", " +
-                                    variable->value + ", is not an 8.3 name");
+                                    variable->value + ", " + problem.substr(0, problem.find(" (")));
         }
     }
 }

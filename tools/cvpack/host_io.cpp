@@ -180,8 +180,9 @@ int CheckSingleOperands(const std::string& in, const std::string& out) {
     if (in != "-" && fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
         return Refuse(in + " and " + out + " are the same file");
     }
-    if (!IsDosFileName(out)) {
-        return Refuse(out + ": \"" + fs::path(out).filename().string() + "\" is not an 8.3 name");
+    if (std::string problem = NameProblem(Upper(fs::path(out).filename().string()));
+        !problem.empty()) {
+        return Refuse(out + ": \"" + fs::path(out).filename().string() + "\" " + problem);
     }
     return kExitOk;
 }

@@ -19,6 +19,7 @@
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_memory.h"
+#include "machine/dos_names.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
 #include "names.h"
@@ -37,67 +38,10 @@ const DiskGeometry kFloppies[4] = {
 
 namespace {
 
-bool IsDosNamePart(const std::string& part, size_t max, bool wildcards) {
-    static const char kForbidden[] = "\"+,/:;<=>[\\]|. ";
-    if (part.size() > max) {
-        return false;
-    }
-    for (unsigned char c : part) {
-        if (c < 0x21 || c > 0x7E || std::strchr(kForbidden, c) != nullptr) {
-            return false;
-        }
-        if (!wildcards && (c == '*' || c == '?')) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A DOS 8.3 name; with wildcards, '*' and '?' are allowed in it.
-bool IsDosName(const std::string& name, bool wildcards) {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    return !base.empty() && IsDosNamePart(base, 8, wildcards) && IsDosNamePart(ext, 3, wildcards);
-}
-
-// The 11-character form DOS matches names in: base padded to 8, extension
-// to 3, a '*' filling the rest of its part with '?'.
-std::string FcbForm(const std::string& name) {
-    size_t dot = name.find('.');
-    std::string parts[2] = {name.substr(0, dot),
-                            dot == std::string::npos ? "" : name.substr(dot + 1)};
-    std::string out;
-    const size_t widths[2] = {8, 3};
-    for (int i = 0; i < 2; ++i) {
-        std::string field;
-        for (char c : parts[i]) {
-            if (field.size() == widths[i]) {
-                break;
-            }
-            if (c == '*') {
-                field.append(widths[i] - field.size(), '?');
-                break;
-            }
-            field += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        field.resize(widths[i], ' ');
-        out += field;
-    }
-    return out;
-}
-
-// DOS wildcard matching of one name against a pattern ('?' also matches the
-// blank padding, so "A?.TXT" finds A.TXT).
+// DOS wildcard matching of one name against a pattern, as the machine's
+// find-first does it.
 bool DosMatch(const std::string& pattern, const std::string& name) {
-    std::string p = FcbForm(pattern);
-    std::string n = FcbForm(name);
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i] != '?' && p[i] != n[i]) {
-            return false;
-        }
-    }
-    return true;
+    return dos::NameMatches(pattern.c_str(), name.c_str());
 }
 
 }  // namespace
@@ -255,12 +199,12 @@ bool ReadTree(const fs::path& root, ProductTree* tree, std::string* error) {
         bool visible = true;
         for (size_t i = 0; visible && i + 1 < file.names.size(); ++i) {
             std::string name = Upper(file.names[i]);
-            visible = IsDosName(name, false);
+            visible = IsDosName(name);
             tree->directories[prefix];
             prefix += name + "\\";
         }
         std::string name = Upper(file.names.back());
-        if (!visible || !IsDosName(name, false)) {
+        if (!visible || !IsDosName(name)) {
             continue;
         }
         if (tree->files.emplace(prefix + name, file.source).second) {
@@ -397,13 +341,15 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
         size_t slash = rest.find('\\');
         std::string part = rest.substr(0, slash);
         rest = rest.substr(slash + 1);
-        if (!IsDosName(part, false)) {
-            *error = why + ": \"" + part + "\" is not an 8.3 name";
+        if (std::string problem = NameProblem(Upper(part)); !problem.empty()) {
+            *error = why + ": \"" + part + "\" " + problem;
             return false;
         }
     }
-    if (!IsDosName(mask, true)) {
-        *error = why + ": \"" + mask + "\" is not an 8.3 name";
+    // A name the installer cannot see is never laid out: it would wait for
+    // a disk holding it for ever.
+    if (std::string problem = NameProblem(Upper(mask), true); !problem.empty()) {
+        *error = why + ": \"" + mask + "\" " + problem;
         return false;
     }
     auto add = [&](PlannedFile file) {
@@ -420,9 +366,12 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
     };
     if (!wild) {
         const bool renames = (flags & (kFlagRename | kFlagAppend)) != 0;
-        if (renames && !row.text.empty() && !IsDosName(LastComponent(row.text), false)) {
-            *error = why + ": the new name \"" + row.text + "\" is not an 8.3 name";
-            return false;
+        if (renames && !row.text.empty()) {
+            std::string problem = NameProblem(Upper(LastComponent(row.text)));
+            if (!problem.empty()) {
+                *error = why + ": the new name \"" + row.text + "\" " + problem;
+                return false;
+            }
         }
         auto found = tree.files.find(pattern);
         if (found == tree.files.end()) {

@@ -6,6 +6,7 @@
 
 #include "basics/bounded_text.h"
 #include "copy/path_utils.h"
+#include "machine/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -27,29 +28,24 @@ std::string PackedNameOf(const std::string& name) {
 }
 
 bool IsDosName(const std::string& name) {
-    static const char kForbidden[] = "\"*+,/:;<=>?[\\]|. ";
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) {
-        return false;
-    }
-    for (const std::string& part : {base, ext}) {
-        for (unsigned char c : part) {
-            if (c < 0x21 || std::strchr(kForbidden, c) != nullptr) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return dos::CheckName(name.c_str(), false) == dos::NameVerdict::kVisible;
 }
 
-bool IsDosFileName(const fs::path& path) {
-    return IsDosName(Upper(path.filename().string()));
+std::string NameProblem(const std::string& name, bool wildcards) {
+    dos::NameVerdict verdict = dos::CheckName(name.c_str(), wildcards);
+    if (verdict == dos::NameVerdict::kDeviceName) {
+        return std::string(dos::NameVerdictText(verdict)) +
+               " (the installer cannot see a file of that name)";
+    }
+    return dos::NameVerdictText(verdict);
 }
 
 bool IsDosExtension(const std::string& ext) {
-    return !ext.empty() && IsDosName("X." + ext);
+    return !ext.empty() && dos::IsValidName(("X." + ext).c_str(), false);
+}
+
+bool IsDosBaseName(const std::string& base) {
+    return base.find('.') == std::string::npos && dos::IsValidName(base.c_str(), false);
 }
 
 }  // namespace cvpack

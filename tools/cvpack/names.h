@@ -14,14 +14,20 @@ std::string Upper(std::string text);
 // path buffer.
 std::string PackedNameOf(const std::string& name);
 
-// An 8.3 name (upper case) that cvpack may write.
+// A name (upper case) that cvpack may write: one the installer can see, by
+// the machine's own rule (machine/dos_names.h): 8.3, of name characters
+// only, and no device name.
 bool IsDosName(const std::string& name);
 
-// A file name as the installer would write or look for it: the last
-// component, in upper case, must be an 8.3 name.
-bool IsDosFileName(const std::filesystem::path& path);
+// What is wrong with a name (upper case) for the installer, for a message
+// after the quoted name: "is not an 8.3 name", "is a DOS device name (...)",
+// or "" when it is visible. With wildcards, '*' and '?' are allowed.
+std::string NameProblem(const std::string& name, bool wildcards = false);
 
 // An extension that can stand after the dot of an 8.3 name.
 bool IsDosExtension(const std::string& ext);
+
+// A name part without a dot that can stand before it (a KWAJ stored name).
+bool IsDosBaseName(const std::string& base);
 
 }  // namespace cvpack

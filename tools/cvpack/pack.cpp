@@ -18,7 +18,7 @@ bool KwajFieldsFor(const std::string& fileName, const PackOptions& options,
     if (options.name) {
         kwaj->name =
             !options.nameValue.empty() ? Upper(options.nameValue) : fileName.substr(0, dot);
-        if (!IsDosName(kwaj->name) || kwaj->name.find('.') != std::string::npos) {
+        if (!IsDosBaseName(kwaj->name)) {
             *error = "stored name \"" + kwaj->name + "\" is not the name part of an 8.3 name";
             return false;
         }

@@ -45,8 +45,8 @@ void CheckTargets(const fs::path& in, const fs::path& out, const std::vector<Tre
         const std::string& shown = target.file->shown;
         bool named = true;
         for (size_t i = 0; i < target.names.size(); ++i) {
-            if (!IsDosName(Upper(target.names[i]))) {
-                problems->push_back(shown + ": \"" + target.names[i] + "\" is not an 8.3 name");
+            if (std::string problem = NameProblem(Upper(target.names[i])); !problem.empty()) {
+                problems->push_back(shown + ": \"" + target.names[i] + "\" " + problem);
                 named = false;
                 break;
             }
