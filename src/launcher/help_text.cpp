@@ -3,6 +3,7 @@
 
 namespace launcher {
 
+// One text as it is printed, so it is as long as the options it lists.
 std::string HelpText(const char* program) {
     std::string p = program ? program : "cvsetup";
     return "usage: " + p + R"( [options]
