@@ -174,18 +174,17 @@ TEST(InfDispatch, SavedVariablesComeBackWholeOrNotAtAll) {
             SetVariable("DPATH", c.value);
             SavedVariable byName = SaveVariable("DPATH");
             SavedVariable byIndex = SaveVariableAt(5);  // DPATH
+            // The value as it is then: the next SetVariable frees the text.
+            auto value = [](const char* text) {
+                return text == nullptr ? std::string("(none)") : "[" + std::string(text) + "]";
+            };
+            const std::string expected = value(c.expected);
             SetVariable("DPATH", "changed");
             RestoreVariable("DPATH", byName);
-            const char* restored = GetVariable("DPATH");
+            t += value(GetVariable("DPATH")) == expected ? "+" : "-";
             SetVariable("DPATH", "changed");
             RestoreVariableAt(5, byIndex);
-            const char* restoredAt = VariableValueAt(5);
-            for (const char* got : {restored, restoredAt}) {
-                bool same =
-                    (got == nullptr && c.expected == nullptr) ||
-                    (got != nullptr && c.expected != nullptr && std::string(got) == c.expected);
-                t += same ? "+" : "-";
-            }
+            t += value(VariableValueAt(5)) == expected ? "+" : "-";
         }
         return t;
     });
