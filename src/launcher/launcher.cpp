@@ -114,6 +114,38 @@ int MakeTerminal(const Options& options, OutputFile* recordOut,
     return 0;
 }
 
+// The options' faults put into the machine: 0, or the usage error's exit
+// code after its message (the machine holds no more), with nothing run.
+int InjectFaults(const Options& options, const Failure& fail) {
+    for (const machine::InjectedFault& fault : options.faults) {
+        if (!machine::InjectFault(fault.kind, fault.letter, fault.nth, fault.fromThenOn,
+                                  fault.dosError)) {
+            bool ignored = false;
+            (void)FinishRollback(options, 0, &ignored);  // nothing ran: nothing to undo
+            return fail(kExitUsage, "--fault " + FaultText(fault) +
+                                        ": the machine holds no more faults; try '--help'");
+        }
+    }
+    return 0;
+}
+
+// What the outcome line says the run ended on.
+std::string EndedOn(int code, bool rolledBack, OutcomeText outcome) {
+    const char* text = nullptr;
+    if (machine::StopRequested() != 0) {
+        text = "stopped by a signal";
+    } else if (code == machine::kExitKeysExhausted) {
+        text = "the key script ended while the program waited for a key";
+    } else if (outcome != nullptr) {
+        text = outcome(code);
+    }
+    std::string said = text ? text : "";
+    if (rolledBack) {
+        said += said.empty() ? "rolled back" : " (rolled back)";
+    }
+    return said;
+}
+
 }  // namespace
 
 bool ReadKeyScript(const std::string& path, std::string* text, std::string* error) {
@@ -283,14 +315,8 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     }
     // The faults count the program's calls alone: injected just before it
     // starts, cleared when it ends (before the launcher's own work after it).
-    for (const machine::InjectedFault& fault : options.faults) {
-        if (!machine::InjectFault(fault.kind, fault.letter, fault.nth, fault.fromThenOn,
-                                  fault.dosError)) {
-            bool ignored = false;
-            (void)FinishRollback(options, 0, &ignored);  // nothing ran: nothing to undo
-            return fail(kExitUsage, "--fault " + FaultText(fault) +
-                                        ": the machine holds no more faults; try '--help'");
-        }
+    if (int failed = InjectFaults(options, fail); failed != 0) {
+        return failed;
     }
     LastScreenFrontend lastScreen(frontend.get());
     int code = machine::Run(entry, options.lastScreenFile.empty()
@@ -332,19 +358,8 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
                                         std::to_string(code) + ")");
     }
     if ((options.headless && !options.quiet) || rolledBack) {
-        const char* text = nullptr;
-        if (machine::StopRequested() != 0) {
-            text = "stopped by a signal";
-        } else if (code == machine::kExitKeysExhausted) {
-            text = "the key script ended while the program waited for a key";
-        } else if (outcome != nullptr) {
-            text = outcome(code);
-        }
-        std::string said = text ? text : "";
-        if (rolledBack) {
-            said += said.empty() ? "rolled back" : " (rolled back)";
-        }
-        std::fputs(OutcomeLine(shortName, code, said).c_str(), stderr);
+        std::fputs(OutcomeLine(shortName, code, EndedOn(code, rolledBack, outcome)).c_str(),
+                   stderr);
     }
     EndBySignalIfStopped();
     return code;

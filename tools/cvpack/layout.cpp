@@ -393,28 +393,9 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
     return 0;
 }
 
-}  // namespace
-
-const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
-    static const std::vector<command_line::OptionSpec> specs = {
-        {"--help", command_line::ValueKind::kNone, "-h"},
-        {"--disk-size", command_line::ValueKind::kRequired, nullptr},
-        {"--plain", command_line::ValueKind::kRequired, nullptr},
-        {"--kwaj", command_line::ValueKind::kNone, nullptr},
-        {"--images", command_line::ValueKind::kNone, nullptr},
-        {"--dry-run", command_line::ValueKind::kNone, nullptr},
-        {"--force", command_line::ValueKind::kNone, nullptr},
-    };
-    return specs;
-}
-
-int RunLayout(const command_line::Parsed& parsed) {
-    LayoutOptions options;
-    if (int stop = TakeLayoutOptions(parsed, &options); stop != 0) {
-        return stop < 0 ? kExitOk : stop;
-    }
-
-    // The disks are written nowhere near the tree they are made from.
+// The disks are written nowhere near the tree they are made from: 0, or
+// the exit code of the refusal.
+int CheckDistPlace(const LayoutOptions& options) {
     std::error_code ec;
     const fs::path realProduct = fs::canonical(options.product, ec);
     const fs::path realDist = ResolvedPath(options.dist);
@@ -425,38 +406,12 @@ int RunLayout(const command_line::Parsed& parsed) {
                                                                  : " holds the product tree ") +
                             options.product.string());
     }
+    return 0;
+}
 
-    std::string error;
-    std::vector<uint8_t> script;
-    if (!ReadHost(options.script, &script)) {
-        return RefuseLayout(options.script.string() + ": cannot read");
-    }
-    std::vector<ScriptRow> rows;
-    ScriptFacts facts;
-    if (!ReadScriptRows(options.script, &rows, &error, &facts)) {
-        return RefuseLayout(error);
-    }
-    options.diskNames = facts.diskNames;
-    ProductTree tree;
-    if (!ReadTree(options.product, &tree, &error)) {
-        return RefuseLayout(error);
-    }
-    std::vector<PlannedFile> plan;
-    int diskCount = 1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!PlanRow(i, rows[i], options.pack, tree, &plan, &error)) {
-            return RefuseLayout(error);
-        }
-        if ((rows[i].number & kFlagSkip) == 0) {
-            if (facts.sourceDisks.count(rows[i].disk) == 0) {
-                return RefuseLayout(
-                    RowText(i, rows[i]) + ": sdisks names no disk " + std::to_string(rows[i].disk) +
-                    "; the installer would end with \"Name for disk " +
-                    std::to_string(rows[i].disk) + " missing from SETUP.INF\" (exit code 30)");
-            }
-            diskCount = std::max(diskCount, rows[i].disk);
-        }
-    }
+// The plan's names against the installer's look-ups: 0, or the exit code
+// of the refusal naming the row.
+int CheckPlannedNames(const std::vector<PlannedFile>& plan) {
     for (const PlannedFile& file : plan) {
         if (file.disk == 1 && file.stored == "SETUP.INF") {
             return RefuseLayout(file.why + ": SETUP.INF on disk 1 is the script itself");
@@ -482,16 +437,22 @@ int RunLayout(const command_line::Parsed& parsed) {
             }
         }
     }
+    return 0;
+}
 
-    // Check every disk before anything is written; the script on disk 1
-    // counts as one of its files.
+// Checks every disk before anything is written; the script on disk 1
+// counts as one of its files. The first disk that is full, described, or
+// ""; *uses the space each disk's files take.
+std::string MeasureDisks(const LayoutOptions& options, int diskCount,
+                         const std::vector<PlannedFile>& plan, const std::vector<uint8_t>& script,
+                         std::vector<DiskUse>* uses) {
     PlannedFile scriptFile;
     scriptFile.disk = 1;
     scriptFile.stored = "SETUP.INF";
     scriptFile.source = "SETUP.INF";
     scriptFile.bytes = script;
     std::string overflow;
-    std::vector<DiskUse> uses(static_cast<size_t>(diskCount) + 1);
+    uses->assign(static_cast<size_t>(diskCount) + 1, DiskUse{});
     for (int disk = 1; disk <= diskCount; ++disk) {
         std::vector<const PlannedFile*> files;
         if (disk == 1) {
@@ -511,49 +472,45 @@ int RunLayout(const command_line::Parsed& parsed) {
                 files.push_back(&file);
             }
         }
-        uses[static_cast<size_t>(disk)] = MeasureDisk(files, options.disk);
+        (*uses)[static_cast<size_t>(disk)] = MeasureDisk(files, options.disk);
     }
+    return overflow;
+}
 
-    std::set<std::string> installed;
-    for (const PlannedFile& file : plan) installed.insert(file.installed);
-    for (const std::string& warning : HandOverWarnings(installed, facts.helpCopy, facts.helpFile)) {
-        std::fprintf(stderr, "cvpack: layout: warning: %s\n", warning.c_str());
-    }
-
-    if (options.dryRun) {
-        for (int disk = 1; disk <= diskCount; ++disk) {
-            std::printf("DISK%d\n", disk);
-            if (disk == 1) {
-                std::printf("  %-22s plain         %8zu  the script\n", "SETUP.INF", script.size());
-            }
-            for (const PlannedFile& file : plan) {
-                if (file.disk != disk) {
-                    continue;
-                }
-                std::string how = !file.packed ? "plain" : file.kwaj ? "packed KWAJ" : "packed SZ";
-                std::printf("  %-22s %-12s  %8zu", file.stored.c_str(), how.c_str(),
-                            file.bytes.size());
-                if (file.packed) {
-                    std::printf(" of %zu", file.length);
-                }
-                std::printf("  %s%s\n", file.source.c_str(),
-                            file.keepsName ? " (its extension restored from the header)" : "");
-            }
-            std::printf("  %lld of %lld bytes used\n", uses[static_cast<size_t>(disk)].bytes,
-                        options.disk.freeBytes);
+// What --dry-run prints: each disk's files, how each is stored, and the
+// space used.
+void PrintPlan(const LayoutOptions& options, int diskCount, const std::vector<PlannedFile>& plan,
+               const std::vector<uint8_t>& script, const std::vector<DiskUse>& uses) {
+    for (int disk = 1; disk <= diskCount; ++disk) {
+        std::printf("DISK%d\n", disk);
+        if (disk == 1) {
+            std::printf("  %-22s plain         %8zu  the script\n", "SETUP.INF", script.size());
         }
-        if (!overflow.empty()) {
-            return RefuseLayout(overflow);
+        for (const PlannedFile& file : plan) {
+            if (file.disk != disk) {
+                continue;
+            }
+            std::string how = !file.packed ? "plain" : file.kwaj ? "packed KWAJ" : "packed SZ";
+            std::printf("  %-22s %-12s  %8zu", file.stored.c_str(), how.c_str(),
+                        file.bytes.size());
+            if (file.packed) {
+                std::printf(" of %zu", file.length);
+            }
+            std::printf("  %s%s\n", file.source.c_str(),
+                        file.keepsName ? " (its extension restored from the header)" : "");
         }
-        return kExitOk;
+        std::printf("  %lld of %lld bytes used\n", uses[static_cast<size_t>(disk)].bytes,
+                    options.disk.freeBytes);
     }
-    if (!overflow.empty()) {
-        return RefuseLayout(overflow);
-    }
+}
 
-    // Only what an earlier layout wrote, and is still as it wrote it, is
-    // replaced or removed: the new disks and the stale disks the manifest
-    // lists past them.
+// Only what an earlier layout wrote, and is still as it wrote it, is
+// replaced or removed: the new disks and the stale disks the manifest lists
+// past them. The exit code.
+int ReplaceDisks(const LayoutOptions& options, int diskCount, const std::vector<PlannedFile>& plan,
+                 const std::vector<uint8_t>& script) {
+    std::error_code ec;
+    std::string error;
     fs::create_directories(options.dist, ec);
     if (ec || !fs::is_directory(options.dist, ec)) {
         return RefuseLayout(options.dist.string() + ": cannot write here");
@@ -610,6 +567,85 @@ int RunLayout(const command_line::Parsed& parsed) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
+    static const std::vector<command_line::OptionSpec> specs = {
+        {"--help", command_line::ValueKind::kNone, "-h"},
+        {"--disk-size", command_line::ValueKind::kRequired, nullptr},
+        {"--plain", command_line::ValueKind::kRequired, nullptr},
+        {"--kwaj", command_line::ValueKind::kNone, nullptr},
+        {"--images", command_line::ValueKind::kNone, nullptr},
+        {"--dry-run", command_line::ValueKind::kNone, nullptr},
+        {"--force", command_line::ValueKind::kNone, nullptr},
+    };
+    return specs;
+}
+
+int RunLayout(const command_line::Parsed& parsed) {
+    LayoutOptions options;
+    if (int stop = TakeLayoutOptions(parsed, &options); stop != 0) {
+        return stop < 0 ? kExitOk : stop;
+    }
+
+    if (int refused = CheckDistPlace(options); refused != 0) {
+        return refused;
+    }
+
+    std::string error;
+    std::vector<uint8_t> script;
+    if (!ReadHost(options.script, &script)) {
+        return RefuseLayout(options.script.string() + ": cannot read");
+    }
+    std::vector<ScriptRow> rows;
+    ScriptFacts facts;
+    if (!ReadScriptRows(options.script, &rows, &error, &facts)) {
+        return RefuseLayout(error);
+    }
+    options.diskNames = facts.diskNames;
+    ProductTree tree;
+    if (!ReadTree(options.product, &tree, &error)) {
+        return RefuseLayout(error);
+    }
+    std::vector<PlannedFile> plan;
+    int diskCount = 1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!PlanRow(i, rows[i], options.pack, tree, &plan, &error)) {
+            return RefuseLayout(error);
+        }
+        if ((rows[i].number & kFlagSkip) == 0) {
+            if (facts.sourceDisks.count(rows[i].disk) == 0) {
+                return RefuseLayout(
+                    RowText(i, rows[i]) + ": sdisks names no disk " + std::to_string(rows[i].disk) +
+                    "; the installer would end with \"Name for disk " +
+                    std::to_string(rows[i].disk) + " missing from SETUP.INF\" (exit code 30)");
+            }
+            diskCount = std::max(diskCount, rows[i].disk);
+        }
+    }
+    if (int refused = CheckPlannedNames(plan); refused != 0) {
+        return refused;
+    }
+    std::vector<DiskUse> uses;
+    const std::string overflow = MeasureDisks(options, diskCount, plan, script, &uses);
+
+    std::set<std::string> installed;
+    for (const PlannedFile& file : plan) installed.insert(file.installed);
+    for (const std::string& warning : HandOverWarnings(installed, facts.helpCopy, facts.helpFile)) {
+        std::fprintf(stderr, "cvpack: layout: warning: %s\n", warning.c_str());
+    }
+
+    if (options.dryRun) {
+        PrintPlan(options, diskCount, plan, script, uses);
+        return overflow.empty() ? kExitOk : RefuseLayout(overflow);
+    }
+    if (!overflow.empty()) {
+        return RefuseLayout(overflow);
+    }
+
+    return ReplaceDisks(options, diskCount, plan, script);
 }
 
 }  // namespace cvpack
