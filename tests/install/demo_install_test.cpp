@@ -295,6 +295,59 @@ TEST_F(DemoInstall, ReadOnlyLumIniIsEditedAndStaysReadOnly) {
         << "LUM.INI is read-only again";
 }
 
+// C: too full for any backup, the product on D:, an earlier LUM.BAK: the
+// backup's write error leaves the earlier backup whole whatever the user
+// answers. Exit ends on incsetup (whose text no longer claims Lumen is
+// unchanged); Ignore at both backups goes on to the lumen screen, where the
+// LUM.INI edit finds no room either, is given up, and LUM.INI stays.
+TEST_F(DemoInstall, AFullLumenDriveNeverCutsAnEarlierBackup) {
+    for (bool exitAtTheBackup : {true, false}) {
+        SCOPED_TRACE(exitAtTheBackup ? "exit" : "ignore");
+        SetUp();
+        const std::string earlier = "[lumen]\r\nLOAD=earlier.exe\r\n";
+        {
+            std::ofstream(root / "c/LUMEN/LUM.BAK", std::ios::binary) << earlier;
+        }
+        config.drives.clear();
+        MapFloppy();
+        MapFixed('C', root / "c", 10);
+        MapFixed('D', root / "d");
+        std::vector<int> keys = {kEnter, kEnter, kEnter};
+        for (char c : std::string("D:\\LEARN")) keys.push_back(static_cast<unsigned char>(c));
+        keys.push_back(kEnter);
+        keys.push_back(kEnter);  // lumen (after Ignore), or incsetup
+        keys.push_back(kEnter);  // incsetup after the edit is given up
+        DemoUser user(keys);
+        std::vector<std::string> dialogs;
+        // RETRYORIGNORE: Down once for Ignore, twice for Exit, then Enter.
+        int downs = 0;
+        user.onError = [&](DemoUser&, const std::string& shown) {
+            if (downs == 0)
+                dialogs.push_back(shown);
+            if (downs < (exitAtTheBackup ? 2 : 1)) {
+                ++downs;
+                return kDown;
+            }
+            downs = 0;
+            return kEnter;
+        };
+        EXPECT_EQ(Install(&user), 2) << screen;
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_NE(dialogs[0].find("LUM.BAK"), std::string::npos) << dialogs[0];
+        EXPECT_NE(dialogs[0].find("drive C:"), std::string::npos) << dialogs[0];
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/LUM.BAK"), earlier);
+        EXPECT_FALSE(fs::exists(root / "c/LUMEN/DESKMGR.BAK"));
+        EXPECT_EQ(ReadFile(root / "c/LUMEN/LUM.INI"), lumIni);
+        EXPECT_FALSE(fs::exists(root / "c/LUMEN/CVSETUP.TMP"));
+        EXPECT_FALSE(fs::exists(root / "c/LUMEN/LUM.~BA"));
+        EXPECT_NE(user.LastScreen().find("Setup Not Completed"), std::string::npos)
+            << user.LastScreen();
+        EXPECT_EQ(user.LastScreen().find("has not been changed"), std::string::npos)
+            << user.LastScreen();
+        ExpectInstalled(root / "d/LEARN", "D:\\LEARN");
+    }
+}
+
 // ---- faults ----
 
 // For each kind of file operation on the destination drive, its first call
