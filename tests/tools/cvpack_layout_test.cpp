@@ -523,6 +523,18 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              EXPECT_FALSE(has(d + "/dist/DISK1/NOTES.TXT"));
              EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), ReadHost(d + "/tree/B.TXT"));
          }},
+        {"a manifest that is not one is refused",
+         [](const std::string& d) { Put(d + "/dist/cvpack-layout.manifest", Text("mine\n")); },
+         "", "", "", 1, {"cvpack-layout.manifest is not a manifest cvpack layout wrote"},
+         nullptr},
+        {"--force replaces a manifest that is not one",
+         [](const std::string& d) { Put(d + "/dist/cvpack-layout.manifest", Text("mine\n")); },
+         "", "--force", "", 0, {"it is replaced", "--force: removed "},
+         [&](const std::string& d) {
+             Bytes bytes = ReadHost(d + "/dist/cvpack-layout.manifest");
+             EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("# cvpack layout manifest", 0),
+                       0u);
+         }},
         {"DIST is the product tree", nullptr, "", "", "tree", 1, {"is the product tree"},
          nullptr},
         {"DIST inside the product tree", nullptr, "", "", "tree/dist", 1,

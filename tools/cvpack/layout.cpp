@@ -522,7 +522,13 @@ int ReplaceDisks(const LayoutOptions& options, int diskCount, const std::vector<
     Manifest old;
     bool haveManifest = false;
     if (!ReadManifest(options.dist, &old, &haveManifest, &error)) {
-        return RefuseLayout(error + " (--force writes a new one)");
+        if (!options.force) {
+            return RefuseLayout(error + " (--force writes a new one)");
+        }
+        // With --force a manifest that cannot be read lists nothing: every
+        // entry of the disks is foreign, removed and named.
+        old = Manifest{};
+        std::fprintf(stderr, "cvpack: layout: --force: %s; it is replaced\n", error.c_str());
     }
     std::set<int> disks;
     for (int disk = 1; disk <= diskCount; ++disk) disks.insert(disk);
