@@ -41,7 +41,7 @@ TEST(CvinfPreview, OneScreenShowsTheScriptsOwnValues) {
     auto dir = cvinf_run::Scratch("preview-values");
     std::ofstream(dir / "SETUP.INF") << StarsScript();
     const char kDrive[] = "Drive A: is not ready: insert Stars Disk 1.";
-    const char kCopy[] = "Copying A:\\DATA\\STARS.EXE to C:\\STARS\\DATA\\STARS2.EXE.";
+    const char kCopy[] = "Copying A:\\DATA\\STARS.EXE to C:\\STARS\\STARS2.EXE.";
     cvinf_run::Run show = Cvinf(dir, "show SETUP.INF badsdisk");
     ASSERT_EQ(show.exitCode, 0) << show.err;
     EXPECT_NE(show.out.find(kDrive), std::string::npos) << show.out;

@@ -78,7 +78,8 @@ std::string ScriptValue(const char* name) {
 // Values for the variables the installer sets while it runs, taken from the
 // script, so that a preview shows what the installer would: the copy of the
 // first file of filestocopy from drive A: into DEFAULTDEST, from disk 1 as
-// sdisks names it.
+// sdisks names it. DPATH is DEFAULTDEST itself, as the closing screen shows
+// it once the files are copied.
 std::vector<std::pair<std::string, std::string>> SampleValues() {
     std::string destination = ScriptValue("DEFAULTDEST");
     if (destination.empty())
@@ -124,7 +125,7 @@ std::vector<std::pair<std::string, std::string>> SampleValues() {
         {"SECTION", "list filestocopy"},
         {"NUM", "1"},
         {"DRIVE", "A:"},
-        {"DPATH", destination + directory},
+        {"DPATH", destination},
         {"DISKNAME", diskName},
         {"DFILE", destinationFile},
         {"MissingFile", missing.empty() ? "LUM.INI" : missing},
