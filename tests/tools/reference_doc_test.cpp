@@ -50,3 +50,23 @@ TEST(ReferenceDoc, DescribesEveryScreenCommandWithAnExample) {
 }
 
 }  // namespace
+
+namespace {
+
+// What every installation adds and changes is said in one section, with
+// every hand-over file, the programs they start and the figures.
+TEST(ReferenceDoc, SaysWhatEveryInstallationDoes) {
+    std::string text = Reference();
+    size_t at = text.find("## What every installation does");
+    ASSERT_NE(at, std::string::npos);
+    std::string section = text.substr(at, text.find("\n## ", at + 1) - at);
+    for (const char* said :
+         {"`SETUP.SUB`", "`LEARN.BAT`", "`SU2.BAT`", "`SU3.BAT`", "`ECHO Loading Learning Lumen...`",
+          "`\\LLUM.EXE /DOSSTART`", "`\\LSET.EXE SETUP.SUB`", "`LLUMHELP_EXE`", "`LUMHELP_HLP`",
+          "3,145,728", "`LUM.BAK`", "`DESKMGR.BAK`", "`CVSETUP.TMP`", "`LOAD=`", "`RUN=`",
+          "offset 515", "exit code 1", "exit code 2", "cvinf check SCRIPT --product DIR"}) {
+        EXPECT_NE(section.find(said), std::string::npos) << said;
+    }
+}
+
+}  // namespace
