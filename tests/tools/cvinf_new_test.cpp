@@ -128,6 +128,10 @@ TEST_P(CvinfNewShape, ChecksLaysOutAndInstallsTheTree) {
 
     cvinf_run::Run check = Cvinf(dir, "check SETUP.INF --strict");
     EXPECT_EQ(check.exitCode, 0) << check.err;
+    // The name shows as it was given, % and ^ included.
+    cvinf_run::Run header = Cvinf(dir, "show SETUP.INF header");
+    EXPECT_EQ(cvinf_run::FirstLine(header.out), std::string(30, ' ') + "Stars 100% ^1 Setup")
+        << header.out;
 
     ToolRun layout = Tool(dir, "cvpack",
                           std::string("layout SETUP.INF product dist --disk-size ") + shape.diskSize);
