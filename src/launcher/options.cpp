@@ -95,7 +95,7 @@ bool ParseDriveSpec(const std::string& text, DriveSpec* mapping, std::string* er
     }
     if (insert > static_cast<long long>(out.disks.size())) {
         return fail("insert=" + std::to_string(insert) + " but only " +
-                    std::to_string(out.disks.size()) + " disks");
+                    std::to_string(out.disks.size()) + (out.disks.size() == 1 ? " disk" : " disks"));
     }
     out.inserted = empty ? 0 : (insert > 0 ? static_cast<int>(insert) : 1);
     *mapping = out;

@@ -129,8 +129,8 @@ int RecoverRun(const Options& options, const char* program) {
         return kExitNoMachine;
     }
     std::fputs(ReportLines(report).c_str(), stdout);
-    std::printf("%s: recovered %s: %zu changes undone%s\n", program, options.recoverDir.c_str(),
-                report.undone.size(),
+    std::printf("%s: recovered %s: %zu %s undone%s\n", program, options.recoverDir.c_str(),
+                report.undone.size(), report.undone.size() == 1 ? "change" : "changes",
                 report.failures.empty() ? "" : "; some could not be undone (the directory stays)");
     return report.failures.empty() ? 0 : kExitNoMachine;
 }
