@@ -16,6 +16,7 @@
 #include "inf/symbols.h"
 #include "machine/dos_files.h"
 #include "machine/dos_memory.h"
+#include "machine/dos_names.h"
 #include "machine/dos_process.h"
 #include "ui/entry_field.h"
 #include "ui/menu.h"
@@ -72,10 +73,6 @@ const char* DiskName(const char* listName, int disk) {
     Fatal(kMsgDiskNameMissing, kExitDiskNameMissing);
 }
 
-bool HasWildcard(const char* name) {
-    return std::strpbrk(name, "?*") != nullptr;
-}
-
 // name in directory: a pattern through a search of ordinary files (an
 // existence test never matches one), a plain name through the existence
 // test. A path too long for the join is not there.
@@ -83,7 +80,7 @@ bool ExistsIn(const char* directory, const char* name) {
     const char* path = JoinPath(directory, name);
     if (path[0] == '\0')
         return false;
-    if (HasWildcard(name))
+    if (dos::HasWildcard(name))
         return dos::DosFindFirst(path, 0, &diskPrompts.findArea) == 0;
     return dos::DosAccess(path, dos::kAccessExists) == 0;
 }

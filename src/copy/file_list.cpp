@@ -15,6 +15,7 @@
 #include "inf/lists.h"
 #include "inf/symbols.h"
 #include "machine/dos_memory.h"
+#include "machine/dos_names.h"
 #include "machine/dos_process.h"
 
 namespace {
@@ -70,10 +71,6 @@ void Concatenate(char* out, const char* first, const char* second, const char* r
         BadFullPath(row);
     std::strcpy(out, first);
     std::strcat(out, second);
-}
-
-bool HasWildcards(const char* name) {
-    return std::strpbrk(name, "?*") != nullptr;
 }
 
 void SetNumber(int number) {
@@ -183,7 +180,7 @@ void CheckDestinationNames(InfListRow* const* rows) {
         char pattern[kPathBufferSize];
         bool directoryRow = RowPattern(row, pattern);
         char destination[kPathBufferSize];
-        if (!HasWildcards(pattern))
+        if (!dos::HasWildcard(pattern))
             PlainDestination(row, flags, destination);
         else if (!directoryRow)
             PatternDirectory(pattern, destination);
@@ -296,7 +293,7 @@ void CopyFileList(InfListRow* const* rows) {
                     continue;
                 firstOfDisk = false;
             }
-            if (HasWildcards(pattern))
+            if (dos::HasWildcard(pattern))
                 CopyWildcardRow(row, pattern, directoryRow, flags);
             else
                 CopyPlainRow(row, pattern, flags);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/dos_files.h"
+#include "machine/dos_names.h"
 #include "machine/dos_process.h"
 
 namespace {
@@ -48,14 +49,10 @@ int Append(char* buffer, size_t* length, size_t size, const char* text, size_t t
     return 1;
 }
 
-bool HasWildcard(const char* name) {
-    return std::strpbrk(name, "?*") != nullptr;
-}
-
 // DOS's access() takes no wildcards: a pattern is tested with a search of
 // ordinary files in the probe's own area.
 bool Exists(const char* path) {
-    if (HasWildcard(path))
+    if (dos::HasWildcard(path))
         return dos::DosFindFirst(path, 0, &pathUtils.probeArea) == 0;
     return dos::DosAccess(path, dos::kAccessExists) == 0;
 }

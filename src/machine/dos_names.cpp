@@ -47,6 +47,10 @@ bool IsValidName(const char* name, bool wildcards) {
     return base > 0 && ext != 0;
 }
 
+bool HasWildcard(const char* name) {
+    return std::strpbrk(name, "?*") != nullptr;
+}
+
 bool IsDeviceName(const char* name) {
     static const char* const kDevices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1",
                                            "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};

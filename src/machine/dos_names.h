@@ -34,6 +34,9 @@ bool IsNameCharacter(char c);
 // characters too.
 bool IsValidName(const char* name, bool wildcards);
 
+// A '?' or '*' anywhere in name (a path included): a pattern, not a name.
+bool HasWildcard(const char* name);
+
 // The base of name (before any '.') is a device name.
 bool IsDeviceName(const char* name);
 

@@ -108,6 +108,12 @@ TEST(DosNames, WildcardMatching) {
     for (const MatchCase& c : cases) {
         EXPECT_EQ(dos::NameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
     }
+    for (const char* pattern : {"*.*", "A?.TXT", "SUB\\*.DAT", "?"}) {
+        EXPECT_TRUE(dos::HasWildcard(pattern)) << pattern;
+    }
+    for (const char* name : {"A.TXT", "SUB\\A.DAT", "", "$$$.$$$"}) {
+        EXPECT_FALSE(dos::HasWildcard(name)) << name;
+    }
 }
 
 }  // namespace
