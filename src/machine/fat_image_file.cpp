@@ -322,6 +322,9 @@ bool ImageFile::Commit() {
         ok = logFd.Valid() && WriteAll(raw, 0, log.data(), log.size()) && ::fdatasync(raw) == 0;
     }
     if (ok) {
+        if (afterLogFlushed_ != nullptr) {
+            afterLogFlushed_();
+        }
         bytesWritten_ += static_cast<long long>(log.size());
         for (auto& [unit, data] : pending_) {
             if (!WriteAll(fd_.Get(), unit * kUnitSize, data.data(), kUnitSize)) {

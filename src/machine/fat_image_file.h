@@ -57,6 +57,10 @@ class ImageFile {
 
     static std::string LogPath(const std::string& image) { return image + ".redo"; }
 
+    // For tests of a run stopped mid-commit: called once a commit's log is
+    // flushed, before the image is written in place. Null: nothing.
+    static void SetAfterLogFlushed(void (*hook)()) { afterLogFlushed_ = hook; }
+
   private:
     bool ReplayLog(std::string* error);
 
@@ -66,6 +70,7 @@ class ImageFile {
     long long size_ = 0;
     long long bytesWritten_ = 0;
     std::map<uint64_t, std::array<uint8_t, kUnitSize>> pending_;  // by unit number
+    static inline void (*afterLogFlushed_)() = nullptr;
 };
 
 }  // namespace machine::fat

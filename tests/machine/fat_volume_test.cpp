@@ -6,6 +6,8 @@
 #include "machine/fat_volume.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -505,6 +507,54 @@ TEST_F(FatVolumeTest, FormattedFloppiesPassTheTools) {
         EXPECT_FALSE(v.Damaged());
         EXPECT_EQ(v.FreeClusters(), v.Geo().clusterCount);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A run killed between a commit's flushed log and its write in place: the
+// image is as before, the log complete; the next mapping replays it and
+// the image holds the whole change, sound for fsck.fat.
+TEST_F(FatVolumeTest, KilledBetweenTheLogAndTheWriteMountsConsistent) {
+    std::string img = ToolFloppy();
+    std::string before = ReadHostFile(img);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ImageFile::SetAfterLogFlushed([] { _exit(7); });
+        Volume v;
+        std::string why;
+        if (!MountImage(img, &v, &why)) {
+            _exit(1);
+        }
+        DirEntry e;
+        if (machine::fat::CreateEntry(v, 0, "NEWFILE TXT", 0x20, PackDate(2000, 1, 1), 0, &e) !=
+                FatError::kNone ||
+            v.WriteFile(&e, 0, "written whole", 13) != 13) {
+            _exit(2);
+        }
+        (void)v.Commit();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 7) << "stopped after the log was flushed";
+    EXPECT_EQ(ReadHostFile(img), before) << "nothing written in place yet";
+    EXPECT_TRUE(HostExists(ImageFile::LogPath(img)));
+    {
+        Volume v;
+        std::string why;
+        ASSERT_TRUE(MountImage(img, &v, &why)) << why;
+        EXPECT_FALSE(v.Damaged()) << v.DamageReport();
+        DirEntry e;
+        ASSERT_TRUE(Find(v, 0, "NEWFILE.TXT", &e));
+        EXPECT_EQ(ReadWhole(v, e), "written whole");
+    }
+    EXPECT_FALSE(HostExists(ImageFile::LogPath(img)));
+    ToolRun fsck = RunTool("fsck.fat -n " + Quote(img));
+    EXPECT_EQ(fsck.exit, 0) << fsck.output;
 }
 
 }  // namespace

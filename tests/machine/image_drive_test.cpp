@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/dos_machine_fixture.h"
+#include "../support/fat_tools.h"
 #include "machine/dos_drives.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
@@ -305,6 +306,123 @@ TEST(ImageDriveTest, AReadOnlyImageIsAWriteProtectedDisk) {
     EXPECT_STREQ(text, "keep");
     EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(ReadHostFile(path), before);
+}
+
+}  // namespace
+
+namespace {
+
+// One find result in mdir's form, blanks collapsed: "README TXT 3
+// 1994-03-05 10:20", "SUB <DIR> 2027-01-02 5:31".
+std::string AsMdir(const dos::FindData& area) {
+    std::string name = area.name;
+    std::string base = name;
+    std::string ext;
+    size_t dot = name.find('.');
+    if (dot != std::string::npos && name != "." && name != "..") {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%s%s %s %04d-%02d-%02d %d:%02d", base.c_str(),
+                  ext.empty() ? "" : " ", ext.c_str(),
+                  (area.attribute & dos::kAttrDirectory) ? "<DIR>"
+                                                         : std::to_string(area.size).c_str(),
+                  1980 + (area.date >> 9), (area.date >> 5) & 15, area.date & 31, area.time >> 11,
+                  (area.time >> 5) & 63);
+    return line;
+}
+
+std::string Collapsed(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) {
+            continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The entry lines of mdir -a (after "Directory for"), collapsed, and
+// mattrib's flags by name.
+std::vector<std::string> MdirEntries(const std::string& img, const std::string& dir) {
+    ToolRun run = RunTool("mdir -a -i " + Quote(img) + " " + Quote("::" + dir));
+    std::vector<std::string> lines;
+    size_t start = run.output.find("Directory for");
+    start = run.output.find('\n', start) + 1;
+    while (start < run.output.size()) {
+        size_t end = run.output.find('\n', start);
+        std::string line = Collapsed(run.output.substr(start, end - start));
+        start = end == std::string::npos ? run.output.size() : end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        if (line.find(" files ") != std::string::npos || line.find(" file ") != std::string::npos) {
+            break;
+        }
+        lines.push_back(line);  // (sizes here stay under 1,000: mdir's blanks never split them)
+    }
+    return lines;
+}
+
+std::vector<std::string> DosEntries(const std::string& pattern) {
+    std::vector<std::string> lines;
+    dos::FindData area{};
+    unsigned mask = dos::kAttrHidden | dos::kAttrSystem | dos::kAttrDirectory;
+    for (int r = dos::DosFindFirst(pattern.c_str(), mask, &area); r == 0;
+         r = dos::DosFindNext(&area)) {
+        lines.push_back(AsMdir(area));
+    }
+    return lines;
+}
+
+// A floppy made and filled by the tools: the machine's searches list what
+// mdir -a lists, in its order, with its dates, and the attributes mattrib
+// shows.
+TEST(ImageDriveTools, FindAnswersAsTheToolsList) {
+    REQUIRE_FAT_TOOLS();
+    TempDir temp;
+    std::string img = temp.path() + "/T.IMG";
+    std::string i = " -i " + Quote(img) + " ";
+    ASSERT_EQ(RunTool("mkfs.fat -C -F 12 -n TOOLDISK " + Quote(img) + " 1440").exit, 0);
+    std::string host = temp.path() + "/a.txt";
+    WriteHostFile(host, "hello");
+    ASSERT_EQ(RunTool("touch -d '1994-03-05 10:20:30' " + Quote(host)).exit, 0);
+    for (const char* name : {"README.TXT", "HIDDEN.SYS", "RO.DAT", "NOEXT"}) {
+        ASSERT_EQ(RunTool("mcopy -m" + i + Quote(host) + " ::" + name).exit, 0);
+    }
+    ASSERT_EQ(RunTool("mattrib" + i + "+h +s ::HIDDEN.SYS").exit, 0);
+    ASSERT_EQ(RunTool("mattrib" + i + "+r -a ::RO.DAT").exit, 0);
+    ASSERT_EQ(RunTool("mmd" + i + "::SUB").exit, 0);
+    ASSERT_EQ(RunTool("mcopy -m" + i + Quote(host) + " ::SUB/IN.TXT").exit, 0);
+    ToolRun attrib = RunTool("mattrib" + i + "'::*'");
+    std::vector<std::string> rootWant = MdirEntries(img, "/");
+    std::vector<std::string> subWant = MdirEntries(img, "/SUB");
+    ASSERT_EQ(rootWant.size(), 5u);  // four files and SUB; the label is not listed
+    ASSERT_EQ(subWant.size(), 3u);
+    BootDrives({Fixed('C', img)});
+    EXPECT_EQ(DosEntries("C:\\*.*"), rootWant);
+    EXPECT_EQ(DosEntries("C:\\SUB\\*.*"), subWant);
+    for (const char* name : {"README.TXT", "HIDDEN.SYS", "RO.DAT", "NOEXT"}) {
+        unsigned a = 0;
+        ASSERT_EQ(dos::DosGetAttributes((std::string("C:\\") + name).c_str(), &a), 0) << name;
+        std::string flags;
+        flags += (a & dos::kAttrArchive) ? "A" : "";
+        flags += (a & dos::kAttrSystem) ? "S" : "";
+        flags += (a & dos::kAttrHidden) ? "H" : "";
+        flags += (a & dos::kAttrReadOnly) ? "R" : "";
+        size_t at = attrib.output.find(std::string("::/") + name);
+        ASSERT_NE(at, std::string::npos) << attrib.output;
+        size_t begin = attrib.output.rfind('\n', at);
+        std::string theirs;
+        for (char c : attrib.output.substr(begin == std::string::npos ? 0 : begin + 1,
+                                           at - (begin == std::string::npos ? 0 : begin + 1))) {
+            if (c != ' ') theirs += c;
+        }
+        EXPECT_EQ(flags, theirs) << name;
+    }
 }
 
 }  // namespace
