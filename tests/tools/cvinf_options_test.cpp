@@ -77,6 +77,16 @@ TEST(CvinfOptions, TheDiskPromptAndFileListModesAlsoGiveOneLine) {
     const UsageCase cases[] = {
         {" --prompt sideways", "cvinf: --prompt takes source or dest; try '--help'"},
         {" --copy-list --bogus", "cvinf: unknown option \"--bogus\"; try '--help'"},
+        // The launcher's options that no try mode uses are refused, not passed over.
+        {" --copy-list --rollback",
+         "cvinf: --help, --version, --demo, --keep, --quiet, --record, --journal, --fault, "
+         "--rollback, --rollback-dir, --recover, --stop-after-change and --last-screen are the "
+         "launcher's own; try '--help'"},
+        {" --prompt source --disk 1 --last-screen S",
+         "cvinf: --help, --version, --demo, --keep, --quiet, --record, --journal, --fault, "
+         "--rollback, --rollback-dir, --recover, --stop-after-change and --last-screen are the "
+         "launcher's own; try '--help'"},
+        {" --prompt source --disk 1 --strict", "cvinf: try --prompt takes no --strict; try '--help'"},
     };
     for (const UsageCase& c : cases) {
         cvinf_run::Run run = Cvinf(dir, "try " + Quote(kDemo) + c.arguments);

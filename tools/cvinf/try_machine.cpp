@@ -112,10 +112,16 @@ int TakeMachineOption(const std::string& mode, const command_line::Option& optio
 
 bool RunTryMachine(const std::string& scriptPath, const launcher::Options& options,
                    char* scriptDrive, void (*entry)(), int* exitCode) {
+    // Taken by the parser with the machine's options, but nothing a try mode
+    // does: refused rather than passed over.
     if (options.help || options.version || options.demo || options.keep || options.quiet ||
-        !options.recordFile.empty() || !options.journalFile.empty() || !options.faults.empty()) {
+        !options.recordFile.empty() || !options.journalFile.empty() || !options.faults.empty() ||
+        options.rollback != launcher::Options::Rollback::kNever || !options.rollbackDir.empty() ||
+        !options.recoverDir.empty() || options.stopAfterChange != 0 ||
+        !options.lastScreenFile.empty()) {
         *exitCode = TryUsage(
-            "--help, --version, --demo, --keep, --quiet, --record, --journal and --fault "
+            "--help, --version, --demo, --keep, --quiet, --record, --journal, --fault, "
+            "--rollback, --rollback-dir, --recover, --stop-after-change and --last-screen "
             "are the launcher's own");
         return false;
     }
