@@ -215,10 +215,12 @@ TEST(CvinfNew, RefusesWhatTheInstallerCouldNotInstallNamingIt) {
          "--dest C:\\\\ABCDEFGH\\\\ABCDEFGH\\\\ABCDEFGH\\\\ABCDEFGH\\\\ABCDEFGH", 2,
          {"longer than the 47 characters"}},
         {"inside the product", {{"A.TXT", "x"}}, "-o product/SETUP.INF", 1, {"inside the product"}},
+        {"no file", {}, "", 1, {"product holds no file to install"}},
     };
     for (const Refusal& refusal : cases) {
         SCOPED_TRACE(refusal.label);
         fs::path dir = cvinf_run::Scratch(std::string("refuse-") + refusal.label);
+        fs::create_directories(dir / "product");
         WriteTree(dir / "product", refusal.files);
         auto before = TreeBytes(dir / "product");
         cvinf_run::Run run = Cvinf(dir, "new product " + refusal.arguments);
@@ -228,6 +230,17 @@ TEST(CvinfNew, RefusesWhatTheInstallerCouldNotInstallNamingIt) {
         EXPECT_FALSE(fs::exists(dir / "SETUP.INF"));
         EXPECT_EQ(TreeBytes(dir / "product"), before);
     }
+}
+
+TEST(CvinfNew, ALinkOutOfTheTreeIsRefusedNamingIt) {
+    fs::path dir = cvinf_run::Scratch("link-out");
+    WriteTree(dir / "product", {{"LLUM.EXE", "x"}});
+    WriteTree(dir, {{"SECRET.TXT", "outside"}});
+    fs::create_symlink(dir / "SECRET.TXT", dir / "product/SECRET.TXT");
+    cvinf_run::Run run = Cvinf(dir, "new product");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("product/SECRET.TXT: a link to"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "SETUP.INF"));
 }
 
 TEST(CvinfNew, NeverWritesOverAFileUnlessToldToAndNotesEmptyDirectories) {
