@@ -219,7 +219,7 @@ TEST_F(FatVolumeTest, WritesThatTheToolsAccept) {
         std::string out = temp.path() + "/out.bin";
         ASSERT_EQ(RunTool("mcopy -n -i " + Quote(img) + " ::LEARN/README.TXT " + Quote(out)).exit,
                   0);
-        EXPECT_EQ(ReadHostFile(out), Bytes(100000, 3)) << k.name;
+        EXPECT_TRUE(ReadHostFile(out) == Bytes(100000, 3)) << k.name;
         ToolRun last = RunTool("mtype -i " + Quote(img) + " ::LEARN/F0000039");
         EXPECT_EQ(last.output, "file 39") << k.name;
         EXPECT_FALSE(HostExists(ImageFile::LogPath(img))) << "the log goes once the image holds it";
@@ -405,7 +405,7 @@ TEST_F(FatVolumeTest, DamagedImages) {
         DirEntry no;
         EXPECT_NE(machine::fat::CreateEntry(v, 0, "NEW        ", 0x20, 0, 0, &no), FatError::kNone);
         EXPECT_TRUE(v.Commit());
-        EXPECT_EQ(ReadHostFile(img), before) << k.name;
+        EXPECT_TRUE(ReadHostFile(img) == before) << k.name;
     }
 }
 
@@ -452,7 +452,7 @@ TEST_F(FatVolumeTest, RedoLogReplayedWhenCompleteDroppedWhenNot) {
         std::string why;
         ASSERT_TRUE(f.Open(img, false, &why)) << why;
     }
-    EXPECT_EQ(ReadHostFile(img), original) << "an incomplete log is dropped";
+    EXPECT_TRUE(ReadHostFile(img) == original) << "an incomplete log is dropped";
     EXPECT_FALSE(HostExists(log));
     makeLog(true);
     {
@@ -460,7 +460,7 @@ TEST_F(FatVolumeTest, RedoLogReplayedWhenCompleteDroppedWhenNot) {
         std::string why;
         ASSERT_TRUE(f.Open(img, false, &why)) << why;
     }
-    EXPECT_EQ(ReadHostFile(img), changed) << "a complete log is replayed";
+    EXPECT_TRUE(ReadHostFile(img) == changed) << "a complete log is replayed";
     EXPECT_FALSE(HostExists(log));
 }
 
@@ -541,7 +541,7 @@ TEST_F(FatVolumeTest, KilledBetweenTheLogAndTheWriteMountsConsistent) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 7) << "stopped after the log was flushed";
-    EXPECT_EQ(ReadHostFile(img), before) << "nothing written in place yet";
+    EXPECT_TRUE(ReadHostFile(img) == before) << "nothing written in place yet";
     EXPECT_TRUE(HostExists(ImageFile::LogPath(img)));
     {
         Volume v;

@@ -305,7 +305,7 @@ TEST(ImageDriveTest, AReadOnlyImageIsAWriteProtectedDisk) {
     EXPECT_EQ(dos::DosRead(h, text, 4), 4);
     EXPECT_STREQ(text, "keep");
     EXPECT_EQ(dos::DosClose(h), 0);
-    EXPECT_EQ(ReadHostFile(path), before);
+    EXPECT_TRUE(ReadHostFile(path) == before);
 }
 
 }  // namespace
@@ -423,6 +423,74 @@ TEST(ImageDriveTools, FindAnswersAsTheToolsList) {
         }
         EXPECT_EQ(flags, theirs) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Fault injection reaches image drives as it reaches directories: the call
+// fails with the injected error and the image keeps what it had.
+TEST(ImageDriveFaults, InjectedFaultsFailTheCallAndLeaveTheImage) {
+    struct Case {
+        machine::Fault kind;
+        std::function<int()> call;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {machine::Fault::kCreate, [] { return dos::DosCreate("C:\\NEW.TXT", 0); }, dos::kErrAccessDenied},
+        {machine::Fault::kWrite,
+         [] {
+             int h = dos::DosOpen("C:\\KEEP.TXT", dos::kOpenWrite);
+             int n = dos::DosWrite(h, "xx", 2);
+             (void)dos::DosClose(h);
+             return n;
+         },
+         dos::kErrWriteFault},
+        {machine::Fault::kDelete, [] { return dos::DosDelete("C:\\KEEP.TXT"); }, dos::kErrAccessDenied},
+        {machine::Fault::kRename, [] { return dos::DosRename("C:\\KEEP.TXT", "C:\\GONE.TXT"); },
+         dos::kErrAccessDenied},
+        {machine::Fault::kMakeDir, [] { return dos::DosMakeDir("C:\\DIR"); }, dos::kErrAccessDenied},
+    };
+    for (const Case& k : cases) {
+        TempDir temp;
+        std::string path = SmallImage(temp.path() + "/F.IMG");
+        BootDrives({Fixed('C', path)});
+        ASSERT_EQ(Made("C:\\KEEP.TXT", "keep"), "ok");
+        std::string before = ReadHostFile(path);
+        machine::ClearFaults();  // the calls are counted from here
+        machine::InjectFault(k.kind, 'C', 1, false, k.error);
+        EXPECT_EQ(k.call(), -1) << machine::FaultKindName(k.kind);
+        EXPECT_EQ(dos::DosLastError(), k.error) << machine::FaultKindName(k.kind);
+        machine::ClearFaults();
+        machine::Config none;
+        std::string error;
+        ASSERT_TRUE(machine::Boot(none, &error));
+        EXPECT_TRUE(ReadHostFile(path) == before) << machine::FaultKindName(k.kind);
+    }
+}
+
+// A failed close of a written file: the entry keeps the size the file had
+// when it was opened, as on a directory drive.
+TEST(ImageDriveFaults, AFailedCloseKeepsTheSizeAtOpen) {
+    TempDir temp;
+    std::string path = SmallImage(temp.path() + "/F.IMG");
+    BootDrives({Fixed('C', path)});
+    ASSERT_EQ(Made("C:\\KEEP.TXT", "keep"), "ok");
+    int h = dos::DosOpen("C:\\KEEP.TXT", dos::kOpenReadWrite);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos::DosSeek(h, 0, dos::kSeekEnd), 4);
+    ASSERT_EQ(dos::DosWrite(h, std::string(3000, 'z').data(), 3000), 3000);
+    machine::ClearFaults();
+    machine::InjectFault(machine::Fault::kClose, 'C', 1);
+    EXPECT_EQ(dos::DosClose(h), -1);
+    machine::ClearFaults();
+    h = dos::DosOpen("C:\\KEEP.TXT", dos::kOpenRead);
+    EXPECT_EQ(dos::DosFileLength(h), 4);
+    (void)dos::DosClose(h);
+    dos::DiskFreeSpace space{};
+    ASSERT_EQ(dos::DosGetDiskFree(3, &space), 0);
+    EXPECT_EQ(space.availableClusters, space.totalClusters - 1) << "the clusters written are free again";
 }
 
 }  // namespace

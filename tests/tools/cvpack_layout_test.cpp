@@ -701,5 +701,30 @@ TEST_F(CvpackLayout, ImagesCountTheLabelAgainstTheRoot) {
     EXPECT_NE(run.err.find("--images takes a --disk-size of 360k"), std::string::npos) << run.err;
 }
 
+// An image layout replaces an earlier directory layout of the same DIST
+// (and the other way round), as the manifest lists it; an image no
+// manifest lists is foreign and refused.
+TEST_F(CvpackLayout, ImagesReplaceOnlyWhatALayoutWrote) {
+    WriteProduct({{"A.TXT", Text("a")}, {"B.TXT", Text("b")}});
+    WriteScript("1:A.TXT\n2:B.TXT\n");
+    ASSERT_EQ(Layout("--disk-size 360k").exitCode, 0);
+    ToolRun run = Layout("--disk-size 360k --images");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TreeFiles(P("dist")), (std::set<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+    run = Layout("--disk-size 360k");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(P("dist/DISK1/SETUP.INF")));
+    EXPECT_TRUE(fs::is_directory(P("dist/DISK2")));
+    EXPECT_FALSE(fs::exists(P("dist/DISK1.IMG")));
+    EXPECT_FALSE(fs::exists(P("dist/DISK2.IMG")));
+    ASSERT_EQ(Layout("--disk-size 360k --images").exitCode, 0);
+    WriteHost(P("dist/DISK2.IMG"), Text("changed by hand"));
+    run = Layout("--disk-size 360k --images");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("DISK2.IMG: changed since the layout that wrote it"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(ReadHost(P("dist/DISK2.IMG")) == Text("changed by hand")) << "nothing written";
+}
+
 }  // namespace
 }  // namespace expand_test
