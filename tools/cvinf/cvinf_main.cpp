@@ -31,9 +31,11 @@ constexpr int kExitTool = 1;
 const char kTool[] = "cvinf";
 
 const char kUsage[] =
-    "usage: cvinf new PRODUCT [--name TEXT] [--dest PATH] [--disk-size SIZE] [-o FILE]\n"
+    "usage: cvinf new PRODUCT [--name TEXT] [--dest PATH] [--disk-size SIZE]\n"
+    "                 [-o FILE]\n"
     "       cvinf check FILE [--strict] [--product DIR]\n"
-    "       cvinf show FILE SCREEN [--format text|attr|ansi|html|svg] [--set NAME=VALUE]...\n"
+    "       cvinf show FILE SCREEN [--format text|attr|ansi|html|svg]\n"
+    "                  [--set NAME=VALUE]...\n"
     "       cvinf show FILE --all [--format text|html] [--set NAME=VALUE]...\n"
     "       cvinf try FILE SCREEN [--keys SCRIPT] [--screen F] [--screen-attr F]\n"
     "                 [--text TEXT] [--set NAME=VALUE]...\n"
