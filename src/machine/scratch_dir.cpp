@@ -139,11 +139,13 @@ class SignalsHeld {
 
 }  // namespace
 
-std::string MakeDir(const char* prefix, std::string* error) {
+std::string MakeDir(const char* prefix, std::string* error, Where where) {
     std::error_code failure;
     std::filesystem::path base = std::filesystem::temp_directory_path(failure);
     if (failure)
         base = "/tmp";
+    if (where == Where::kMemoryIfAny && std::filesystem::is_directory("/dev/shm", failure))
+        base = "/dev/shm";
     std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
     if (pattern.size() >= kPathMax) {
         *error = "the temporary directory's path is too long";

@@ -10,10 +10,18 @@
 
 namespace scratch {
 
+enum class Where {
+    kTemporary,    // the temporary directory (TMPDIR)
+    kMemoryIfAny,  // the host's memory file system (/dev/shm) where it has one: a
+                   // fuzz target that rewrites its files for every input never
+                   // waits for a disk file system to write them back
+};
+
 // Makes a new directory named prefix followed by six random characters in
-// the temporary directory and registers it for removal on those signals.
-// Empty, with error set, when it cannot be made or too many are registered.
-std::string MakeDir(const char* prefix, std::string* error);
+// the temporary directory (or where asked) and registers it for removal on
+// those signals. Empty, with error set, when it cannot be made or too many
+// are registered.
+std::string MakeDir(const char* prefix, std::string* error, Where where = Where::kTemporary);
 
 // Removes the directory's files and the directory, and forgets it.
 void RemoveDir(const std::string& dir);

@@ -17,16 +17,17 @@
 
 namespace fuzz_machine {
 
-// The target's scratch directory under the temporary directory, named
-// from pattern (ending in XXXXXX); made on the first call, removed at exit
-// and when the run is stopped by SIGINT, SIGTERM or SIGHUP.
+// The target's scratch directory in the host's memory file system (else
+// under the temporary directory), named from pattern (ending in XXXXXX);
+// made on the first call, removed at exit and when the run is stopped by
+// SIGINT, SIGTERM or SIGHUP.
 inline const std::string& ScratchDir(const char* pattern) {
     static const std::string dir = [pattern] {
         std::string prefix = pattern;
         if (prefix.size() >= 6 && prefix.compare(prefix.size() - 6, 6, "XXXXXX") == 0)
             prefix.resize(prefix.size() - 6);
         std::string error;
-        std::string made = scratch::MakeDir(prefix.c_str(), &error);
+        std::string made = scratch::MakeDir(prefix.c_str(), &error, scratch::Where::kMemoryIfAny);
         if (made.empty())
             std::abort();
         return made;

@@ -17,8 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cvpack::KwajOptions kwaj;
     kwaj.length = true;
     kwaj.extension = "BIN";
-    const std::vector<uint8_t> containers[] = {cvpack::PackSz(data, size),
-                                               cvpack::PackKwaj(data, size, kwaj)};
+    // One coding in both containers: the two pack the same coded data, so
+    // encoding it twice would only double the time per input.
+    const std::vector<uint8_t> coded = cvpack::LzssEncode(data, size);
+    const uint32_t length = static_cast<uint32_t>(size);
+    std::vector<uint8_t> containers[2] = {cvpack::SzContainer(coded, length), {}};
+    if (!cvpack::KwajContainer(coded, length, kwaj, &containers[1])) {
+        std::abort();
+    }
     for (const std::vector<uint8_t>& packed : containers) {
         for (uint8_t fill : {uint8_t{0x20}, uint8_t{0xA5}}) {
             std::vector<uint8_t> back;
