@@ -94,59 +94,158 @@ OutputKind KindOfOutput(const std::string& out) {
     return OutputKind::kFile;
 }
 
-bool WriteOutput(const std::string& out, const Bytes& bytes, std::string* error) {
-    OutputKind kind = KindOfOutput(out);
-    if (kind == OutputKind::kStandardOutput) {
-        if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) {
-            *error = std::string("standard output: ") + std::strerror(errno);
+InputFile::~InputFile() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+bool InputFile::Open(const std::string& in, std::string* error) {
+    if (in != "-") {
+        fd_ = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0 || fstat(fd_, &st) != 0) {
+            *error = in + ": cannot open (" + std::strerror(errno) + ")";
             return false;
         }
+        size_ = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
+    // Standard input, copied into a temporary file once for every reader.
+    static int spool = -1;
+    static uint64_t spooled = 0;
+    if (spool < 0) {
+        FILE* file = tmpfile();
+        if (file == nullptr) {
+            *error = std::string("standard input: no temporary file (") + std::strerror(errno) + ")";
+            return false;
+        }
+        spool = dup(fileno(file));
+        fclose(file);
+        uint8_t chunk[65536];
+        for (;;) {
+            ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 || (got > 0 && !WriteAll(spool, chunk, static_cast<size_t>(got)))) {
+                *error = std::string("standard input: ") + std::strerror(errno);
+                return false;
+            }
+            spooled += static_cast<uint64_t>(got);
+            if (got == 0 || spooled > kLargestExpandable) {
+                break;  // too large to pack whatever follows
+            }
+        }
+    }
+    fd_ = dup(spool);
+    if (fd_ < 0 || lseek(fd_, 0, SEEK_SET) != 0) {
+        *error = std::string("standard input: ") + std::strerror(errno);
+        return false;
+    }
+    size_ = spooled;
+    return true;
+}
+
+long InputFile::Read(uint8_t* to, size_t size) {
+    for (;;) {
+        ssize_t got = read(fd_, to, size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return static_cast<long>(got);
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0 && ownsFd_) {
+        close(fd_);
+    }
+    if (!temp_.empty()) {
+        std::error_code ignored;
+        fs::remove(temp_, ignored);
+    }
+}
+
+bool OutputFile::Open(const std::string& out, std::string* error) {
+    out_ = out;
+    OutputKind kind = KindOfOutput(out);
+    if (kind == OutputKind::kStandardOutput) {
+        fd_ = STDOUT_FILENO;
         return true;
     }
     if (kind == OutputKind::kDirect) {
-        int fd = open(out.c_str(), O_WRONLY | O_CLOEXEC);
-        bool ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size());
-        int saved = errno;
-        if (fd >= 0 && close(fd) != 0) {
-            ok = false;
+        fd_ = open(out.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            *error = out + ": " + std::strerror(errno);
+            return false;
         }
-        if (!ok) {
-            *error = out + ": " + std::strerror(saved);
-        }
-        return ok;
+        ownsFd_ = true;
+        return true;
     }
     // A fresh temporary name, created exclusively: a file or a link already
     // there under a fixed name would be written through (or lost).
     std::string pattern = out + ".cvpack-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
+    fd_ = mkstemp(name.data());
+    if (fd_ < 0) {
         *error = out + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
-    fs::path temp = name.data();
+    ownsFd_ = true;
+    temp_ = name.data();
     // The mode a plain create would give, not the temporary's private one.
     mode_t mask = umask(0);
     umask(mask);
-    bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size());
-    if (close(fd) != 0) {
-        written = false;
-    }
-    if (!written) {
-        *error = out + ": cannot write";
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, out, ec);
-    if (ec) {
-        *error = out + ": " + ec.message();
-        fs::remove(temp, ec);
-        return false;
+    if (fchmod(fd_, 0666 & ~mask) != 0) {
+        failed_ = true;
+        error_ = errno;
     }
     return true;
+}
+
+bool OutputFile::Write(const uint8_t* data, size_t size) {
+    if (!failed_ && !WriteAll(fd_, data, size)) {
+        failed_ = true;
+        error_ = errno;
+    }
+    return !failed_;
+}
+
+bool OutputFile::Commit(std::string* error) {
+    if (ownsFd_) {
+        if (close(fd_) != 0 && !failed_) {
+            failed_ = true;
+            error_ = errno;
+        }
+        fd_ = -1;
+    }
+    if (failed_) {
+        *error = !temp_.empty() ? out_ + ": cannot write"
+                 : out_ == "-"  ? std::string("standard output: ") + std::strerror(error_)
+                                : out_ + ": " + std::strerror(error_);
+        return false;
+    }
+    if (!temp_.empty()) {
+        std::error_code ec;
+        fs::rename(temp_, out_, ec);
+        if (ec) {
+            *error = out_ + ": " + ec.message();
+            return false;  // the temporary file goes with the record
+        }
+        temp_.clear();
+    }
+    return true;
+}
+
+bool WriteOutput(const std::string& out, const Bytes& bytes, std::string* error) {
+    OutputFile output;
+    if (!output.Open(out, error)) {
+        return false;
+    }
+    (void)output.Write(bytes.data(), bytes.size());  // a failure is told by Commit
+    return output.Commit(error);
 }
 
 bool MoveOutput(const fs::path& from, const std::string& out, std::string* error) {

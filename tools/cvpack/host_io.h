@@ -1,7 +1,7 @@
-// cvpack's host input and output: IN read whole ("-" standard input), OUT
-// written whole through a temporary file put in place (or directly to
-// standard output, a device or a FIFO), dates kept, and the scratch
-// directories that are removed on every way out.
+// cvpack's host input and output: IN read whole or in pieces ("-"
+// standard input), OUT written whole or in pieces through a temporary file
+// put in place (or directly to standard output, a device or a FIFO), dates
+// kept, and the scratch directories that are removed on every way out.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,53 @@ using Bytes = std::vector<uint8_t>;
 
 // IN's bytes: "-" is standard input, read once.
 bool ReadInput(const std::string& in, Bytes* bytes, std::string* error);
+
+// The largest file the installer can expand: its expanded length and its
+// expander are 32-bit and signed.
+constexpr uint64_t kLargestExpandable = 0x7FFFFFFF;
+
+// IN opened to be read in pieces: a regular file, or standard input copied
+// (once) into an unlinked temporary file, so that its length is known
+// before any of it is packed and no more than a piece is held in memory.
+// Copying standard input stops once it passes kLargestExpandable.
+class InputFile {
+  public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+    bool Open(const std::string& in, std::string* error);
+    uint64_t Size() const { return size_; }
+    // Up to size bytes; 0 at the end, -1 on a failure.
+    long Read(uint8_t* to, size_t size);
+
+  private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// OUT written in pieces, as KindOfOutput says: a file goes through a
+// temporary file that Commit puts in place, and that is removed if Commit
+// never comes.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+    bool Open(const std::string& out, std::string* error);
+    bool Write(const uint8_t* data, size_t size);
+    // Closes (and renames) the output. False with a message.
+    bool Commit(std::string* error);
+
+  private:
+    std::string out_;
+    std::string temp_;  // empty unless written through a temporary file
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    bool failed_ = false;
+    int error_ = 0;
+};
 
 enum class OutputKind { kStandardOutput, kDirect, kFile };
 

@@ -46,6 +46,98 @@ Bytes Pack(const Bytes& data, const PackOptions& options, const cvpack::KwajOpti
     return cvpack::PackKwaj(data.data(), data.size(), kwaj);
 }
 
+std::string TooLarge(const std::string& in, uint64_t size) {
+    return in + ": " + std::to_string(size) +
+           " bytes; the installer's expanded length and its expander are 32-bit, so a file of "
+           "2147483648 bytes or more cannot be packed";
+}
+
+namespace {
+
+struct InputSource : EncoderSource {
+    InputFile* input;
+    bool failed = false;
+    explicit InputSource(InputFile* file) : input(file) {}
+    long Read(uint8_t* to, size_t size) override {
+        long got = input->Read(to, size);
+        failed = failed || got < 0;
+        return got;
+    }
+};
+
+struct OutputSink : EncoderSink {
+    OutputFile* output;
+    uint64_t bytes = 0;
+    explicit OutputSink(OutputFile* file) : output(file) {}
+    bool failed = false;
+    bool Write(const uint8_t* data, size_t size) override {
+        bytes += size;
+        failed = failed || !output->Write(data, size);
+        return !failed;
+    }
+};
+
+}  // namespace
+
+bool PackStream(const std::string& in, const std::string& out, const PackOptions& options,
+                const KwajOptions& kwaj, bool plain, uint64_t* inSize, uint64_t* outSize,
+                std::string* error) {
+    InputFile input;
+    if (!input.Open(in, error)) {
+        return false;
+    }
+    *inSize = input.Size();
+    if (input.Size() > kLargestExpandable) {
+        *error = TooLarge(in, input.Size()) + "; nothing written";
+        return false;
+    }
+    OutputFile output;
+    if (!output.Open(out, error)) {
+        return false;
+    }
+    OutputSink sink(&output);
+    InputSource source(&input);
+    uint64_t read = 0;
+    if (plain) {
+        uint8_t chunk[65536];
+        long got;
+        while ((got = source.Read(chunk, sizeof chunk)) > 0 &&
+               sink.Write(chunk, static_cast<size_t>(got))) {
+            read += static_cast<uint64_t>(got);
+        }
+    } else {
+        // The header states the length the file has now; a file that
+        // changes while it is read is not packed.
+        Bytes header;
+        uint32_t length = static_cast<uint32_t>(input.Size());
+        if (options.kwaj) {
+            (void)KwajContainer({}, length, kwaj, &header);  // the fields were checked before
+        } else {
+            header = SzContainer({}, length);
+        }
+        if (sink.Write(header.data(), header.size())) {
+            // Its failures are the source's and the sink's, told below.
+            (void)LzssEncoder().Encode(&source, &sink, &read, input.Size() + 1);
+        }
+    }
+    if (source.failed) {
+        *error = in + ": read failed";
+        return false;
+    }
+    if (sink.failed) {
+        return output.Commit(error);  // false, with the write's message
+    }
+    if (read != input.Size()) {
+        *error = in + ": changed while it was read; not packed";
+        return false;
+    }
+    if (!output.Commit(error)) {
+        return false;
+    }
+    *outSize = sink.bytes;
+    return true;
+}
+
 int PackFile(const std::string& in, const std::string& out, const PackOptions& options) {
     if (int refused = CheckSingleOperands(in, out)) {
         return refused;
@@ -62,17 +154,9 @@ int PackFile(const std::string& in, const std::string& out, const PackOptions& o
             return Refuse(in + ": " + error);
         }
     }
-    Bytes data;
-    if (!ReadInput(in, &data, &error)) {
-        std::fprintf(stderr, "cvpack: %s\n", error.c_str());
-        return kExitFailed;
-    }
-    if (data.size() > 0xFFFFFFFEull) {
-        std::fprintf(stderr, "cvpack: %s: too large for a container\n", in.c_str());
-        return kExitFailed;
-    }
-    Bytes packed = Pack(data, options, kwaj);
-    if (!WriteOutput(out, packed, &error)) {
+    uint64_t inSize = 0;
+    uint64_t outSize = 0;
+    if (!PackStream(in, out, options, kwaj, false, &inSize, &outSize, &error)) {
         std::fprintf(stderr, "cvpack: %s\n", error.c_str());
         return kExitFailed;
     }
@@ -82,7 +166,8 @@ int PackFile(const std::string& in, const std::string& out, const PackOptions& o
         KeepTime(in, out);
     }
     if (options.verbose) {
-        ReportSizes(in, data.size(), out, packed.size(), data.size(), packed.size());
+        ReportSizes(in, static_cast<size_t>(inSize), out, static_cast<size_t>(outSize),
+                    static_cast<size_t>(inSize), static_cast<size_t>(outSize));
     }
     return kExitOk;
 }

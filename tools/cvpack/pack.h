@@ -2,6 +2,7 @@
 // fields they ask for, and IN packed into OUT.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "container_writer.h"
@@ -28,6 +29,16 @@ bool KwajFieldsFor(const std::string& fileName, const PackOptions& options, Kwaj
 
 // data in the container the options choose ("SZ " unless --kwaj).
 Bytes Pack(const Bytes& data, const PackOptions& options, const KwajOptions& kwaj);
+
+// Why a file of size bytes cannot be packed (more than kLargestExpandable).
+std::string TooLarge(const std::string& in, uint64_t size);
+
+// Packs IN into OUT in the container the options choose (or copies it,
+// plain), reading and writing in pieces. An IN too large for the installer
+// is refused before OUT is opened. False with a message.
+bool PackStream(const std::string& in, const std::string& out, const PackOptions& options,
+                const KwajOptions& kwaj, bool plain, uint64_t* inSize, uint64_t* outSize,
+                std::string* error);
 
 // "cvpack pack IN OUT": the exit code.
 int PackFile(const std::string& in, const std::string& out, const PackOptions& options);

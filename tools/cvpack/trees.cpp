@@ -127,6 +127,13 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
         }
         targets.push_back(target);
     }
+    for (const TreeTarget& target : targets) {
+        std::error_code ec;
+        uint64_t size = fs::file_size(target.file->source, ec);
+        if (!ec && size > kLargestExpandable && !IsSetupScript(target.names.back())) {
+            problems.push_back(TooLarge(target.file->shown, size));
+        }
+    }
     CheckTargets(in, out, targets, &problems);
     if (!problems.empty()) {
         return ReportProblems(problems);
@@ -135,26 +142,23 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
     for (const TreeTarget& target : targets) {
         fs::path written = JoinBelow(out, target.names);
         std::string error;
-        Bytes data;
         cvpack::KwajOptions kwaj;
+        uint64_t inSize = 0;
+        uint64_t outSize = 0;
         if (!MakeParents(written, &error) ||
-            !ReadInput(target.file->source.string(), &data, &error) ||
             (options.kwaj &&
-             !KwajFieldsFor(Upper(target.file->names.back()), options, &kwaj, &error))) {
-            std::fprintf(stderr, "cvpack: %s\n", error.c_str());
-            status = kExitFailed;
-            continue;
-        }
-        Bytes packed = IsSetupScript(target.names.back()) ? data : Pack(data, options, kwaj);
-        if (!WriteOutput(written.string(), packed, &error)) {
+             !KwajFieldsFor(Upper(target.file->names.back()), options, &kwaj, &error)) ||
+            !PackStream(target.file->source.string(), written.string(), options, kwaj,
+                        IsSetupScript(target.names.back()), &inSize, &outSize, &error)) {
             std::fprintf(stderr, "cvpack: %s\n", error.c_str());
             status = kExitFailed;
             continue;
         }
         KeepTime(target.file->source, written);
         if (options.verbose) {
-            ReportSizes(target.file->shown, data.size(), written.string(), packed.size(),
-                        data.size(), packed.size());
+            ReportSizes(target.file->shown, static_cast<size_t>(inSize), written.string(),
+                        static_cast<size_t>(outSize), static_cast<size_t>(inSize),
+                        static_cast<size_t>(outSize));
         }
     }
     return status;
