@@ -708,6 +708,33 @@ int DosSetFileTime(int handle, uint16_t date, uint16_t time) {
 
 namespace machine {
 
+int OpenHostFileForReading(int hostFd, char letter, const char* dosPath) {
+    internal::ResolvedPath r;
+    char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+    if (upper < 'A' || upper > 'Z' || dosPath == nullptr ||
+        std::strlen(dosPath) >= sizeof r.dosPath) {
+        return -1;
+    }
+    r.drive = upper - 'A';
+    if (internal::CheckReady(r.drive) != 0) {
+        return -1;
+    }
+    int error = 0;
+    host::Fd fd = host::DuplicateRegular(hostFd, &error);
+    if (!fd.Valid()) {
+        return -1;
+    }
+    std::memcpy(r.dosPath, dosPath, std::strlen(dosPath) + 1);
+    r.hostPath = "/proc/self/fd/" + std::to_string(hostFd);  // for messages only
+    // The position is the host descriptor's, shared with the caller's.
+    long long position = host::Seek(fd.Get(), 0, SEEK_CUR);
+    int handle = internal::Install(std::move(fd), r, dos::kOpenRead);
+    if (handle >= 0) {
+        internal::handles.files[handle].position = position < 0 ? 0 : position;
+    }
+    return handle;
+}
+
 WriteProgress CurrentWrite() {
     WriteProgress progress;
     if (internal::OpenFile* file = internal::HandleAt(internal::handles.lastWritten)) {

@@ -238,6 +238,17 @@ Fd Create(const std::string& path, bool exclusive, int* error) {
     return OpenRegular(path, flags, error);
 }
 
+Fd DuplicateRegular(int fd, int* error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = EACCES;
+        return Fd();
+    }
+    Fd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    *error = copy.Valid() ? 0 : errno;
+    return copy;
+}
+
 int Read(int fd, void* buffer, unsigned count, int* error) {
     ssize_t n;
     do {

@@ -83,6 +83,9 @@ Fd OpenExisting(const std::string& path, OpenMode mode, int* error);
 // symbolic link, and never opens an entry that is no regular file (EACCES,
 // or EEXIST when exclusive).
 Fd Create(const std::string& path, bool exclusive, int* error);
+// A descriptor of its own for the regular file open at fd (EACCES for
+// anything else).
+Fd DuplicateRegular(int fd, int* error);
 int Read(int fd, void* buffer, unsigned count, int* error);
 int Write(int fd, const void* buffer, unsigned count, int* error);
 long long Seek(int fd, long long offset, int whence);

@@ -168,6 +168,15 @@ struct WriteProgress {
 WriteProgress CurrentWrite();
 std::string JournalText();  // one line per entry, for --demo and test failures
 
+// Opens a host file outside the drives for reading through a DOS handle,
+// so that a host tool hands the installer's code its input without copying
+// it onto a drive: hostFd (a regular file; duplicated, so the caller keeps
+// its own, but the two share one position, which the caller leaves alone
+// while the handle is open) answers as the file dosPath of drive letter,
+// whose disk must be in. The handle reads, seeks and tells its length like
+// any other and refuses to be written. The handle, or -1.
+int OpenHostFileForReading(int hostFd, char letter, const char* dosPath);
+
 size_t MemoryInUse();
 size_t PeakMemory();
 

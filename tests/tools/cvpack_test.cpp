@@ -225,6 +225,76 @@ TEST_F(Cvpack, InfoShowsTheHeader) {
     EXPECT_NE(run.err.find("broken container (result -3)"), std::string::npos) << run.err;
 }
 
+// What info calls broken, expand fails on, and the other way round.
+TEST_F(Cvpack, InfoAgreesWithExpandAboutEveryContainer) {
+    Bytes sz = B({0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0xD1});
+    auto withLength = [&](uint32_t length, const Bytes& stream) {
+        Bytes file = sz;
+        for (int i = 0; i < 4; ++i) {
+            file.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        }
+        file.insert(file.end(), stream.begin(), stream.end());
+        return file;
+    };
+    const Bytes hello = B({0xFF, 'H', 'E', 'L', 'L', 'O', '!', '!', '!'});
+    struct Case {
+        const char* name;
+        Bytes file;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"the stated length", withLength(8, hello), 0},
+        {"shorter than stated", withLength(9, hello), 1},
+        {"longer than stated", withLength(7, hello), 1},
+        {"no length stated", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 2, 0, 14, 0, 0, 0,
+                                0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+         0},
+        // The installer's expander cannot deliver 2^31 bytes or more.
+        {"2^31 stated", withLength(0x80000000u, hello), 1},
+        {"3 GiB stated", withLength(0xC0000000u, hello), 1},
+        {"cut header", Bytes(sz.begin(), sz.begin() + 10), 1},
+        {"KWAJ method 3", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 3, 0, 14, 0, 0, 0}), 1},
+        {"not a container", Text("plain text"), 0},
+    };
+    for (const Case& c : cases) {
+        WriteHost(P("IN.PAK"), c.file);
+        ToolRun info = RunCvpack("info '" + P("IN.PAK") + "'", dir);
+        ToolRun expand = RunCvpack("expand '" + P("IN.PAK") + "' '" + P("OUT.DAT") + "'", dir);
+        EXPECT_EQ(info.exitCode, c.exitCode) << c.name << ": " << info.out << info.err;
+        EXPECT_EQ(expand.exitCode, c.exitCode) << c.name << ": " << expand.err;
+        EXPECT_EQ(fs::exists(P("OUT.DAT")), c.exitCode == 0) << c.name;
+        fs::remove(P("OUT.DAT"));
+    }
+}
+
+// A file the installer could not expand is refused before anything is
+// written, at once (a sparse file: nothing of it is read).
+TEST_F(Cvpack, PackRefusesFilesOf2To31BytesOrMore) {
+    for (uintmax_t size : {uintmax_t{1} << 31, uintmax_t{3} << 30}) {
+        {
+            std::ofstream(P("BIG.BIN"), std::ios::binary | std::ios::trunc);
+        }
+        fs::resize_file(P("BIG.BIN"), size);
+        for (const char* how : {"", "--kwaj --length "}) {
+            ToolRun run =
+                RunCvpack(std::string("pack ") + how + "'" + P("BIG.BIN") + "' '" + P("BIG.BI$") + "'",
+                          dir);
+            EXPECT_EQ(run.exitCode, 1) << size;
+            EXPECT_NE(run.err.find("32-bit"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(P("BIG.BI$"))) << size;
+        }
+        fs::create_directories(P("tree"));
+        fs::rename(P("BIG.BIN"), P("tree/BIG.BIN"));
+        ToolRun run = RunCvpack("pack -r '" + P("tree") + "' '" + P("dist") + "'", dir);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("32-bit"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(P("dist"))) << "nothing written";
+        fs::remove_all(P("tree"));
+    }
+    fs::remove(P("BIG.BIN"));
+}
+
 TEST_F(Cvpack, UsageErrorsExit2WithOneLine) {
     WriteHost(P("X.TXT"), Text("x"));
     const std::string x = "'" + P("X.TXT") + "'";

@@ -26,20 +26,19 @@ enum ExpandOutcome { kExpanded, kCopiedPlain, kBroken, kHostError };
 // *code holds the installer's result code; *sizes the bytes in and out.
 ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const ScratchDir& scratch,
                         int* code, size_t* inSize, size_t* outSize, std::string* error) {
-    if (!StageInput(in, scratch, error)) {
-        return kHostError;
-    }
     std::error_code ec;
-    *inSize = fs::file_size(scratch.dir / "IN.PAK", ec);
+    fs::remove(scratch.dir / "OUT.DAT", ec);
+    error->clear();
+    InputFile file;
     int input = -1;
     std::string extension;
-    int16_t opened = OpenStaged(&input, &extension);
+    int16_t opened = OpenInputPacked(in, &file, &input, &extension, error);
+    if (opened == kPackedReadFailed && input < 0 && !error->empty()) {
+        return kHostError;
+    }
+    *inSize = static_cast<size_t>(file.Size());
     if (opened == kPackedNotContainer) {
-        // Copied, never renamed: the staged input may be a hard link to IN,
-        // and OUT must not share IN's storage.
-        Bytes bytes;
-        if (!ReadInput((scratch.dir / "IN.PAK").string(), &bytes, error) ||
-            !WriteOutput(out, bytes, error)) {
+        if (!CopyToOutput(&file, out, error)) {
             return kHostError;
         }
         *outSize = *inSize;
@@ -47,6 +46,16 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     }
     if (opened < 0) {
         *code = opened;
+        return kBroken;
+    }
+    // The installer's expander counts what it delivers in 32 signed bits: a
+    // stated length past that fails its length check (-12) whatever the
+    // stream holds, so it is not decoded.
+    uint32_t stated = CurrentPackedHeader()->expandedLength;
+    if (stated != kPackedNoLength && stated > kLargestExpandable) {
+        dos::DosClose(input);
+        ReleasePacked();
+        *code = kPackedLengthMismatch;
         return kBroken;
     }
     int output = dos::DosCreate(kDosOutput, 0);
@@ -160,11 +169,14 @@ int ExpandTree(const fs::path& in, const fs::path& out, bool verbose) {
     for (const cvpack::TreeFile& file : listing.files) {
         TreeTarget target{&file, file.names, {}, false};
         int input = -1;
-        if (!StageInput(file.source.string(), scratch, &error)) {
+        InputFile host;
+        error.clear();
+        int16_t opened =
+            OpenInputPacked(file.source.string(), &host, &input, &target.storedExtension, &error);
+        if (input < 0 && !error.empty()) {
             problems.push_back(error);
             continue;
         }
-        int16_t opened = OpenStaged(&input, &target.storedExtension);
         if (opened >= 0) {
             dos::DosClose(input);
             ReleasePacked();

@@ -157,6 +157,31 @@ long InputFile::Read(uint8_t* to, size_t size) {
     }
 }
 
+bool InputFile::Rewind() {
+    return lseek(fd_, 0, SEEK_SET) == 0;
+}
+
+bool CopyToOutput(InputFile* input, const std::string& out, std::string* error) {
+    OutputFile output;
+    if (!output.Open(out, error)) {
+        return false;
+    }
+    if (!input->Rewind()) {
+        *error = out + ": cannot read the input from its start";
+        return false;
+    }
+    std::vector<uint8_t> chunk(size_t{1} << 20);
+    long got;
+    while ((got = input->Read(chunk.data(), chunk.size())) > 0 &&
+           output.Write(chunk.data(), static_cast<size_t>(got))) {
+    }
+    if (got < 0) {
+        *error = out + ": the input could not be read";
+        return false;
+    }
+    return output.Commit(error);
+}
+
 OutputFile::~OutputFile() {
     if (fd_ >= 0 && ownsFd_) {
         close(fd_);

@@ -32,8 +32,10 @@ class InputFile {
     ~InputFile();
     bool Open(const std::string& in, std::string* error);
     uint64_t Size() const { return size_; }
+    int Fd() const { return fd_; }
     // Up to size bytes; 0 at the end, -1 on a failure.
     long Read(uint8_t* to, size_t size);
+    bool Rewind();
 
   private:
     int fd_ = -1;
@@ -72,6 +74,10 @@ OutputKind KindOfOutput(const std::string& out);
 
 // Writes bytes as the whole of OUT, as KindOfOutput says. False with a message.
 bool WriteOutput(const std::string& out, const Bytes& bytes, std::string* error);
+
+// Copies the whole of input (from its start) to OUT, in pieces, as
+// WriteOutput writes. False with a message.
+bool CopyToOutput(InputFile* input, const std::string& out, std::string* error);
 
 // Puts the host file from (complete) at out: a rename where out is a plain
 // path, else a copy.

@@ -44,15 +44,12 @@ std::string CheckStream(int input, uint32_t stated) {
     return "";
 }
 
-int InfoOne(const std::string& in, const ScratchDir& scratch) {
+int InfoOne(const std::string& in) {
     std::string error;
-    if (!StageInput(in, scratch, &error)) {
-        std::fprintf(stderr, "cvpack: %s\n", error.c_str());
-        return kExitFailed;
-    }
-    int input = dos::DosOpen(kDosInput, dos::kOpenRead);
+    InputFile file;
+    int input = OpenInputHandle(in, &file, &error);
     if (input < 0) {
-        std::fprintf(stderr, "cvpack: %s: cannot be opened in the machine\n", in.c_str());
+        std::fprintf(stderr, "cvpack: %s\n", error.c_str());
         return kExitFailed;
     }
     long fileLength = dos::DosFileLength(input);
@@ -101,7 +98,12 @@ int InfoOne(const std::string& in, const ScratchDir& scratch) {
     }
     int status = kExitOk;
     if (stated != kPackedNoLength) {
-        std::string problem = CheckStream(input, stated);
+        // The installer's expander counts what it delivers in 32 signed
+        // bits: it can never deliver a length past that, and fails (-12).
+        std::string problem = stated > kLargestExpandable
+                                  ? "the stated length is more than the installer's expander "
+                                    "delivers (2147483647 bytes); it fails with result -12"
+                                  : CheckStream(input, stated);
         std::printf("  stream:          %s\n", problem.empty() ? "ends at the stated length"
                                                                : (problem + " (broken)").c_str());
         if (!problem.empty()) {
@@ -127,7 +129,7 @@ int Info(const std::vector<std::string>& files) {
     }
     int status = kExitOk;
     for (const std::string& in : files) {
-        status = std::max(status, InfoOne(in, scratch));
+        status = std::max(status, InfoOne(in));
     }
     return status;
 }

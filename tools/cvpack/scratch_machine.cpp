@@ -34,33 +34,20 @@ bool BootScratch(const fs::path& near, ScratchDir* scratch, std::string* error) 
     return machine::Boot(config, error);
 }
 
-bool StageInput(const std::string& in, const ScratchDir& scratch, std::string* error) {
-    fs::path staged = scratch.dir / "IN.PAK";
-    std::error_code ec;
-    fs::remove(staged, ec);
-    fs::remove(scratch.dir / "OUT.DAT", ec);
-    ec.clear();
-    if (in == "-") {
-        Bytes bytes;
-        return ReadInput(in, &bytes, error) && WriteOutput(staged.string(), bytes, error);
+int OpenInputHandle(const std::string& in, InputFile* file, std::string* error) {
+    if (!file->Open(in, error)) {
+        return -1;
     }
-    fs::path source = fs::canonical(in, ec);
-    if (!ec) {
-        fs::create_hard_link(source, staged, ec);
-        if (ec) {
-            ec.clear();
-            fs::copy_file(source, staged, ec);
-        }
+    int handle = machine::OpenHostFileForReading(file->Fd(), 'C', kDosInput);
+    if (handle < 0) {
+        *error = in + ": not a file the machine can read";
     }
-    if (ec) {
-        *error = in + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return handle;
 }
 
-int16_t OpenStaged(int* input, std::string* storedExtension) {
-    *input = dos::DosOpen(kDosInput, dos::kOpenRead);
+int16_t OpenInputPacked(const std::string& in, InputFile* file, int* input,
+                        std::string* storedExtension, std::string* error) {
+    *input = OpenInputHandle(in, file, error);
     if (*input < 0) {
         return kPackedReadFailed;
     }
