@@ -36,7 +36,7 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     if (opened == kPackedReadFailed && input < 0 && !error->empty()) {
         return kHostError;
     }
-    *inSize = static_cast<size_t>(file.Size());
+    *inSize = file.Size();
     if (opened == kPackedNotContainer) {
         if (!CopyToOutput(&file, out, error)) {
             return kHostError;

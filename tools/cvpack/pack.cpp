@@ -80,7 +80,7 @@ struct OutputSink : EncoderSink {
 }  // namespace
 
 bool PackStream(const std::string& in, const std::string& out, const PackOptions& options,
-                const KwajOptions& kwaj, bool plain, uint64_t* inSize, uint64_t* outSize,
+                const KwajOptions& kwaj, bool plain, size_t* inSize, size_t* outSize,
                 std::string* error) {
     InputFile input;
     if (!input.Open(in, error)) {
@@ -154,8 +154,8 @@ int PackFile(const std::string& in, const std::string& out, const PackOptions& o
             return Refuse(in + ": " + error);
         }
     }
-    uint64_t inSize = 0;
-    uint64_t outSize = 0;
+    size_t inSize = 0;
+    size_t outSize = 0;
     if (!PackStream(in, out, options, kwaj, false, &inSize, &outSize, &error)) {
         std::fprintf(stderr, "cvpack: %s\n", error.c_str());
         return kExitFailed;
@@ -166,8 +166,8 @@ int PackFile(const std::string& in, const std::string& out, const PackOptions& o
         KeepTime(in, out);
     }
     if (options.verbose) {
-        ReportSizes(in, static_cast<size_t>(inSize), out, static_cast<size_t>(outSize),
-                    static_cast<size_t>(inSize), static_cast<size_t>(outSize));
+        ReportSizes(in, inSize, out, outSize,
+                    inSize, outSize);
     }
     return kExitOk;
 }

@@ -37,7 +37,7 @@ std::string TooLarge(const std::string& in, uint64_t size);
 // plain), reading and writing in pieces. An IN too large for the installer
 // is refused before OUT is opened. False with a message.
 bool PackStream(const std::string& in, const std::string& out, const PackOptions& options,
-                const KwajOptions& kwaj, bool plain, uint64_t* inSize, uint64_t* outSize,
+                const KwajOptions& kwaj, bool plain, size_t* inSize, size_t* outSize,
                 std::string* error);
 
 // "cvpack pack IN OUT": the exit code.

@@ -143,8 +143,8 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
         fs::path written = JoinBelow(out, target.names);
         std::string error;
         cvpack::KwajOptions kwaj;
-        uint64_t inSize = 0;
-        uint64_t outSize = 0;
+        size_t inSize = 0;
+        size_t outSize = 0;
         if (!MakeParents(written, &error) ||
             (options.kwaj &&
              !KwajFieldsFor(Upper(target.file->names.back()), options, &kwaj, &error)) ||
@@ -156,9 +156,9 @@ int PackTree(const fs::path& in, const fs::path& out, const PackOptions& options
         }
         KeepTime(target.file->source, written);
         if (options.verbose) {
-            ReportSizes(target.file->shown, static_cast<size_t>(inSize), written.string(),
-                        static_cast<size_t>(outSize), static_cast<size_t>(inSize),
-                        static_cast<size_t>(outSize));
+            ReportSizes(target.file->shown, inSize, written.string(),
+                        outSize, inSize,
+                        outSize);
         }
     }
     return status;
