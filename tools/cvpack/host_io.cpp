@@ -153,7 +153,7 @@ long InputFile::Read(uint8_t* to, size_t size) {
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        return static_cast<long>(got);
+        return got;
     }
 }
 
