@@ -115,8 +115,9 @@ void CopyEntry() {
 
 // The same files copied by a bare read/write loop in 61,440-byte chunks.
 void HandleLoopEntry() {
-    dos::DosMakeDir("D:\\LOOP");
-    dos::DosMakeDir("D:\\LOOP\\SUB");
+    // One left by an earlier run will do: a missing one fails the creates below.
+    (void)dos::DosMakeDir("D:\\LOOP");
+    (void)dos::DosMakeDir("D:\\LOOP\\SUB");
     char* buffer = static_cast<char*>(dos::FarAlloc(61440));
     auto start = Clock::now();
     for (int i = 0; i < kFiles; ++i) {
@@ -128,8 +129,9 @@ void HandleLoopEntry() {
             if (dos::DosWrite(out, buffer, static_cast<unsigned>(n)) != n)
                 dos::DosExit(1);
         }
-        dos::DosClose(in);
-        dos::DosClose(out);
+        (void)dos::DosClose(in);  // read only: nothing to lose
+        if (dos::DosClose(out) != 0)
+            dos::DosExit(1);
     }
     Measured = Seconds(start);
     dos::FarFree(buffer);

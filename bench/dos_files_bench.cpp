@@ -107,7 +107,9 @@ double DosWriteFile(const char* dosPath, const std::string& hostPath,
             Die("short DOS write");
         }
     }
-    dos::DosClose(out);
+    if (dos::DosClose(out) != 0) {
+        Die("cannot close the DOS file");
+    }
     return Seconds(start);
 }
 
@@ -121,7 +123,7 @@ double DosReadFile(const char* dosPath, char* buffer, unsigned chunk) {
     for (int n; (n = dos::DosRead(in, buffer, chunk)) > 0;) {
         total += static_cast<size_t>(n);
     }
-    dos::DosClose(in);
+    (void)dos::DosClose(in);  // read only: nothing to lose
     if (total != fileSize) {
         Die("short DOS read");
     }
@@ -173,8 +175,11 @@ double CopyByHandles() {
         }
     }
     double seconds = Seconds(start);
-    dos::DosClose(in);
-    dos::DosClose(out);
+    (void)dos::DosClose(in);  // read only: nothing to lose
+    if (dos::DosClose(out) != 0) {
+        std::fprintf(stderr, "cannot close the copy\n");
+        std::exit(1);
+    }
     dos::FarFree(buffer);
     return seconds;
 }
@@ -188,11 +193,17 @@ double CopyByBytes() {
     }
     auto start = Clock::now();
     for (int c; (c = dos::FileGetc(in)) >= 0;) {
-        dos::FilePutc(c, out);
+        if (dos::FilePutc(c, out) < 0) {
+            std::fprintf(stderr, "short write\n");
+            std::exit(1);
+        }
     }
-    dos::FileClose(out);
+    if (dos::FileClose(out) != 0) {
+        std::fprintf(stderr, "cannot close the copy\n");
+        std::exit(1);
+    }
     double seconds = Seconds(start);
-    dos::FileClose(in);
+    (void)dos::FileClose(in);  // read only: nothing to lose
     return seconds;
 }
 
@@ -262,7 +273,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot open %s\n", dosDeep.c_str());
             return 1;
         }
-        dos::DosClose(h);
+        (void)dos::DosClose(h);  // read only: nothing to lose
     }
     double perOpen = Seconds(start) / kOpens * 1e6;
     std::printf("open and close %d levels deep, %d entries each: %8.1f us\n", kDepth,

@@ -421,8 +421,10 @@ int main(int argc, char** argv) {
                 int in = dos::DosOpen(packed->dosName[f].c_str(), dos::kOpenRead);
                 int out = dos::DosCreate("C:\\OUT.BIN", 0);
                 int32_t got = ExpandToFile(in, out, -1, 0, 0);
-                dos::DosClose(in);
-                dos::DosClose(out);
+                (void)dos::DosClose(in);  // read only: nothing to lose
+                if (dos::DosClose(out) != 0) {
+                    Fail(std::string(packed->kind) + " ExpandToFile output not closed");
+                }
                 if (got != static_cast<int32_t>(corpus[f].size())) {
                     Fail(std::string(packed->kind) + " ExpandToFile result " + std::to_string(got));
                 }
@@ -439,7 +441,7 @@ int main(int argc, char** argv) {
                 int in = dos::DosOpen(packed->dosName[f].c_str(), dos::kOpenRead);
                 int32_t got =
                     ExpandToMemory(in, memory.data(), static_cast<int32_t>(memory.size()), 0, 0);
-                dos::DosClose(in);
+                (void)dos::DosClose(in);  // read only: nothing to lose
                 if (got != static_cast<int32_t>(corpus[f].size())) {
                     Fail(std::string(packed->kind) + " ExpandToMemory result " +
                          std::to_string(got));
@@ -529,9 +531,13 @@ int main(int argc, char** argv) {
             int out = dos::DosCreate("C:\\OUT.BIN", 0);
             for (size_t at = 0; at < corpus[f].size(); at += piece) {
                 unsigned n = static_cast<unsigned>(std::min<size_t>(piece, corpus[f].size() - at));
-                dos::DosWrite(out, corpus[f].data() + at, n);
+                if (dos::DosWrite(out, corpus[f].data() + at, n) != static_cast<int>(n)) {
+                    Fail("copy limit: short write");
+                }
             }
-            dos::DosClose(out);
+            if (dos::DosClose(out) != 0) {
+                Fail("copy limit: output not closed");
+            }
         }
     });
 

@@ -90,8 +90,9 @@ void EnterDestination() {
     if (length < 2 || !IsDriveLetter(dest[0]) || dest[1] != ':')
         return;
     dos::DosSelectDrive(dest[0] - 'A');
+    // Passed over when it fails: the closing steps name their files in full.
     if (dest[2] != '\0')
-        dos::DosChangeDir(dest + 2);
+        (void)dos::DosChangeDir(dest + 2);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ bool IsDriveLetter(char c) {
 // again after it.
 void ReadScriptFrom(char drive) {
     dos::DosSelectDrive(drive - 'A');
-    dos::DosChangeDir("\\");
+    (void)dos::DosChangeDir("\\");  // a failure shows as the script not found there
     LoadSetupInf();
     EnterStartDirectory();
 }
@@ -125,16 +125,18 @@ void EnterStartDirectory() {
         path[3] = '\0';
         (void)SetSourcePath(path);  // no longer than before
         dos::DosSelectDrive(path[0] - 'A');
-        dos::DosChangeDir("\\");
+        (void)dos::DosChangeDir("\\");  // as below: the script is looked for where DOS is
         return;
     }
     if (length > 1 && path[length - 1] == '\\')
         path[--length] = '\0';
+    // A directory that cannot be entered is passed over: the script is then
+    // looked for in whatever directory is current, and its absence said.
     if (hasDrive) {
         dos::DosSelectDrive(path[0] - 'A');
-        dos::DosChangeDir(path + 2);
+        (void)dos::DosChangeDir(path + 2);
     } else {
-        dos::DosChangeDir(path);
+        (void)dos::DosChangeDir(path);
     }
     if (length + 1 < sizeof path) {
         path[length] = '\\';

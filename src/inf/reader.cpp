@@ -130,7 +130,7 @@ void InfClose() {
         Reader.buffer = nullptr;
     }
     if (Reader.handle >= 0) {
-        dos::DosClose(Reader.handle);
+        (void)dos::DosClose(Reader.handle);  // read only: nothing to lose
         Reader.handle = -1;
     }
 }

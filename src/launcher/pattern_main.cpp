@@ -121,7 +121,9 @@ void PatternProgram() {
             char block[1000];
             std::memset(block, 'x', sizeof block);
             if (log >= 0) {
-                dos::DosWrite(log, block, sizeof block);
+                // The log only feeds the status line's progress; a failed
+                // write shows there as no progress.
+                (void)dos::DosWrite(log, block, sizeof block);
             }
         }
         previous = key;

@@ -58,44 +58,44 @@ int DosLastError();
 enum OpenAccess : int { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 
 // Opens an existing file. Returns a handle (5 and up) or -1.
-int DosOpen(const char* path, int access);
+[[nodiscard]] int DosOpen(const char* path, int access);
 // Creates a file (or truncates an existing one) for reading and writing,
 // with the given attribute (0 normal, 1 read-only). Returns a handle or -1.
-int DosCreate(const char* path, unsigned attribute);
+[[nodiscard]] int DosCreate(const char* path, unsigned attribute);
 // Creates a file that must not exist yet (INT 21h 5Bh). Handle or -1.
-int DosCreateNew(const char* path, unsigned attribute);
+[[nodiscard]] int DosCreateNew(const char* path, unsigned attribute);
 // Reads up to count bytes. Returns the count read (0 at end of file) or -1.
-int DosRead(int handle, void* buffer, unsigned count);
+[[nodiscard]] int DosRead(int handle, void* buffer, unsigned count);
 // Writes count bytes. Returns the count written: less than count when the
 // disk is full (a short write, as DOS reports it, DosLastError
 // kErrDiskFull), or -1 on an error. A count of 0 writes nothing (use
 // DosChangeSize to set a length).
-int DosWrite(int handle, const void* buffer, unsigned count);
+[[nodiscard]] int DosWrite(int handle, const void* buffer, unsigned count);
 enum SeekOrigin : int { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 // Moves the file pointer. Returns the new position or -1.
-long DosSeek(int handle, long offset, int origin);
+[[nodiscard]] long DosSeek(int handle, long offset, int origin);
 // The current position, or -1.
-long DosTell(int handle);
+[[nodiscard]] long DosTell(int handle);
 // The length of the file, or -1 (the position is kept).
-long DosFileLength(int handle);
+[[nodiscard]] long DosFileLength(int handle);
 // Sets the length of the file (cut or extend with zeros). 0 or -1.
-int DosChangeSize(int handle, long size);
+[[nodiscard]] int DosChangeSize(int handle, long size);
 // Closes the handle: 0, or -1 when a file written through it could not be
 // closed (a write fault: the handle is released all the same, but the file
 // may not hold what was written).
-int DosClose(int handle);
+[[nodiscard]] int DosClose(int handle);
 // File date and time in the packed DOS forms:
 //   date = (year - 1980) << 9 | month << 5 | day
 //   time = hour << 11 | minute << 5 | seconds / 2
-int DosGetFileTime(int handle, uint16_t* date, uint16_t* time);
+[[nodiscard]] int DosGetFileTime(int handle, uint16_t* date, uint16_t* time);
 // Refuses (-1, kErrInvalidData) a date or time that does not exist.
-int DosSetFileTime(int handle, uint16_t date, uint16_t time);
+[[nodiscard]] int DosSetFileTime(int handle, uint16_t date, uint16_t time);
 
 // ---- names ----
 
-int DosDelete(const char* path);
+[[nodiscard]] int DosDelete(const char* path);
 // Renames or moves a file within one drive.
-int DosRename(const char* oldPath, const char* newPath);
+[[nodiscard]] int DosRename(const char* oldPath, const char* newPath);
 
 enum Attribute : unsigned {
     kAttrReadOnly = 0x01,
@@ -106,24 +106,24 @@ enum Attribute : unsigned {
     kAttrArchive = 0x20,
 };
 // INT 21h 43h. Returns 0 and the attribute, or -1.
-int DosGetAttributes(const char* path, unsigned* attribute);
+[[nodiscard]] int DosGetAttributes(const char* path, unsigned* attribute);
 // Only the read-only bit has an effect on the host (its write bits).
-int DosSetAttributes(const char* path, unsigned attribute);
+[[nodiscard]] int DosSetAttributes(const char* path, unsigned attribute);
 
 enum AccessTest : int { kAccessExists = 0, kAccessWrite = 2 };
 // The run time's access(): 0 when the file exists (and, for kAccessWrite,
 // may be written), else -1 with kErrFileNotFound or kErrAccessDenied.
-int DosAccess(const char* path, int mode);
+[[nodiscard]] int DosAccess(const char* path, int mode);
 
 // ---- directories and drives ----
 
-int DosMakeDir(const char* path);
-int DosRemoveDir(const char* path);
-int DosChangeDir(const char* path);
+[[nodiscard]] int DosMakeDir(const char* path);
+[[nodiscard]] int DosRemoveDir(const char* path);
+[[nodiscard]] int DosChangeDir(const char* path);
 // Current directory of drive (0 = default, 1 = A), without drive letter and
 // without leading backslash ("LUMEN\SYSTEM", "" for the root), into buffer
 // of size bytes. 0 or -1 (also when it does not fit).
-int DosGetCurrentDir(int drive, char* buffer, unsigned size);
+[[nodiscard]] int DosGetCurrentDir(int drive, char* buffer, unsigned size);
 // Selects the default drive (0 = A). Returns the number of logical drives.
 int DosSelectDrive(int drive);
 // The default drive (0 = A).
@@ -148,8 +148,8 @@ FindData* DosSharedTransferArea();
 // attribute mask (0 finds ordinary files, read-only and archive
 // included; kAttrDirectory adds directories). area may be null for the
 // shared area. Returns 0 or -1 (kErrNoMoreFiles, kErrPathNotFound ...).
-int DosFindFirst(const char* pattern, unsigned attributes, FindData* area);
+[[nodiscard]] int DosFindFirst(const char* pattern, unsigned attributes, FindData* area);
 // The next match of the search that area holds. 0 or -1.
-int DosFindNext(FindData* area);
+[[nodiscard]] int DosFindNext(FindData* area);
 
 }  // namespace dos

@@ -8,10 +8,10 @@
 
 namespace dos {
 
-void* NearAlloc(size_t size);
-void* NearCalloc(size_t count, size_t size);
+[[nodiscard]] void* NearAlloc(size_t size);
+[[nodiscard]] void* NearCalloc(size_t count, size_t size);
 void NearFree(void* block);
-void* FarAlloc(uint32_t size);
+[[nodiscard]] void* FarAlloc(uint32_t size);
 void FarFree(void* block);
 
 }  // namespace dos

@@ -18,8 +18,8 @@ const char* DosProgramPath();
 // through its own path: the image's length in bytes, or -1 when it cannot
 // be read; and up to count bytes from offset into buffer, returning the
 // count read (0 past the end) or -1.
-long DosProgramImageLength();
-int DosReadProgramImage(long offset, void* buffer, unsigned count);
+[[nodiscard]] long DosProgramImageLength();
+[[nodiscard]] int DosReadProgramImage(long offset, void* buffer, unsigned count);
 
 // The run time's spawn of the command interpreter: runs
 // "<program> /c <commandLine>" and waits. Returns the command's exit code,
@@ -30,7 +30,7 @@ int DosReadProgramImage(long offset, void* buffer, unsigned count);
 // blank disk into removable drive X: and exits with 0; FORMAT exits with 4
 // when it cannot format (not removable, write-protected); any other line is
 // a bad command, exit code 1. Nothing is printed.
-int DosRunCommand(const char* program, const char* commandLine);
+[[nodiscard]] int DosRunCommand(const char* program, const char* commandLine);
 
 // Ends the process with the exit code (its low byte, as DOS keeps it). Never
 // returns; the run time's files are flushed and closed, and restoring the

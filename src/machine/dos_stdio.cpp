@@ -51,10 +51,9 @@ bool Valid(DosFile* file) {
 
 int Flush(DosFile* file) {
     if (file->state == kWriting && file->length > 0) {
-        if (file->append) {
-            DosSeek(file->handle, 0, kSeekEnd);
-        }
-        int written = DosWrite(file->handle, file->buffer, file->length);
+        // Appending writes at the end or not at all.
+        bool atEnd = !file->append || DosSeek(file->handle, 0, kSeekEnd) >= 0;
+        int written = atEnd ? DosWrite(file->handle, file->buffer, file->length) : -1;
         bool complete = written == static_cast<int>(file->length);
         file->length = 0;
         if (!complete) {
@@ -71,8 +70,10 @@ int Flush(DosFile* file) {
 void DropReadAhead(DosFile* file) {
     if (file->state == kReading) {
         long unread = static_cast<long>(file->length - file->position);
-        if (unread > 0) {
-            DosSeek(file->handle, -unread, kSeekCur);
+        // A handle that cannot be put back is in the wrong place: what
+        // follows would read or write elsewhere, so the file is in error.
+        if (unread > 0 && DosSeek(file->handle, -unread, kSeekCur) < 0) {
+            file->error = true;
         }
         file->length = 0;
         file->position = 0;
@@ -253,11 +254,13 @@ DosFile* FileOpen(const char* path, const char* mode) {
         uint8_t last = 0;
         if (length > 0 && DosSeek(handle, length - 1, kSeekSet) >= 0 &&
             DosRead(handle, &last, 1) == 1 && last == kCtrlZ) {
-            DosChangeSize(handle, length - 1);
+            // Left in place it hides what is appended from a text reader
+            // only; the file itself is whole.
+            (void)DosChangeSize(handle, length - 1);
         }
     }
     if (file->append) {
-        DosSeek(handle, 0, kSeekEnd);
+        (void)DosSeek(handle, 0, kSeekEnd);  // each flush seeks to the end again
     }
     return file;
 }
@@ -413,7 +416,7 @@ namespace machine::internal {
 void CloseAllFiles() {
     for (dos::DosFile& file : dos::streams.files) {
         if (file.inUse) {
-            dos::FileClose(&file);
+            (void)dos::FileClose(&file);  // the process is ending: nobody is left to tell
         }
     }
 }

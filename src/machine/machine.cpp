@@ -72,7 +72,8 @@ bool SetStartDirectory(const Config& config, std::string* error) {
             std::string dir = *config.startPath;
             size_t slash = dir.find_last_of('\\');
             if (slash != std::string::npos && slash > 2) {
-                dos::DosChangeDir(dir.substr(0, slash).c_str());  // if it is not there, the root
+                // If it is not there, the program starts in the root.
+                (void)dos::DosChangeDir(dir.substr(0, slash).c_str());
             }
             return true;
         }

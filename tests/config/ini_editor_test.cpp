@@ -384,7 +384,7 @@ TEST(IniEditor, GivingUpClosesOnlyItsOwnFiles) {
         dos::DosFile* other = dos::FileOpen("C:\\OTHER.TXT", "w");
         machine::InjectFault(machine::Fault::kCreate, 'D', 1, true);
         EditBody();
-        dos::FilePuts("still open\n", other);
+        EXPECT_EQ(dos::FilePuts("still open\n", other), 0);
         otherClosed = dos::FileClose(other);
     });
     EXPECT_EQ(Result, -1);

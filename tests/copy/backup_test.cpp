@@ -31,8 +31,8 @@ std::string Value(const char* name) {
 
 void StampOf(const char* path, uint16_t* date, uint16_t* time) {
     int handle = dos::DosOpen(path, dos::kOpenRead);
-    dos::DosGetFileTime(handle, date, time);
-    dos::DosClose(handle);
+    EXPECT_EQ(dos::DosGetFileTime(handle, date, time), 0);
+    EXPECT_EQ(dos::DosClose(handle), 0);
 }
 
 void BackupBody() {
@@ -41,8 +41,8 @@ void BackupBody() {
     SetDestPath("C:\\DEST\\");
     int handle = dos::DosOpen(("C:\\LUM\\" + Name).c_str(), dos::kOpenReadWrite);
     if (handle != -1) {
-        dos::DosSetFileTime(handle, (12 << 9) | (3 << 5) | 4, (10 << 11) | (20 << 5) | 15);
-        dos::DosClose(handle);
+        EXPECT_EQ(dos::DosSetFileTime(handle, (12 << 9) | (3 << 5) | 4, (10 << 11) | (20 << 5) | 15), 0);
+        EXPECT_EQ(dos::DosClose(handle), 0);
     }
     Result = BackupFile("C:\\LUM\\", Name.c_str(), kCopyNonVital);
     Spath = Value("SPATH");
@@ -303,7 +303,7 @@ TEST(CopyFileInDir, ARetryAfterAShortWriteWritesTheChunkOnce) {
                     machine::InjectFault(current->fault, 'C', current->nth);
                 Result = CopyFileInDir("C:\\LUM\\", "LUM.INI", "COPY.INI", 0);
             },
-            [] { dos::DosDelete("C:\\LUM\\FILLER"); });
+            [] { EXPECT_EQ(dos::DosDelete("C:\\LUM\\FILLER"), 0); });
         EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
         EXPECT_EQ(Result, 1);
         EXPECT_EQ(copy_test::DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\LUM\\COPY.INI");

@@ -63,15 +63,15 @@ constexpr uint16_t kNoon = 12 << 11;
 
 void SetStamp(const char* path, uint16_t date, uint16_t time) {
     int handle = dos::DosOpen(path, dos::kOpenRead);
-    dos::DosSetFileTime(handle, date, time);
-    dos::DosClose(handle);
+    EXPECT_EQ(dos::DosSetFileTime(handle, date, time), 0);
+    EXPECT_EQ(dos::DosClose(handle), 0);
 }
 
 uint16_t Stamp[2];
 void GetStamp(const char* path) {
     int handle = dos::DosOpen(path, dos::kOpenRead);
-    dos::DosGetFileTime(handle, &Stamp[0], &Stamp[1]);
-    dos::DosClose(handle);
+    EXPECT_EQ(dos::DosGetFileTime(handle, &Stamp[0], &Stamp[1]), 0);
+    EXPECT_EQ(dos::DosClose(handle), 0);
 }
 
 void CopyBody() {
@@ -272,7 +272,7 @@ TEST(CopyOneFile, AFullDiskMidFileIsAWriteErrorAndRetryCompletesTheFile) {
     WriteFile(setup.Dir("disk1/BIG.DAT"), bytes);
     WriteFile(setup.Dir("c/FILLER"), std::string(50000, 'f'));
     auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "dump @DIR/dialog ENTER", nullptr,
-                        [] { dos::DosDelete("C:\\FILLER"); });
+                        [] { EXPECT_EQ(dos::DosDelete("C:\\FILLER"), 0); });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
     EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
@@ -284,7 +284,7 @@ TEST(CopyOneFile, AFullDiskWhileExpandingIsAWriteErrorAndRetryExpandsAgain) {
     WriteFile(setup.Dir("disk1/BIG.DA$"), Sz(bytes));
     WriteFile(setup.Dir("c/FILLER"), std::string(50000, 'f'));
     auto outcome = Copy(setup, "BIG.DAT", "BIG.DAT", 0, "dump @DIR/dialog ENTER", nullptr,
-                        [] { dos::DosDelete("C:\\FILLER"); });
+                        [] { EXPECT_EQ(dos::DosDelete("C:\\FILLER"), 0); });
     EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
     EXPECT_EQ(DumpedTitle(setup, "dialog"), "WRITEERR C: C:\\DEST\\BIG.DAT");
     EXPECT_TRUE(ReadFile(setup.Dir("c/DEST/BIG.DAT")) == bytes);
@@ -365,7 +365,7 @@ TEST(CopyOneFile, AReadOnlyDestination) {
         WriteFile(setup.Dir("disk1/LOCKED.DAT"), "from the disk");
         WriteFile(setup.Dir("c/DEST/LOCKED.DAT"), "read-only copy");
         auto outcome = Copy(setup, "LOCKED.DAT", "LOCKED.DAT", 0, c.keys, [] {
-            dos::DosSetAttributes("C:\\DEST\\LOCKED.DAT", dos::kAttrReadOnly);
+            EXPECT_EQ(dos::DosSetAttributes("C:\\DEST\\LOCKED.DAT", dos::kAttrReadOnly), 0);
         });
         EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
         EXPECT_EQ(DumpedTitle(setup, "dialog"), "READONLYERR C: C:\\DEST\\LOCKED.DAT");
@@ -559,9 +559,9 @@ TEST(DestIsNewer, ComparesTheDateThenTheTimeUnsigned) {
             // A handle that is not open gives 0 either way round.
             results[1] = DestIsNewer(-1, destination);
             results[2] = DestIsNewer(source, -1);
-            dos::DosGetFileTime(destination, &readBack[0], &readBack[1]);
-            dos::DosClose(source);
-            dos::DosClose(destination);
+            EXPECT_EQ(dos::DosGetFileTime(destination, &readBack[0], &readBack[1]), 0);
+            EXPECT_EQ(dos::DosClose(source), 0);
+            EXPECT_EQ(dos::DosClose(destination), 0);
         });
         EXPECT_EQ(outcome.exitCode, 0) << copy_test::Dump(outcome);
         EXPECT_EQ(results[0], c.expected);

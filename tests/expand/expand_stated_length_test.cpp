@@ -58,8 +58,8 @@ TEST_F(StatedLength, StreamPastTheStatedLengthStopsThere) {
         EXPECT_LT(dos::DosTell(in), 70000) << c.name;
         EXPECT_EQ(dos::DosFileLength(out), 5) << c.name;
         EXPECT_EQ(dos::DosTell(out), 5) << c.name;
-        dos::DosClose(in);
-        dos::DosClose(out);
+        EXPECT_EQ(dos::DosClose(in), 0);
+        EXPECT_EQ(dos::DosClose(out), 0);
         EXPECT_EQ(ReadHost(dDir + "/OUT.BIN"), Text("PRIOR")) << c.name;
     }
 }
@@ -81,8 +81,8 @@ TEST_F(StatedLength, ExactAndShortStreamsAreJudgedAsBefore) {
         int in = OpenBytes("IN.PAK", Concat(SzWithLength(c.stated), SpacesStream(c.groups)));
         int out = CreateOutput("C:\\OUT.BIN");
         EXPECT_EQ(ExpandToFile(in, out, -1, 0, 0), c.result) << c.name;
-        dos::DosClose(in);
-        dos::DosClose(out);
+        EXPECT_EQ(dos::DosClose(in), 0);
+        EXPECT_EQ(dos::DosClose(out), 0);
         Bytes expected = c.result >= 0 ? Bytes(static_cast<size_t>(c.result), 0x20) : Bytes();
         EXPECT_EQ(ReadHost(Host("OUT.BIN")), expected) << c.name;
     }
@@ -96,8 +96,8 @@ TEST_F(StatedLength, NoStatedLengthRunsToTheStreamsEnd) {
                          SpacesStream(kGroups)));
     int out = CreateOutput("C:\\OUT.BIN");
     EXPECT_EQ(ExpandToFile(in, out, -1, 0, 0), static_cast<int32_t>(kGroups * 144));
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
     EXPECT_EQ(ReadHost(Host("OUT.BIN")), Bytes(kGroups * 144, 0x20));
 }
 

@@ -16,8 +16,8 @@ class Decoder : public ExpandMachine {
         int in = OpenBytes("IN.BIN", stream);
         int out = CreateOutput("C:\\OUT.BIN");
         int32_t result = DecodeToFile(in, out, skip);
-        dos::DosClose(in);
-        dos::DosClose(out);
+        EXPECT_EQ(dos::DosClose(in), 0);
+        EXPECT_EQ(dos::DosClose(out), 0);
         *output = ReadHost(Host("OUT.BIN"));
         return result;
     }
@@ -28,7 +28,7 @@ class Decoder : public ExpandMachine {
         size_t room = size > 0 ? static_cast<size_t>(size) : 0;
         Bytes buffer(room + 64, 0xCC);
         int32_t result = DecodeToMemory(in, buffer.data(), size, skip);
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
         for (size_t i = room; i < buffer.size(); ++i) {
             EXPECT_EQ(buffer[i], 0xCC) << "guard byte " << i - room << " overwritten";
         }
@@ -140,7 +140,7 @@ TEST_F(Decoder, MemoryRunStoresSizeBytesAfterTheSkip) {
         int in = OpenBytes("IN.BIN", LiteralStream(c.streamBytes));
         Bytes buffer(static_cast<size_t>(room) + 16, 0xCC);
         int32_t result = DecodeToMemory(in, buffer.data(), c.size, c.skip);
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
         EXPECT_EQ(result, c.result) << c.name;
         size_t n = std::strlen(c.expected);
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<long>(n)), Text(c.expected))
@@ -177,8 +177,8 @@ TEST_F(Decoder, ReadFailureBeforeTheEndFailsTheRun) {
     machine::InjectFault(machine::Fault::kRead, 'C', 1);
     EXPECT_EQ(DecodeToFile(in, out, 0), -15);
     machine::ClearFaults();
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
 }
 
 TEST_F(Decoder, WriteFailureIsReported) {
@@ -188,8 +188,8 @@ TEST_F(Decoder, WriteFailureIsReported) {
     machine::InjectFault(machine::Fault::kWrite, 'C', 1);
     EXPECT_EQ(DecodeToFile(in, out, 0), -7);
     machine::ClearFaults();
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
 }
 
 TEST_F(Decoder, ReleasesItsBuffersOnEveryOutcome) {
@@ -285,7 +285,7 @@ TEST_F(DecoderShortOfMemory, MemoryRunStopsReadingAtItsLimit) {
         EXPECT_EQ(DecodeToMemory(in, buffer.data(), c.size, c.skip), c.size);
         EXPECT_EQ(dos::DosTell(in), expected) << "size " << c.size << " skip " << c.skip;
         EXPECT_EQ(buffer[0], static_cast<uint8_t>('A' + c.skip)) << c.size << " " << c.skip;
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
     }
 }
 

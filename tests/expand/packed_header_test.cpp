@@ -37,10 +37,10 @@ class Containers : public ExpandMachine {
     // reports the handle's position afterwards.
     int16_t Open(const Bytes& file, long start, long* position) {
         int in = OpenBytes("IN.PAK", file);
-        dos::DosSeek(in, start, dos::kSeekSet);
+        EXPECT_EQ(dos::DosSeek(in, start, dos::kSeekSet), start);
         int16_t result = OpenPacked(in);
         *position = dos::DosTell(in);
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
         return result;
     }
 };
@@ -193,7 +193,7 @@ TEST_F(Containers, FailedCallsOfTheMachineAndTheHandleLeftBehind) {
         EXPECT_EQ(dos::DosTell(in), 0) << c.name;
         EXPECT_EQ(CurrentPackedHeader()->method, -1) << c.name;
         EXPECT_EQ(CurrentPackedHeader()->expandedLength, kPackedNoLength) << c.name;
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
     }
     // A handle that is not open has no position to read.
     EXPECT_EQ(OpenPacked(99), -6);
@@ -236,7 +236,7 @@ TEST_F(Containers, FailedReadsAndSeeksBackAreNeverAPlainFile) {
             EXPECT_EQ(dos::DosTell(in), c.position) << c.name;
         }
         EXPECT_EQ(CurrentPackedHeader()->method, -1) << c.name;
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
     }
 }
 
@@ -304,7 +304,8 @@ class ExpandFile : public ExpandMachine {
         int in = OpenBytes("IN.PAK", file);
         int out = CreateOutput("C:\\OUT.BIN");
         if (!prior.empty()) {
-            dos::DosWrite(out, prior.data(), static_cast<unsigned>(prior.size()));
+            EXPECT_EQ(dos::DosWrite(out, prior.data(), static_cast<unsigned>(prior.size())),
+                      static_cast<int>(prior.size()));
         }
         if (headerRead) {
             EXPECT_EQ(OpenPacked(in), 2);
@@ -312,8 +313,8 @@ class ExpandFile : public ExpandMachine {
         int32_t result = ExpandToFile(in, out, limit, 0, headerRead);
         *length = dos::DosFileLength(out);
         *position = dos::DosTell(out);
-        dos::DosClose(in);
-        dos::DosClose(out);
+        EXPECT_EQ(dos::DosClose(in), 0);
+        EXPECT_EQ(dos::DosClose(out), 0);
         *output = ReadHost(Host("OUT.BIN"));
         return result;
     }
@@ -400,15 +401,15 @@ TEST_F(ExpandFile, HandleChecks) {
     EXPECT_EQ(ExpandToFile(in, -1, -1, 0, 0), -7);
     EXPECT_EQ(ExpandToFile(in, in, -1, 0, 0), -7);
     EXPECT_EQ(dos::DosTell(in), 0);
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
 }
 
 TEST_F(ExpandFile, OutputPositionUnreadableIsMinus8) {
     int in = OpenBytes("IN.PAK", Concat(SzHeader(5), kHelloStream));
     EXPECT_EQ(ExpandToFile(in, 99, -1, 0, 0), -8);  // 99: no file open under it
     EXPECT_EQ(dos::DosTell(in), 0);
-    dos::DosClose(in);
+    EXPECT_EQ(dos::DosClose(in), 0);
 }
 
 TEST_F(ExpandFile, ReadFailureWhileDecodingLeavesTheOutputAsItWas) {
@@ -431,8 +432,8 @@ TEST_F(ExpandFile, ReadFailureWhileDecodingLeavesTheOutputAsItWas) {
     machine::ClearFaults();
     EXPECT_EQ(dos::DosFileLength(out), 5);
     EXPECT_EQ(dos::DosTell(out), 5);
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
     EXPECT_EQ(ReadHost(Host("OUT.BIN")), Text("PRIOR"));
 }
 
@@ -446,8 +447,8 @@ TEST_F(ExpandFile, OutputInsideItsFileKeepsItsLength) {
     EXPECT_EQ(ExpandToFile(in, out, -1, 0, 0), -12);
     EXPECT_EQ(dos::DosFileLength(out), 10);
     EXPECT_EQ(dos::DosTell(out), 4);
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
     Bytes output = ReadHost(Host("OUT.BIN"));
     EXPECT_EQ(Bytes(output.begin(), output.begin() + 4), Text("0123"));
 }
@@ -474,19 +475,19 @@ TEST_F(ExpandShortOfMemory, NoRoomForTheDecoderIsMinus17) {
     int in = OpenBytes("IN.PAK", Concat(SzHeader(5), kHelloStream));
     uint8_t buffer[8];
     EXPECT_EQ(ExpandToMemory(in, buffer, 8, 0, 0), -17);
-    dos::DosClose(in);
+    EXPECT_EQ(dos::DosClose(in), 0);
     EXPECT_EQ(machine::MemoryInUse(), 0u);
 }
 
 TEST_F(ExpandFile, NoHeaderHeldIsMinus2) {
     int in = OpenBytes("IN.PAK", Concat(SzHeader(5), kHelloStream));
     int out = CreateOutput("C:\\OUT.BIN");
-    dos::DosSeek(in, 12, dos::kSeekSet);
+    EXPECT_EQ(dos::DosSeek(in, 12, dos::kSeekSet), 12);
     ReleasePacked();
     EXPECT_EQ(ExpandToFile(in, out, -1, 0, 1), -2);
     EXPECT_EQ(dos::DosFileLength(out), 0);
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
 }
 
 TEST_F(ExpandFile, WriteFailureLeavesTheOutputAsItWas) {
@@ -537,8 +538,8 @@ TEST_F(FullDisk, FullDestinationIsMinus7WithTheOutputAsBefore) {
     EXPECT_EQ(ExpandToFile(in, out, -1, 0, 1), -7);
     EXPECT_EQ(dos::DosFileLength(out), 1000);
     EXPECT_EQ(dos::DosTell(out), 1000);
-    dos::DosClose(in);
-    dos::DosClose(out);
+    EXPECT_EQ(dos::DosClose(in), 0);
+    EXPECT_EQ(dos::DosClose(out), 0);
     EXPECT_EQ(ReadHost(dDir + "/OUT.BIN"), prior);
 }
 
@@ -564,7 +565,7 @@ TEST_F(ExpandMemory, ResultsOfTheMemoryRun) {
         int in = OpenBytes("IN.PAK", file);
         Bytes buffer(32, 0xCC);
         int32_t result = ExpandToMemory(in, c.buffer ? buffer.data() : nullptr, c.size, c.skip, 0);
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
         EXPECT_EQ(result, c.result) << c.name;
         std::string stored(buffer.begin(),
                            buffer.begin() + static_cast<long>(std::strlen(c.stored)));
@@ -588,7 +589,7 @@ TEST_F(ExpandMemory, SizeTenSkipFive) {
         Bytes buffer(10, 0);
         EXPECT_EQ(ExpandToMemory(in, buffer.data(), 10, 5, 0), 10) << count << " bytes";
         EXPECT_EQ(buffer, Text("FGHIJKLMNO")) << count << " bytes";
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
     }
 }
 
@@ -608,7 +609,7 @@ TEST_F(ExpandMemory, HeaderResultsArePassedOn) {
         uint8_t buffer[8];
         EXPECT_EQ(ExpandToMemory(in, buffer, 8, 0, 0), c.result) << c.name;
         EXPECT_EQ(ExpandToMemory(-1, buffer, 8, 0, 0), -5) << c.name;
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
     }
 }
 

@@ -196,11 +196,11 @@ TEST_P(DecoderAgrees, WithTheReferenceOnAnyStream) {
         int in = OpenBytes("IN.PAK", file);
         int out = CreateOutput("C:\\OUT.BIN");
         EXPECT_EQ(ExpandToFile(in, out, -1, 0, 0), static_cast<int32_t>(expected.size()));
-        dos::DosClose(out);
+        EXPECT_EQ(dos::DosClose(out), 0);
         EXPECT_TRUE(ReadHost(Host("OUT.BIN")) == expected) << "seed " << seed;
         for (uint32_t skip : {0u, 1u, 777u}) {
             for (int32_t size : {1, 500, 513, 100000}) {
-                dos::DosSeek(in, 0, dos::kSeekSet);
+                EXPECT_EQ(dos::DosSeek(in, 0, dos::kSeekSet), 0);
                 Bytes buffer(static_cast<size_t>(size));
                 int32_t got = ExpandToMemory(in, buffer.data(), size, skip, 0);
                 size_t want = expected.size() > skip
@@ -212,7 +212,7 @@ TEST_P(DecoderAgrees, WithTheReferenceOnAnyStream) {
                     << "seed " << seed << " skip " << skip << " size " << size;
             }
         }
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
     }
 }
 

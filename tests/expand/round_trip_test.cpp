@@ -58,8 +58,8 @@ class RoundTrip : public ExpandMachine {
         int in = OpenBytes("IN.PAK", packed);
         int out = CreateOutput("C:\\OUT.BIN");
         *result = ExpandToFile(in, out, -1, 0, 0);
-        dos::DosClose(in);
-        dos::DosClose(out);
+        EXPECT_EQ(dos::DosClose(in), 0);
+        EXPECT_EQ(dos::DosClose(out), 0);
         return ReadHost(Host("OUT.BIN"));
     }
 
@@ -67,7 +67,7 @@ class RoundTrip : public ExpandMachine {
         int in = OpenBytes("IN.PAK", packed);
         Bytes buffer(size + 1, 0xCC);
         *result = ExpandToMemory(in, buffer.data(), static_cast<int32_t>(size + 1), 0, 0);
-        dos::DosClose(in);
+        EXPECT_EQ(dos::DosClose(in), 0);
         buffer.resize(*result >= 0 ? static_cast<size_t>(*result) : 0);
         return buffer;
     }
@@ -164,7 +164,7 @@ TEST_F(RoundTrip, OneBufferLoadAtATimeWithASkip) {
             break;
         }
     }
-    dos::DosClose(in);
+    EXPECT_EQ(dos::DosClose(in), 0);
     EXPECT_TRUE(joined == data) << joined.size() << " of " << data.size();
 }
 

@@ -38,22 +38,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input < 0 || output < 0) {
         std::abort();
     }
-    dos::DosWrite(input, kHeader, sizeof kHeader);
-    if (size > 0) {
-        dos::DosWrite(input, data, static_cast<unsigned>(size));
+    if (dos::DosWrite(input, kHeader, sizeof kHeader) != static_cast<int>(sizeof kHeader) ||
+        (size > 0 && dos::DosWrite(input, data, static_cast<unsigned>(size)) !=
+                         static_cast<int>(size)) ||
+        dos::DosSeek(input, 0, dos::kSeekSet) != 0) {
+        std::abort();
     }
-
-    dos::DosSeek(input, 0, dos::kSeekSet);
     int32_t written = ExpandToFile(input, output, -1, 0, 0);
     std::vector<uint8_t> back(expected.size() + 1);
-    dos::DosSeek(output, 0, dos::kSeekSet);
+    if (dos::DosSeek(output, 0, dos::kSeekSet) != 0) {
+        std::abort();
+    }
     int got = dos::DosRead(output, back.data(), static_cast<unsigned>(back.size()));
     if (size > 0 && (written != static_cast<int32_t>(expected.size()) || got != written ||
                      !std::equal(expected.begin(), expected.end(), back.begin()))) {
         std::abort();
     }
 
-    dos::DosSeek(input, 0, dos::kSeekSet);
+    if (dos::DosSeek(input, 0, dos::kSeekSet) != 0) {
+        std::abort();
+    }
     std::vector<uint8_t> buffer(static_cast<size_t>(memorySize));
     int32_t stored = ExpandToMemory(input, buffer.data(), memorySize, skip, 0);
     size_t want = expected.size() > skip
@@ -66,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     ReleasePacked();
-    dos::DosClose(input);
-    dos::DosClose(output);
+    if (dos::DosClose(input) != 0 || dos::DosClose(output) != 0) {
+        std::abort();
+    }
     return 0;
 }

@@ -76,11 +76,12 @@ void Exercise(const char* path) {
     }
     int h = dos::DosOpen(path, dos::kOpenRead);
     if (h >= 0) {
-        dos::DosClose(h);
+        (void)dos::DosClose(h);  // read only: nothing to lose
     }
+    // Any answer will do: what is tried is that the calls take the path.
     unsigned attribute = 0;
-    dos::DosGetAttributes(path, &attribute);
-    dos::DosAccess(path, dos::kAccessWrite);
+    (void)dos::DosGetAttributes(path, &attribute);
+    (void)dos::DosAccess(path, dos::kAccessWrite);
     dos::FindData area{};
     int found = dos::DosFindFirst(path, dos::kAttrDirectory, &area);
     for (int i = 0; found == 0 && i < 64; ++i) {
@@ -94,7 +95,9 @@ void Exercise(const char* path) {
         if (dos::DosGetCurrentDir(3, cwd, sizeof cwd) != 0) {
             std::abort();
         }
-        dos::DosChangeDir("C:\\");
+        if (dos::DosChangeDir("C:\\") != 0) {
+            std::abort();
+        }
     }
 }
 

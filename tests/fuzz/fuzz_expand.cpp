@@ -38,12 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input < 0 || output < 0) {
         std::abort();
     }
-    if (size > 0) {
-        dos::DosWrite(input, data, static_cast<unsigned>(size));
+    if ((size > 0 &&
+         dos::DosWrite(input, data, static_cast<unsigned>(size)) != static_cast<int>(size)) ||
+        dos::DosWrite(output, "KEEP", 4) != 4 || dos::DosSeek(input, 0, dos::kSeekSet) != 0) {
+        std::abort();
     }
-    dos::DosWrite(output, "KEEP", 4);
-
-    dos::DosSeek(input, 0, dos::kSeekSet);
     int32_t written = ExpandToFile(input, output, -1, 0, 0);
     long length = dos::DosFileLength(output);
     long position = dos::DosTell(output);
@@ -51,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
 
-    dos::DosSeek(input, 0, dos::kSeekSet);
+    if (dos::DosSeek(input, 0, dos::kSeekSet) != 0) {
+        std::abort();
+    }
     std::vector<uint8_t> buffer(memorySize > 0 ? static_cast<size_t>(memorySize) : 1);
     int32_t stored = ExpandToMemory(input, buffer.data(), memorySize, skip, 0);
     if (stored > 0 && stored > memorySize) {
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     ReleasePacked();
-    dos::DosClose(input);
-    dos::DosClose(output);
+    if (dos::DosClose(input) != 0 || dos::DosClose(output) != 0) {
+        std::abort();
+    }
     return 0;
 }

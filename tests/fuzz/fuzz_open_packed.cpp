@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (handle < 0) {
         std::abort();
     }
-    if (size > 0) {
-        dos::DosWrite(handle, data, static_cast<unsigned>(size));
+    if (size > 0 &&
+        dos::DosWrite(handle, data, static_cast<unsigned>(size)) != static_cast<int>(size)) {
+        std::abort();
     }
     for (long start : {0L, 3L}) {
         if (dos::DosSeek(handle, start, dos::kSeekSet) != start) {
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ReleasePacked();
     }
-    dos::DosClose(handle);
+    if (dos::DosClose(handle) != 0) {
+        std::abort();
+    }
     return 0;
 }

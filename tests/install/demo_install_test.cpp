@@ -461,12 +461,12 @@ TEST_F(DemoInstall, DiskFullAtAWriteIsRetriedAfterSpaceIsMade) {
             while (dos::DosWrite(handle, block.data(), static_cast<unsigned>(block.size())) ==
                    static_cast<int>(block.size())) {
             }
-            dos::DosClose(handle);
+            EXPECT_EQ(dos::DosClose(handle), 0);
         }
     };
     user.onError = [&](DemoUser&, const std::string& text) {
         EXPECT_NE(text.find("Cannot Write a File"), std::string::npos) << text;
-        dos::DosDelete("D:\\FILLER.DAT");
+        EXPECT_EQ(dos::DosDelete("D:\\FILLER.DAT"), 0);
         return kEnter;
     };
     ASSERT_EQ(Install(&user), 1) << screen;

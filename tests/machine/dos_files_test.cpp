@@ -51,7 +51,7 @@ TEST_F(DosFilesTest, CreateWriteReadBack) {
 TEST_F(DosFilesTest, CreatedNamesAreUpperCase) {
     int h = dos::DosCreate("c:\\lower.txt", 0);
     ASSERT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     ASSERT_EQ(dos::DosMakeDir("c:\\subdir"), 0);
     EXPECT_TRUE(HostExists(root + "/LOWER.TXT"));
     EXPECT_TRUE(HostExists(root + "/SUBDIR"));
@@ -67,7 +67,7 @@ TEST_F(DosFilesTest, ChangeSizeCutsAndExtends) {
     EXPECT_EQ(dos::DosTell(h), 2);  // the position is kept
     EXPECT_EQ(dos::DosFileLength(h), 4);
     EXPECT_EQ(dos::DosChangeSize(h, 6), 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(ReadHostFile(root + "/DATA.BIN"), std::string("0123\0\0", 6));
 }
 
@@ -96,7 +96,7 @@ TEST_F(DosFilesTest, OpenErrorsAreToldApart) {
     }
     int h = dos::DosOpen("C:\\RO.TXT", dos::kOpenRead);
     EXPECT_GE(h, 0) << "read-only opens for reading";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 // DOS's error tables: every call that takes a path answers "path not found"
@@ -186,7 +186,7 @@ TEST_F(DosFilesTest, ReadOnlyAttribute) {
     int h = dos::DosCreate("C:\\LOCKED.TXT", dos::kAttrReadOnly);
     ASSERT_GE(h, 0);
     EXPECT_EQ(dos::DosWrite(h, "abc", 3), 3) << "the creating handle stays writable";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     unsigned attribute = 0;
     ASSERT_EQ(dos::DosGetAttributes("C:\\LOCKED.TXT", &attribute), 0);
     EXPECT_EQ(attribute, unsigned{dos::kAttrReadOnly | dos::kAttrArchive});
@@ -226,7 +226,7 @@ TEST_F(DosFilesTest, CreateNewRefusesAnExistingFile) {
     EXPECT_EQ(dos::DosLastError(), dos::kErrFileExists);
     int h = dos::DosCreateNew("C:\\THERE.TXT", 0);
     EXPECT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 TEST_F(DosFilesTest, DirectoriesAndCurrentDirectory) {
@@ -242,7 +242,7 @@ TEST_F(DosFilesTest, DirectoriesAndCurrentDirectory) {
     EXPECT_EQ(dos::DosGetCurrentDir(0, tiny, sizeof tiny), -1) << "does not fit";
     int h = dos::DosCreate("HERE.TXT", 0);  // relative to the current directory
     ASSERT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_TRUE(HostExists(root + "/LUMEN/SYSTEM/HERE.TXT"));
     EXPECT_EQ(dos::DosRemoveDir("C:\\LUMEN\\SYSTEM"), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrCurrentDirectory);
@@ -285,7 +285,7 @@ TEST_F(DosFilesTest, DateRoundTrip) {
         EXPECT_EQ(date, k.date);
         EXPECT_EQ(time, k.time);
     }
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 // Conversions are kept for the boot: more stamps than are kept, each set
@@ -318,7 +318,7 @@ TEST_F(DosFilesTest, StampsReadBackAsSetWhateverWasConvertedBefore) {
         unsetenv("TZ");
     }
     tzset();
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 TEST_F(DosFilesTest, ImpossibleDatesAreRefused) {
@@ -345,9 +345,9 @@ TEST_F(DosFilesTest, ImpossibleDatesAreRefused) {
         EXPECT_EQ(dos::DosLastError(), dos::kErrInvalidData) << k.name;
     }
     uint16_t date = 0, time = 0;
-    dos::DosGetFileTime(h, &date, &time);
+    EXPECT_EQ(dos::DosGetFileTime(h, &date, &time), 0);
     EXPECT_EQ(date, Date(1990, 5, 6)) << "a refused date changes nothing";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 TEST_F(DosFilesTest, HostTimesBefore1980ReadAsItsFirstDay) {
@@ -360,7 +360,7 @@ TEST_F(DosFilesTest, HostTimesBefore1980ReadAsItsFirstDay) {
     ASSERT_EQ(dos::DosGetFileTime(h, &date, &time), 0);
     EXPECT_EQ(date, Date(1980, 1, 1));
     EXPECT_EQ(time, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     dos::FindData area{};
     ASSERT_EQ(dos::DosFindFirst("C:\\OLD.TXT", 0, &area), 0);
     EXPECT_EQ(area.date, Date(1980, 1, 1));
@@ -369,13 +369,13 @@ TEST_F(DosFilesTest, HostTimesBefore1980ReadAsItsFirstDay) {
 TEST_F(DosFilesTest, ASetDateOutlivesLaterBufferedWrites) {
     dos::DosFile* f = dos::FileOpen("C:\\COPY.TXT", "wb");
     ASSERT_NE(f, nullptr);
-    dos::FilePuts("data still in the buffer", f);
+    EXPECT_EQ(dos::FilePuts("data still in the buffer", f), 0);
     ASSERT_EQ(dos::DosSetFileTime(dos::FileHandle(f), Date(1991, 3, 5), Time(10, 0, 0)), 0);
-    dos::FileClose(f);  // the flush writes after the date was set
+    EXPECT_EQ(dos::FileClose(f), 0);  // the flush writes after the date was set
     int h = dos::DosOpen("C:\\COPY.TXT", dos::kOpenRead);
     uint16_t date = 0, time = 0;
-    dos::DosGetFileTime(h, &date, &time);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosGetFileTime(h, &date, &time), 0);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(date, Date(1991, 3, 5));
     EXPECT_EQ(time, Time(10, 0, 0));
 }

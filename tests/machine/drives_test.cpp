@@ -71,14 +71,14 @@ TEST_F(DrivesTest, PhantomBSharesTheDiskAndBecomesActive) {
     BootDrives({Removable('A', {disk1}), Fixed('C', c)});
     int h = dos::DosOpen("B:\\ONE.TXT", dos::kOpenRead);
     ASSERT_GE(h, 0) << "B: reads the disk in the one device";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     // The machine never asks for the other letter's diskette: B: is now
     // the active letter and no critical error was raised.
     EXPECT_EQ(dos::DosIoctlLogicalDrive(1), 2);
     EXPECT_EQ(dos::DosIoctlLogicalDrive(2), 2);
     EXPECT_EQ(machine::CriticalErrorCount(), 0);
     ASSERT_GE(h = dos::DosOpen("A:\\ONE.TXT", dos::kOpenRead), 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(dos::DosIoctlLogicalDrive(2), 1);
 }
 
@@ -109,7 +109,7 @@ TEST_F(DrivesTest, DisksChangeAndHandlesNotice) {
     char byte;
     EXPECT_EQ(dos::DosRead(h, &byte, 1), -1) << "the disk it was opened on is gone";
     EXPECT_EQ(dos::DosLastError(), dos::kErrNotReady);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_FALSE(machine::InsertDisk('A', 3));
     EXPECT_FALSE(machine::InsertDisk('C', 1)) << "a fixed drive has no disks to change";
     ASSERT_TRUE(machine::SetDoorOpen('A', true));
@@ -202,7 +202,7 @@ TEST_F(DrivesTest, WriteProtectedDisk) {
     EXPECT_EQ(dos::DosLastError(), dos::kErrWriteProtect);
     char byte = 0;
     EXPECT_EQ(dos::DosRead(h, &byte, 1), 1) << "reading still works";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(Seen().size(), 5u);
     EXPECT_EQ(ReadHostFile(disk1 + "/ONE.TXT"), "1");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -236,7 +236,7 @@ TEST_F(DrivesTest, FreeSpaceIsReportedAndEnforced) {
     EXPECT_EQ(space.availableClusters, (10 * 512 + 100 - (4000 - 1024)) / 512);
     EXPECT_EQ(dos::DosChangeSize(h, 100000), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrDiskFull);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     ASSERT_EQ(dos::DosDelete("D:\\BIG.BIN"), 0);
     ASSERT_EQ(dos::DosGetDiskFree(4, &space), 0);
     EXPECT_EQ(space.availableClusters, 10);
@@ -260,7 +260,7 @@ TEST_F(DrivesTest, AWriteBeyondTheFreeSpaceAfterASeekTakesNothing) {
     ASSERT_EQ(dos::DosSeek(h, 0, dos::kSeekSet), 0);
     std::string data(1000, 'x');
     EXPECT_EQ(dos::DosWrite(h, data.data(), 1000), 1000);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 // Two handles on one file: what one writes, cuts or truncates is seen in
@@ -309,9 +309,9 @@ TEST_F(DrivesTest, TwoHandlesOnOneFileSeeEachOthersLength) {
             EXPECT_EQ(dos::DosWrite(a, "xyz", 3), 3) << name;
             EXPECT_EQ(dos::DosFileLength(n), 3) << name;
         }
-        dos::DosClose(n);
-        dos::DosClose(b);
-        dos::DosClose(a);
+        EXPECT_EQ(dos::DosClose(n), 0);
+        EXPECT_EQ(dos::DosClose(b), 0);
+        EXPECT_EQ(dos::DosClose(a), 0);
     }
 }
 

@@ -28,12 +28,12 @@ TEST_F(FaultsTest, NthCallFails) {
     machine::InjectFault(machine::Fault::kOpen, 'C', 2);
     int h = dos::DosOpen("C:\\A.TXT", dos::kOpenRead);
     EXPECT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(dos::DosOpen("C:\\A.TXT", dos::kOpenRead), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrFileNotFound) << "the usual error of an open";
     h = dos::DosOpen("C:\\A.TXT", dos::kOpenRead);
     EXPECT_GE(h, 0) << "only the second call";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 TEST_F(FaultsTest, FromTheNthOnAndOnlyOnThatDrive) {
@@ -44,11 +44,11 @@ TEST_F(FaultsTest, FromTheNthOnAndOnlyOnThatDrive) {
     }
     int h = dos::DosCreate("C:\\X.TXT", 0);
     EXPECT_GE(h, 0) << "another drive";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     machine::ClearFaults();
     h = dos::DosCreate("D:\\X.TXT", 0);
     EXPECT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 TEST_F(FaultsTest, EveryKindTable) {
@@ -87,7 +87,7 @@ TEST_F(FaultsTest, EveryKindTable) {
         EXPECT_EQ(k.call(h, buffer), -1) << static_cast<int>(k.kind);
         EXPECT_EQ(dos::DosLastError(), k.error) << static_cast<int>(k.kind);
     }
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(ReadHostFile(c + "/A.TXT"), "abc") << "a failed call changes nothing";
     EXPECT_FALSE(HostExists(c + "/NEWDIR"));
 }
@@ -99,7 +99,7 @@ TEST_F(FaultsTest, AFullDiskIsAShortWrite) {
     EXPECT_EQ(dos::DosWrite(h, "abcd", 4), 4);
     EXPECT_EQ(dos::DosWrite(h, "abcd", 4), 0);
     EXPECT_EQ(dos::DosLastError(), dos::kErrDiskFull);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
 }
 
 // A failed close of a written file releases the handle but leaves the file
@@ -152,7 +152,7 @@ TEST_F(FaultsTest, MoreFaultsThanTheTableHoldsAreRefused) {
     EXPECT_FALSE(machine::InjectFault(machine::Fault::kOpen, 'C', 1)) << "one too many";
     int h = dos::DosOpen("C:\\A.TXT", dos::kOpenRead);
     EXPECT_GE(h, 0) << "the refused fault is not held";
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     machine::ClearFaults();
     EXPECT_TRUE(machine::InjectFault(machine::Fault::kOpen, 'C', 1)) << "room again";
     EXPECT_FALSE(machine::InjectFault(machine::Fault::kOpen, '1', 1)) << "no drive letter";

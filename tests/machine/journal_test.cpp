@@ -22,21 +22,21 @@ TEST(JournalTest, RecordsEveryChangeInOrder) {
     ASSERT_EQ(dos::DosMakeDir("C:\\CV"), 0);
     int h = dos::DosCreate("C:\\CV\\SETUP.SUB", 0);
     ASSERT_GE(h, 0);
-    dos::DosWrite(h, "a", 1);
-    dos::DosWrite(h, "b", 1);  // one entry per handle that writes
-    dos::DosSetFileTime(h, (12 << 9) | (3 << 5) | 4, (5 << 11) | (6 << 5) | 7);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosWrite(h, "a", 1), 1);
+    EXPECT_EQ(dos::DosWrite(h, "b", 1), 1);  // one entry per handle that writes
+    EXPECT_EQ(dos::DosSetFileTime(h, (12 << 9) | (3 << 5) | 4, (5 << 11) | (6 << 5) | 7), 0);
+    EXPECT_EQ(dos::DosClose(h), 0);
     h = dos::DosOpen("C:\\OLD.TXT", dos::kOpenReadWrite);
     ASSERT_GE(h, 0);
-    dos::DosChangeSize(h, 4);
-    dos::DosClose(h);
-    dos::DosSetAttributes("C:\\OLD.TXT", dos::kAttrReadOnly);
-    dos::DosSetAttributes("C:\\OLD.TXT", 0);
-    dos::DosRename("C:\\OLD.TXT", "C:\\NEW.TXT");
-    dos::DosDelete("C:\\NEW.TXT");
-    dos::DosRemoveDir("C:\\CV");  // not empty: nothing changes, nothing recorded
+    EXPECT_EQ(dos::DosChangeSize(h, 4), 0);
+    EXPECT_EQ(dos::DosClose(h), 0);
+    EXPECT_EQ(dos::DosSetAttributes("C:\\OLD.TXT", dos::kAttrReadOnly), 0);
+    EXPECT_EQ(dos::DosSetAttributes("C:\\OLD.TXT", 0), 0);
+    EXPECT_EQ(dos::DosRename("C:\\OLD.TXT", "C:\\NEW.TXT"), 0);
+    EXPECT_EQ(dos::DosDelete("C:\\NEW.TXT"), 0);
+    EXPECT_EQ(dos::DosRemoveDir("C:\\CV"), -1);  // not empty: nothing changes, nothing recorded
     unsigned attribute = 0;
-    dos::DosGetAttributes("C:\\CV\\SETUP.SUB", &attribute);  // reading records nothing
+    EXPECT_EQ(dos::DosGetAttributes("C:\\CV\\SETUP.SUB", &attribute), 0);  // reading records nothing
 
     struct Expected {
         machine::Change change;
@@ -82,8 +82,8 @@ TEST(JournalTest, AFileLeftOpenGetsItsSizeWhenTheRunEnds) {
     BootDrives({Fixed('C', c)});
     machine::Run([] {
         int h = dos::DosCreate("C:\\LOG.TXT", 0);
-        dos::DosWrite(h, "12345", 5);
-        dos::DosWrite(h, "678", 3);
+        EXPECT_EQ(dos::DosWrite(h, "12345", 5), 5);
+        EXPECT_EQ(dos::DosWrite(h, "678", 3), 3);
     });
     const std::vector<machine::JournalEntry>& journal = machine::Journal();
     ASSERT_EQ(journal.size(), 2u) << machine::JournalText();

@@ -46,7 +46,7 @@ class NamesTest : public ::testing::Test {
         }
         char buffer[64] = {};
         int n = dos::DosRead(h, buffer, sizeof buffer - 1);
-        dos::DosClose(h);
+        EXPECT_EQ(dos::DosClose(h), 0);
         return std::string(buffer, n > 0 ? n : 0);
     }
 
@@ -94,7 +94,7 @@ TEST_F(NamesTest, ResolutionTable) {
 TEST_F(NamesTest, EscapingNamesAreNeverCreatedOutside) {
     int h = dos::DosCreate("C:\\..\\..\\X.TXT", 0);
     ASSERT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_TRUE(HostExists(root + "/X.TXT")) << "C:\\..\\..\\X stays on C:";
     EXPECT_FALSE(HostExists(temp.path() + "/X.TXT"));
     // Creating over a link that leads outside fails instead of writing there.
@@ -217,7 +217,7 @@ TEST_F(NamesTest, ExistingHostNameKeepsItsCase) {
     int h = dos::DosOpen("C:\\MIXED.TXT", dos::kOpenWrite);
     ASSERT_GE(h, 0);
     EXPECT_EQ(dos::DosWrite(h, "M", 1), 1);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     EXPECT_EQ(ReadHostFile(root + "/Mixed.Txt"), "Mixed");
     EXPECT_FALSE(HostExists(root + "/MIXED.TXT"));
 }
@@ -246,7 +246,7 @@ TEST_F(NamesTest, DosLengthLimits) {
     EXPECT_EQ(std::string(cwd).size(), 63u);
     int h = dos::DosCreate("F.TXT", 0);
     EXPECT_GE(h, 0);
-    dos::DosClose(h);
+    EXPECT_EQ(dos::DosClose(h), 0);
     std::string tooLong(200, 'A');
     EXPECT_EQ(dos::DosOpen(("C:\\" + tooLong).c_str(), dos::kOpenRead), -1);
     EXPECT_EQ(dos::DosLastError(), dos::kErrPathNotFound);

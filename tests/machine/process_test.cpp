@@ -95,7 +95,7 @@ void ReadBreakState() {
 
 void OpenAndExit() {
     dos::DosFile* f = dos::FileOpen("C:\\LEFT.TXT", "w");
-    dos::FilePuts("unflushed\n", f);
+    EXPECT_EQ(dos::FilePuts("unflushed\n", f), 0);
     dos::DosExit(1);  // the run time flushes and closes at exit
 }
 

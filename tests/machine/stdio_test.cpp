@@ -29,7 +29,7 @@ class StdioTest : public ::testing::Test {
         for (int c = dos::FileGetc(f); c >= 0; c = dos::FileGetc(f)) {
             text += static_cast<char>(c);
         }
-        dos::FileClose(f);
+        EXPECT_EQ(dos::FileClose(f), 0);
         return text;
     }
     TempDir temp;
@@ -47,7 +47,7 @@ TEST_F(StdioTest, TextModeWritesCrLf) {
     f = dos::FileOpen("C:\\OUT.BIN", "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(dos::FileWrite("a\nb", 1, 3, f), 3u);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(ReadHostFile(root + "/OUT.BIN"), "a\nb");
 }
 
@@ -93,7 +93,7 @@ TEST_F(StdioTest, CtrlZStaysTheEnd) {
     EXPECT_TRUE(dos::FileEof(f));
     EXPECT_EQ(dos::FileGetc(f), -1);
     EXPECT_EQ(dos::FileTell(f), 2);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
 }
 
 TEST_F(StdioTest, GetsReadsLines) {
@@ -110,22 +110,22 @@ TEST_F(StdioTest, GetsReadsLines) {
     ASSERT_NE(dos::FileGets(line, sizeof line, f), nullptr);
     EXPECT_STREQ(line, "last");
     EXPECT_EQ(dos::FileGets(line, sizeof line, f), nullptr);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
 }
 
 TEST_F(StdioTest, ModesTable) {
     WriteHostFile(root + "/A.TXT", "old");
     dos::DosFile* f = dos::FileOpen("C:\\A.TXT", "a");
     ASSERT_NE(f, nullptr);
-    dos::FilePuts("+new", f);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FilePuts("+new", f), 0);
+    EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(ReadHostFile(root + "/A.TXT"), "old+new");
 
     WriteHostFile(root + "/Z.TXT", "text\x1A");
     f = dos::FileOpen("C:\\Z.TXT", "a+");
     ASSERT_NE(f, nullptr);
-    dos::FilePuts("more", f);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FilePuts("more", f), 0);
+    EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(ReadHostFile(root + "/Z.TXT"), "textmore") << "a+ takes the Ctrl+Z off";
 
     EXPECT_EQ(dos::FileOpen("C:\\MISSING.TXT", "r"), nullptr);
@@ -133,19 +133,19 @@ TEST_F(StdioTest, ModesTable) {
     EXPECT_EQ(dos::FileOpen("C:\\A.TXT", "x"), nullptr);
     f = dos::FileOpen("C:\\NEW.TXT", "a");
     ASSERT_NE(f, nullptr) << "a creates a missing file";
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
 
     f = dos::FileOpen("C:\\A.TXT", "r");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(dos::FilePutc('x', f), -1) << "not open for writing";
     EXPECT_TRUE(dos::FileError(f));
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
 }
 
 TEST_F(StdioTest, ReadWriteWithSeek) {
     dos::DosFile* f = dos::FileOpen("C:\\RW.BIN", "w+b");
     ASSERT_NE(f, nullptr);
-    dos::FilePuts("0123456789", f);
+    EXPECT_EQ(dos::FilePuts("0123456789", f), 0);
     EXPECT_EQ(dos::FileTell(f), 10);
     ASSERT_EQ(dos::FileSeek(f, 2, dos::kSeekSet), 0);
     EXPECT_EQ(dos::FileGetc(f), '2');
@@ -156,7 +156,7 @@ TEST_F(StdioTest, ReadWriteWithSeek) {
     EXPECT_EQ(dos::FileGetc(f), 'X');
     EXPECT_EQ(dos::FileGetc(f), '4');
     EXPECT_GE(dos::FileHandle(f), 5);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(ReadHostFile(root + "/RW.BIN"), "012X456789");
 }
 
@@ -165,7 +165,7 @@ TEST_F(StdioTest, BuffersComeFromTheNearHeap) {
     dos::DosFile* f = dos::FileOpen("C:\\B.TXT", "w");
     ASSERT_NE(f, nullptr);
     EXPECT_GT(machine::MemoryInUse(), before);
-    dos::FileClose(f);
+    EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(machine::MemoryInUse(), before);
 }
 
@@ -178,7 +178,7 @@ TEST_F(StdioTest, AppendNeverEmptiesAFileItCouldNotOpen) {
     // A file that is not there is made.
     dos::DosFile* f = dos::FileOpen("C:\\NEW.LOG", "a");
     ASSERT_NE(f, nullptr);
-    dos::FilePuts("one\n", f);
+    EXPECT_EQ(dos::FilePuts("one\n", f), 0);
     EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(ReadHostFile(root + "/NEW.LOG"), "one\r\n");
 }
@@ -190,7 +190,7 @@ TEST_F(StdioTest, WithoutMemoryAFileIsUnbuffered) {
     ASSERT_TRUE(machine::Boot(config, nullptr));
     dos::DosFile* f = dos::FileOpen("C:\\U.TXT", "w");
     ASSERT_NE(f, nullptr);
-    dos::FilePuts("line\n", f);
+    EXPECT_EQ(dos::FilePuts("line\n", f), 0);
     EXPECT_EQ(dos::FileClose(f), 0);
     EXPECT_EQ(ReadHostFile(root + "/U.TXT"), "line\r\n");
 }

@@ -60,14 +60,19 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     }
     int output = dos::DosCreate(kDosOutput, 0);
     if (output < 0) {
-        dos::DosClose(input);
+        (void)dos::DosClose(input);  // read only: nothing to lose
         *error = out + ": cannot create the output in the machine";
         return kHostError;
     }
     int32_t result = ExpandToFile(input, output, kExpandNoLimit, 0, 1);
-    dos::DosClose(input);
-    dos::DosClose(output);
+    (void)dos::DosClose(input);  // read only: nothing to lose
+    const bool closed = dos::DosClose(output) == 0;
     ReleasePacked();
+    if (result >= 0 && !closed) {
+        fs::remove(scratch.dir / "OUT.DAT", ec);
+        *error = out + ": cannot close the output in the machine";
+        return kHostError;
+    }
     if (result < 0) {
         fs::remove(scratch.dir / "OUT.DAT", ec);
         *code = result;
@@ -178,7 +183,7 @@ int ExpandTree(const fs::path& in, const fs::path& out, bool verbose) {
             continue;
         }
         if (opened >= 0) {
-            dos::DosClose(input);
+            (void)dos::DosClose(input);  // read only: nothing to lose
             ReleasePacked();
             target.container = true;
         }

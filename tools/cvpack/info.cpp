@@ -55,13 +55,13 @@ int InfoOne(const std::string& in) {
     long fileLength = dos::DosFileLength(input);
     int16_t opened = OpenPacked(input);
     if (opened == kPackedNotContainer) {
-        dos::DosClose(input);
+        (void)dos::DosClose(input);  // read only: nothing to lose
         std::printf("%s: not a container (%ld bytes, copied unchanged by the installer)\n",
                     in.c_str(), fileLength);
         return kExitOk;
     }
     if (opened < 0) {
-        dos::DosClose(input);
+        (void)dos::DosClose(input);  // read only: nothing to lose
         std::fprintf(stderr, "cvpack: %s: broken container (result %d)\n", in.c_str(), opened);
         return kExitFailed;
     }
@@ -113,7 +113,7 @@ int InfoOne(const std::string& in) {
     } else {
         std::printf("  stream:          not checked (no length stated)\n");
     }
-    dos::DosClose(input);
+    (void)dos::DosClose(input);  // read only: nothing to lose
     ReleasePacked();
     return status;
 }

@@ -53,7 +53,7 @@ int16_t OpenInputPacked(const std::string& in, InputFile* file, int* input,
     }
     int16_t opened = OpenPacked(*input);
     if (opened < 0) {
-        dos::DosClose(*input);
+        (void)dos::DosClose(*input);  // read only: nothing to lose
         *input = -1;
         return opened;
     }
