@@ -53,7 +53,7 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     // stream holds, so it is not decoded.
     uint32_t stated = CurrentPackedHeader()->expandedLength;
     if (stated != kPackedNoLength && stated > kLargestExpandable) {
-        dos::DosClose(input);
+        (void)dos::DosClose(input);  // read only: nothing to lose
         ReleasePacked();
         *code = kPackedLengthMismatch;
         return kBroken;
