@@ -279,17 +279,18 @@ void ApplyEffect(TextRun* run, const ValueEffect& effect) {
 // others) is written as it stands. The values being written are kept on a
 // small stack of resume points.
 //
-// The work is bounded by the cells the text can fill, from the cursor to
-// the end of the screen: once they are used no more characters are made,
-// and a value that would write none (or is met after that) is not walked
-// but has the effect its codes have on the colours, so that a typed path of
-// many %nnn draws as fast as any other and leaves the colours right.
+// A text is kept within its row, and its work bounded by the cells it can
+// fill there, from the cursor to the end of the row: once they are used no
+// more characters are made, and a value that would write none (or is met
+// after that) is not walked but has the effect its codes have on the
+// colours, so that a typed path of many %nnn draws as fast as any other,
+// never runs over the rows below, and leaves the colours right.
 void WriteMarkedUp(const char* text) {
     StartEffectCache();
     int16_t row = 0;
     int16_t column = 0;
     GetCursor(&row, &column);
-    int room = kScreenCells - (row * kConsoleColumns + column);
+    int room = kConsoleColumns - column;
     TextRun run;
     run.length = 0;
     const char* resume[kValueDepthMax];

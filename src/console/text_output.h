@@ -84,8 +84,9 @@ void RepeatChar(uint8_t character, int16_t count);
 // "%%" and "^^" are the characters, %nnn the value of variable nnn, ^0 the
 // screen's colours, ^1 to ^9 the numbered colours. The codes inside a value
 // act too, a %nnn down to kValueDepthMax values deep. Never fails on any text;
-// its work is bounded by the cells from the cursor to the end of the screen:
-// characters past them are not made, but every colour code still acts.
+// it stays within the cursor's row, and its work is bounded by the cells
+// from the cursor to the end of the row: characters past them are not made,
+// but every colour code still acts.
 void WriteText(const char* text);
 // The frame with the four given corner cells in style 0 to 5 (any other
 // style number draws style 0); the cursor ends after the bottom-right corner.

@@ -246,9 +246,9 @@ TEST_F(WriteTextTest, ReferencesInsideValuesActToABoundedDepth) {
 
 // A typed destination made of many %nnn naming itself would be walked once
 // for every path through eight levels of itself (12 to the 8th power
-// values here, minutes of work): the screen fills, no more characters are
-// made, and the ^0 after it still acts.
-TEST_F(WriteTextTest, AValueNamingItselfManyTimesFillsTheScreenAndColoursStayRight) {
+// values here, minutes of work): the row fills, no more characters are
+// made, the rows below stay as they were, and the ^0 after it still acts.
+TEST_F(WriteTextTest, AValueNamingItselfManyTimesFillsTheRowAndColoursStayRight) {
     std::string path = "C:\\";
     for (int i = 0; i < 12; ++i) path += "%005";
     SetValue(5, path.c_str());
@@ -263,10 +263,11 @@ TEST_F(WriteTextTest, AValueNamingItselfManyTimesFillsTheScreenAndColoursStayRig
     shown += "%005%005";
     EXPECT_EQ(CellText(3, 8, static_cast<int>(shown.size())), shown);
     EXPECT_EQ(CellAt(3, 8).attribute, 0x4E);
-    EXPECT_EQ(CellAt(24, 79).attribute, 0x4E);
-    EXPECT_NE(CellAt(24, 79).character, '.');
-    // Cells before the cursor were not written over.
+    EXPECT_EQ(CellAt(3, 79).attribute, 0x4E);
+    EXPECT_NE(CellAt(3, 79).character, '.');
+    // Cells before the cursor and the rows below were not written over.
     EXPECT_EQ(CellText(3, 0, 8), "........");
+    EXPECT_EQ(CellText(4, 0, 80), std::string(80, '.'));
     EXPECT_EQ(CurrentAttribute, 0x17);
     SetCursor(0, 0);
     WriteText("rest");
@@ -292,46 +293,50 @@ TEST_F(WriteTextTest, ValuesOfColourCodesOnlyActWithoutBeingWalked) {
     EXPECT_EQ(CellAt(0, 1).attribute, 0x2E);
 }
 
-// Text met once the screen is full is not written anywhere (a run that
-// ends on the last column leaves the cursor at the start of its row); its colour codes act,
-// components an entry leaves undefined keeping the colour before them.
-TEST_F(WriteTextTest, TextPastTheEndOfTheScreenOnlyActsOnTheColours) {
+// Text met once the row is full is not written anywhere, neither at the
+// start of the row (where a run that ends on the last column leaves the
+// cursor) nor on the next; its colour codes act, components an entry leaves
+// undefined keeping the colour before them.
+TEST_F(WriteTextTest, TextPastTheEndOfTheRowOnlyActsOnTheColours) {
     SetNumberedColor(1, {15, 4});
     SetNumberedColor(4, {14, 0xFF});
     SetValue(8, "v^1w^4");
-    SetCursor(24, 76);
-    WriteText("abcd^1efgh%008ij");
-    EXPECT_EQ(CellText(24, 76, 4), "abcd");
-    EXPECT_EQ(CellText(24, 0, 8), "........");
-    EXPECT_EQ(CellText(0, 0, 8), "........");
-    EXPECT_EQ(CurrentAttribute, 0x4E);
+    for (int row : {10, 24}) {
+        SCOPED_TRACE(row);
+        FillScreen('.', 0x07);
+        SetColors(7, 1, 1);
+        SetCursor(static_cast<int16_t>(row), 76);
+        WriteText("abcd^1efgh%008ij");
+        EXPECT_EQ(CellText(row, 76, 4), "abcd");
+        EXPECT_EQ(CellText(row, 0, 8), "........");
+        EXPECT_EQ(CellText((row + 1) % kConsoleRows, 0, 8), "........");
+        EXPECT_EQ(CurrentAttribute, 0x4E);
+    }
 }
 
-TEST_F(WriteTextTest, LongRunsAreWrittenInPieces) {
-    // Far more plain characters than the run buffer holds: all of them come
-    // out in order, continuing on the next rows, and nothing is overrun.
+TEST_F(WriteTextTest, LongRunsStopAtTheEndOfTheRow) {
+    // Far more plain characters than the row holds: those that fit come out
+    // in order, the rest are not written, nothing is overrun. The cursor
+    // follows SetCursor's rule: just after the last cell of the row is
+    // column 0 of the same row.
     std::string text;
     for (int i = 0; i < 3 * kWriteTextRunSize + 7; ++i) text += static_cast<char>('A' + i % 26);
     SetCursor(0, 0);
     WriteText(text.c_str());
-    for (size_t i = 0; i < text.size(); ++i) {
-        int row = static_cast<int>(i) / kConsoleColumns;
-        int column = static_cast<int>(i) % kConsoleColumns;
-        ASSERT_EQ(CellAt(row, column).character, static_cast<uint8_t>(text[i])) << "cell " << i;
-    }
-    int end = static_cast<int>(text.size());
-    EXPECT_EQ(CellAt(end / kConsoleColumns, end % kConsoleColumns).character, '.');
-    EXPECT_EQ(machine::Cursor().row, end / kConsoleColumns);
-    EXPECT_EQ(machine::Cursor().column, end % kConsoleColumns);
+    EXPECT_EQ(CellText(0, 0, kConsoleColumns), text.substr(0, kConsoleColumns));
+    EXPECT_EQ(CellText(1, 0, kConsoleColumns), std::string(kConsoleColumns, '.'));
+    EXPECT_EQ(machine::Cursor().row, 0);
+    EXPECT_EQ(machine::Cursor().column, 0);
 }
 
-TEST_F(WriteTextTest, RunOfExactlyTheBufferSize) {
-    std::string text(kWriteTextRunSize, 'q');
-    text += "^^";
-    SetCursor(0, 0);
-    WriteText(text.c_str());
-    EXPECT_EQ(CellText(1, 0, 41), std::string(40, 'q') + "^");
-    EXPECT_EQ(CellAt(1, 41).character, '.');
+TEST_F(WriteTextTest, TextEndingOnTheLastColumn) {
+    // Exactly the cells left in the row: all written; a pair after them is
+    // one character more, not written.
+    SetCursor(2, 70);
+    WriteText("0123456789^^x");
+    EXPECT_EQ(CellText(2, 70, 10), "0123456789");
+    EXPECT_EQ(CellText(2, 0, 4), "....");
+    EXPECT_EQ(CellText(3, 0, 4), "....");
 }
 
 TEST_F(WriteTextTest, LongValue) {
@@ -340,9 +345,8 @@ TEST_F(WriteTextTest, LongValue) {
     SetCursor(0, 0);
     WriteText("<%008>");
     EXPECT_EQ(CellAt(0, 0).character, '<');
-    EXPECT_EQ(CellAt(0, 1).character, 'v');
-    EXPECT_EQ(CellAt(6, 20).character, 'v');
-    EXPECT_EQ(CellAt(6, 21).character, '>');
+    EXPECT_EQ(CellText(0, 1, 79), std::string(79, 'v'));
+    EXPECT_EQ(CellText(1, 0, 4), "....");
 }
 
 TEST_F(WriteTextTest, TextEndingAtTheLastCell) {
