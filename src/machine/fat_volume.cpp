@@ -114,7 +114,6 @@ bool GeometryFromBootSector(const uint8_t* s, Geometry* g, std::string* why) {
 bool GeometryFromMedia(uint8_t media, long long imageSize, Geometry* g) {
     for (const FloppyFormat& f : kFloppies) {
         if (f.media == media && f.size == imageSize) {
-            std::string why;
             if (!FloppyGeometry(imageSize, g)) {
                 return false;
             }
