@@ -322,3 +322,32 @@ TEST_F(ImageInstall, DamagedSourceDisksEndInADialogOrAnExitCode) {
 
 }  // namespace
 }  // namespace demo_install
+
+namespace demo_install {
+namespace {
+
+// --rollback=always over a hard-disk image: the undo puts the image back
+// byte for byte, the redo log gone.
+TEST_F(ImageInstall, RollbackPutsTheImageBack) {
+    std::string img = (root / "HDD.IMG").string();
+    ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
+    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::").exit, 0);
+    std::string before = ReadFile(img);
+    std::ofstream(root / "keys") << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER\n";
+    std::string disks;
+    for (int disk = 1; disk <= 3; ++disk) {
+        disks += (disk > 1 ? "," : "") + (root / "a" / ("DISK" + std::to_string(disk))).string();
+    }
+    std::string command = Quote(std::string(CVSETUP_BINARY_DIR) + "/cvsetup") + " --drive A:=" +
+                          Quote(disks) + " --drive C:=" + Quote(img + ",fixed") +
+                          " --env 'PATH=C:\\DOS;C:\\LUMEN' --env 'COMSPEC=C:\\COMMAND.COM'" +
+                          " --rollback=always --rollback-dir " + Quote((root / "rb").string()) +
+                          " --quiet --keys " + Quote((root / "keys").string());
+    ToolRun run = RunTool(command);
+    EXPECT_EQ(run.exit, 1) << run.output;
+    EXPECT_TRUE(ReadFile(img) == before) << "the image is as it was";
+    EXPECT_FALSE(fs::exists(img + ".redo"));
+}
+
+}  // namespace
+}  // namespace demo_install
