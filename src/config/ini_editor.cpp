@@ -25,7 +25,7 @@ constexpr int16_t kNonVitalFlag = 8;
 enum CopyOutcome { kCopied, kCopyAgain, kCopyGivenUp };
 
 // The dialog about a step of the edit names the drive of the edited file.
-bool Ask(int16_t kind) {
+[[nodiscard]] bool Ask(int16_t kind) {
     return CopyErrorOnDrive(kind, edit.nonVital, edit.drive) == kCopyErrorRetry;
 }
 
@@ -73,7 +73,7 @@ int Abandon() {
 // Opens the target for reading; a file that does not exist is read as an
 // empty one. Only a file the drive says is not there counts as missing: a
 // drive that does not answer cannot cost the file its contents.
-bool OpenTarget() {
+[[nodiscard]] bool OpenTarget() {
     while (true) {
         unsigned attribute = 0;
         if (dos::DosGetAttributes(edit.targetPath, &attribute) != 0 &&
@@ -89,7 +89,7 @@ bool OpenTarget() {
     }
 }
 
-bool OpenTemp() {
+[[nodiscard]] bool OpenTemp() {
     while (true) {
         edit.temp = dos::FileOpen(edit.tempPath, "w+");
         if (edit.temp != nullptr)
@@ -102,14 +102,14 @@ bool OpenTemp() {
 // A failure while copying: the dialog of kind; a retry copies the whole
 // file again, since a failed write of the buffered file loses what the
 // buffer held.
-CopyOutcome CopyFailed(int16_t kind) {
+[[nodiscard]] CopyOutcome CopyFailed(int16_t kind) {
     CloseFiles();
     return Ask(kind) ? kCopyAgain : kCopyGivenUp;
 }
 
 // Copies the target into the temporary file through the callback, and
 // closes both; the copy counts only when it was flushed and closed whole.
-CopyOutcome CopyThrough(LineEditCallback callback, const void* context) {
+[[nodiscard]] CopyOutcome CopyThrough(LineEditCallback callback, const void* context) {
     char line[kIniLineSize];
     int done = 0;
     int atEnd = 0;
@@ -157,7 +157,7 @@ CopyOutcome CopyThrough(LineEditCallback callback, const void* context) {
 // A read-only file is replaced all the same: the edit clears the attribute
 // (and remembers it, to set it on the new file). A clearing that fails is
 // the write error.
-bool ClearReadOnly() {
+[[nodiscard]] bool ClearReadOnly() {
     while (true) {
         unsigned attribute = 0;
         if (dos::DosGetAttributes(edit.targetPath, &attribute) != 0 ||

@@ -33,12 +33,12 @@ struct InDirCopyState {
 constexpr InDirCopyState kInDirCopyInitial = {false, false, '\0', -1, -1, kNoCopyBuffer};
 InDirCopyState copy = kInDirCopyInitial;
 
-bool Join(char* out, const char* directory, const char* name) {
+[[nodiscard]] bool Join(char* out, const char* directory, const char* name) {
     return BoundedStrCopy(out, JoinPath(directory, name), kPathBufferSize) && out[0] != '\0';
 }
 
 // The dialogs name the drive of the directory, where both files are.
-bool Ask(int16_t kind) {
+[[nodiscard]] bool Ask(int16_t kind) {
     return CopyErrorOnDrive(kind, copy.nonVital, copy.drive) == kCopyErrorRetry;
 }
 
@@ -89,7 +89,7 @@ enum WriteOutcome { kWritten, kWriteAgain, kWriteGivenUp };
 // (again: the source read once already), and closes it. A failed read is asked about and read
 // again, a failed write through the shared chunk writer; a failed close is asked about and the
 // whole copy written again.
-WriteOutcome WriteCopy(const char* tempPath, bool again) {
+[[nodiscard]] WriteOutcome WriteCopy(const char* tempPath, bool again) {
     while (!MayReplace(ReplacementPaths().target) ||
            (copy.output = dos::DosCreate(tempPath, 0)) == -1) {
         if (!Ask(kCopyErrorCreate))

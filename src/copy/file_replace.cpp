@@ -34,14 +34,14 @@ bool Exists(const char* path) {
     return dos::DosGetAttributes(path, &attribute) == 0;
 }
 
-bool Ask(ReplaceAsk ask, const void* context, int16_t kind) {
+[[nodiscard]] bool Ask(ReplaceAsk ask, const void* context, int16_t kind) {
     return ask != nullptr && ask(kind, context);
 }
 
 // Makes the file again under its own name from the holding file, by create
 // and write, then deletes the holding file. A rebuild that fails leaves no
 // cut file under the file's name.
-bool RebuildFromHold() {
+[[nodiscard]] bool RebuildFromHold() {
     const ReplacePaths& p = replace.paths;
     int input = dos::DosOpen(p.hold, dos::kOpenRead);
     if (input == -1)
@@ -83,13 +83,13 @@ bool RebuildFromHold() {
 }
 
 // The old file back under its own name: renamed back, or rebuilt.
-bool PutHeldBack() {
+[[nodiscard]] bool PutHeldBack() {
     return dos::DosRename(replace.paths.hold, replace.paths.target) == 0 || RebuildFromHold();
 }
 
 // A holding file left by an interrupted run: put back when the file is
 // missing, deleted when the file is there.
-bool UseLeftHoldingFile(ReplaceAsk ask, const void* context) {
+[[nodiscard]] bool UseLeftHoldingFile(ReplaceAsk ask, const void* context) {
     while (Exists(replace.paths.hold)) {
         if (Exists(replace.paths.target)) {
             if (dos::DosDelete(replace.paths.hold) == 0)
@@ -106,7 +106,7 @@ bool UseLeftHoldingFile(ReplaceAsk ask, const void* context) {
     return true;
 }
 
-bool MakePaths(const char* target, ReplacePaths* paths) {
+[[nodiscard]] bool MakePaths(const char* target, ReplacePaths* paths) {
     if (!BoundedStrCopy(paths->target, target, kPathBufferSize))
         return false;
     const char* name = paths->target;

@@ -40,7 +40,8 @@ void BatchPath(const char* path, char* out) {
 // when the new file is in place; 0 at the first failure, the earlier file
 // left as it was. A file that a create would refuse (read-only, a
 // directory) is not replaced.
-int WriteTextFile(const char* directory, const char* name, const char* const* lines, int count) {
+[[nodiscard]] int WriteTextFile(const char* directory, const char* name, const char* const* lines,
+                                int count) {
     char target[kPathBufferSize];
     if (!BoundedStrCopy(target, JoinPath(directory, name), kPathBufferSize) || target[0] == '\0')
         return 0;

@@ -31,16 +31,16 @@ uint32_t Long(const uint8_t* bytes) {
     return Word(bytes) | Word(bytes + 2) << 16;
 }
 
-bool ReadAll(dos::DosFile* file, void* buffer, unsigned count) {
+[[nodiscard]] bool ReadAll(dos::DosFile* file, void* buffer, unsigned count) {
     return count == 0 || dos::FileRead(buffer, 1, count, file) == count;
 }
 
-bool WriteAll(dos::DosFile* file, const void* buffer, unsigned count) {
+[[nodiscard]] bool WriteAll(dos::DosFile* file, const void* buffer, unsigned count) {
     return count == 0 || dos::FileWrite(buffer, 1, count, file) == count;
 }
 
 // Positions at offset, refusing one that a DOS file offset cannot hold.
-bool SeekTo(dos::DosFile* file, uint64_t offset) {
+[[nodiscard]] bool SeekTo(dos::DosFile* file, uint64_t offset) {
     return offset <= kLargestOffset &&
            dos::FileSeek(file, static_cast<long>(offset), dos::kSeekSet) == 0;
 }
@@ -59,8 +59,8 @@ uint64_t Shifted(unsigned base, unsigned shift) {
 // ordinal. expected, when given, must be the entry's old text. Returns 0,
 // -1 for an entry shorter than text (or not the expected one) or a failure
 // code.
-int RewriteEntry(dos::DosFile* file, uint64_t entry, const char* text, const char* expected,
-                 int tooShort) {
+[[nodiscard]] int RewriteEntry(dos::DosFile* file, uint64_t entry, const char* text,
+                               const char* expected, int tooShort) {
     if (!SeekTo(file, entry))
         return kHelpShortRead;
     uint8_t length = 0;
@@ -96,7 +96,7 @@ int RewriteEntry(dos::DosFile* file, uint64_t entry, const char* text, const cha
 // From the current position, changes the first "CV_LUMHELP" into
 // "CZ_LUMHELP". Reaching the end of the file changes nothing: 0; a read
 // that fails is no end of the file but a short read.
-int ScanForIdentifier(dos::DosFile* file) {
+[[nodiscard]] int ScanForIdentifier(dos::DosFile* file) {
     while (true) {
         int c = dos::FileGetc(file);
         if (c < 0)
