@@ -244,6 +244,20 @@ int AbandonReplacement() {
     return 1;
 }
 
+int PutBackHeldFile(const char* target) {
+    if (replace.active)
+        return 0;
+    ReplacePaths paths;
+    unsigned attribute = 0;
+    if (!MakePaths(target, &paths) || dos::DosGetAttributes(paths.target, &attribute) == 0 ||
+        dos::DosLastError() != dos::kErrFileNotFound || !Exists(paths.hold))
+        return 0;
+    replace.paths = paths;
+    const bool back = PutHeldBack();
+    replace = kReplaceInitial;
+    return back ? 1 : 0;
+}
+
 char DriveOfPath(const char* path) {
     if (path != nullptr && path[0] != '\0' && path[1] == ':') {
         const char letter = path[0];

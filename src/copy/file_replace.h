@@ -71,6 +71,14 @@ const ReplacePaths& ReplacementPaths();
 // The writer closes its own files first.
 int AbandonReplacement();
 
+// A file missing under its own name while its holding file is there (a run
+// stopped between moving the old file aside and putting the new one in
+// place): the holding file is put back under the file's name, so that a
+// check for the file finds it before the step that would restore it runs.
+// 1 when it was put back; 0 when there was nothing to put back, it could not
+// be, or a replacement is in progress.
+[[nodiscard]] int PutBackHeldFile(const char* target);
+
 // The drive letter of path, upper case (the current drive's when it names
 // none): the drive the dialogs about a file name.
 char DriveOfPath(const char* path);

@@ -9,6 +9,7 @@
 #include "copy/dest_dirs.h"
 #include "copy/drives.h"
 #include "copy/file_list.h"
+#include "copy/file_replace.h"
 #include "copy/path_utils.h"
 #include "driver/finish_setup.h"
 #include "driver/hand_over.h"
@@ -72,6 +73,15 @@ bool ExistsIn(const char* directory, const char* name) {
     char path[kPathBufferSize];
     (void)BoundedStrCopy(path, JoinPath(directory, name), kPathBufferSize);  // empty: not found
     return path[0] != '\0' && PathExists(path);
+}
+
+// LUM.INI is missing, but a run stopped in the middle of its edit may have
+// left it under its holding name: it is put back, and the question goes on.
+bool PutBackHeldLumIni() {
+    char path[kPathBufferSize];
+    if (!BoundedStrCopy(path, JoinPath(flow.lumenDir, FixedValue(kValueLumIni)), kPathBufferSize))
+        return false;
+    return path[0] != '\0' && PutBackHeldFile(path) != 0 && PathExists(path);
 }
 
 // One level of the tree search: dir (a 144-byte buffer ending in '\') is
@@ -142,7 +152,8 @@ void AskLumenDirectories(int question) {
         AskPath(screen, flow.lumenDir);
         int missing = -1;
         for (int i = kValueLumCom; i <= kValueCoresysIni && missing < 0; i++) {
-            if (!ExistsIn(flow.lumenDir, FixedValue(i)))
+            if (!ExistsIn(flow.lumenDir, FixedValue(i)) &&
+                !(i == kValueLumIni && PutBackHeldLumIni()))
                 missing = i;
         }
         if (missing >= 0) {

@@ -334,6 +334,21 @@ TEST(InstallFlow, AReadOnlySu3EndsOnIncsetup) {
     EXPECT_EQ(ReadFile(setup.C("LUMEN/LUM.INI")), "[boot]\r\nload=clock.exe\r\nrun=jotpad.exe\r\n");
 }
 
+// A run stopped between moving LUM.INI aside and putting its edited copy in
+// place leaves it under its holding name only: the next run puts it back
+// when it checks the Lumen directory, instead of calling Lumen incomplete,
+// and installs as over an untouched Lumen.
+TEST(InstallFlow, ALumIniLeftUnderItsHoldingNameIsPutBackAndInstalled) {
+    FlowMachine setup = InstallMachine("held_lum_ini");
+    std::filesystem::rename(setup.C("LUMEN/LUM.INI"), setup.C("LUMEN/LUM.~IN"));
+    flow_test::WriteFile(setup.C("LUMEN/CVSETUP.TMP"), "[boot]\r\nLOAD=\r\n");
+    auto outcome = flow_test::RunSetup(setup, "ENTER ENTER ENTER ENTER ENTER");
+    EXPECT_EQ(outcome.exitCode, 1) << flow_test::Dump(outcome);
+    EXPECT_EQ(ReadFile(setup.C("LUMEN/LUM.BAK")), "[boot]\r\nload=clock.exe\r\nrun=jotpad.exe\r\n");
+    EXPECT_EQ(ReadFile(setup.C("LUMEN/LUM.INI")), kEdited);
+    EXPECT_FALSE(Exists(setup.C("LUMEN/LUM.~IN")));
+}
+
 TEST(InstallFlow, EnterOnLumenWithAnUnwritableLumIni) {
     FlowMachine setup = InstallMachine("unwritable_ini", false);
     setup.AddDrive('D', "d").readOnly = true;
