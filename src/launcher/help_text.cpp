@@ -71,7 +71,8 @@ Options:
   --recover DIR
         undo the changes of a run that was killed, from the rollback
         directory DIR it left, and run nothing; runs on the drives such a
-        directory names are refused (66) until then
+        directory names are refused (66) until then; a run still going is
+        not recovered (66)
   --stop-after-change N
         for tests of --recover: end the process as SIGKILL would right after
         the machine's Nth change to the host

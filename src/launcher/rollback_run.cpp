@@ -80,6 +80,10 @@ std::string UnfinishedRollbackRefusal(const Options& options) {
     std::vector<std::string> roots = DriveRoots(options.config);
     for (const std::string& base : RollbackBases(options)) {
         std::vector<std::string> found = machine::UnfinishedRollbacks(base, roots);
+        if (!found.empty() && machine::RollbackInProgress(found.front())) {
+            return "a run in progress records a rollback in " + found.front() +
+                   " for a drive of this run; wait until it has ended";
+        }
         if (!found.empty()) {
             return "an unfinished rollback in " + found.front() +
                    " names a drive of this run; undo it with --recover " + found.front() +

@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -603,6 +604,15 @@ bool RollbackBegin(const std::string& base, const std::vector<std::string>& root
         (void)rmdir(dir.c_str());  // empty: nothing was recorded
         return false;
     }
+    // The run holds its record locked until its undo is over; the kernel
+    // lets go of the lock when the process dies, so a directory whose record
+    // is locked belongs to a run still going, which no recovery may undo.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = "cannot lock the rollback record in " + dir + ": " + std::strerror(errno);
+        close(fd);
+        RemoveDirectoryTree(dir);
+        return false;
+    }
     long stopAfter = state.stopAfter;
     long changes = state.changes;
     state = RollbackState{};
@@ -639,8 +649,7 @@ RollbackReport RollbackFinish(bool undo) {
         return report;
     }
     state.active = false;
-    close(state.recordFd);
-    state.recordFd = -1;
+    // The record stays open (and locked) until the undo is over.
     if (undo) {
         Record record;
         if (ReadRecord(state.dir, &record)) {
@@ -652,6 +661,8 @@ RollbackReport RollbackFinish(bool undo) {
     if (report.failures.empty()) {
         RemoveDirectoryTree(state.dir);
     }
+    close(state.recordFd);
+    state.recordFd = -1;
     long stopAfter = state.stopAfter;
     long changes = state.changes;
     state = RollbackState{};
@@ -661,8 +672,20 @@ RollbackReport RollbackFinish(bool undo) {
 }
 
 bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string* error) {
+    // Locked for the whole undo: not while its run still goes, nor by two
+    // recoveries at once.
+    int lock = open((dir + "/" + kRecordName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        *error = dir + " belongs to a run still in progress (it undoes its own changes when it "
+                       "ends)";
+        return false;
+    }
     Record record;
-    if (!ReadRecord(dir, &record)) {
+    if (lock < 0 || !ReadRecord(dir, &record)) {
+        if (lock >= 0) {
+            close(lock);
+        }
         *error = dir + " holds no rollback record";
         return false;
     }
@@ -670,7 +693,18 @@ bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string
     if (report->failures.empty()) {
         RemoveDirectoryTree(dir);
     }
+    close(lock);
     return true;
+}
+
+bool RollbackInProgress(const std::string& dir) {
+    int fd = open((dir + "/" + kRecordName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool locked = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return locked;
 }
 
 std::vector<std::string> UnfinishedRollbacks(const std::string& base,

@@ -36,8 +36,12 @@ std::string RollbackDirectory();
 // is no longer needed (it stays when an undo step failed).
 RollbackReport RollbackFinish(bool undo);
 // Undoes the changes recorded in a rollback directory a stopped run left,
-// then removes it. False with the reason when dir holds no rollback record.
+// then removes it. False with the reason when dir holds no rollback record
+// or belongs to a run still in progress.
 bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string* error);
+// Whether the run that records in dir is still going (its record is locked;
+// a run that was killed holds no lock).
+bool RollbackInProgress(const std::string& dir);
 // The rollback directories under base that a run did not finish and that
 // name one of roots (a host directory equal to, inside or around one).
 std::vector<std::string> UnfinishedRollbacks(const std::string& base,

@@ -376,6 +376,20 @@ TEST_F(RollbackInstall, ASignalWhileADialogWaitsInATerminalIsUndoneFirst) {
     tmux.Keys("Enter");
     ASSERT_TRUE(tmux.WaitFor("Please insert Learning Lumen Disk 2")) << tmux.Capture();
     ASSERT_TRUE(fs::exists(root_ / "tree/machine/LEARN"));
+    // While the run waits, its rollback directory is not a killed run's: a
+    // second run on its drives is told to wait, and --recover, which would
+    // undo the run under its feet, is refused and changes nothing.
+    const auto during = Tree();
+    std::vector<fs::path> live = Unfinished();
+    ASSERT_EQ(live.size(), 1u);
+    pio_test::ProcessResult second = Run("ENTER", {});
+    EXPECT_EQ(second.exitCode, 66);
+    EXPECT_NE(second.err.find("a run in progress"), std::string::npos) << second.err;
+    pio_test::ProcessResult recover =
+        pio_test::RunProgram({pio_test::LauncherPath(), "--recover", live[0].string()});
+    EXPECT_EQ(recover.exitCode, 66);
+    EXPECT_NE(recover.err.find("still in progress"), std::string::npos) << recover.err;
+    EXPECT_TRUE(Tree() == during) << Differences(during, Tree());
     const pid_t pid = static_cast<pid_t>(std::stol(pio_test::ReadFile(pidFile.string())));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(tmux.WaitFor("EXIT=143", true)) << tmux.Capture(true);

@@ -218,6 +218,51 @@ TEST_F(RollbackTest, ARunKilledAfterAnyChangeIsRecoveredExactly) {
     EXPECT_GT(total, 20);
 }
 
+// The directory of a run still going is found as unfinished, but is not
+// the directory of a killed run: a recovery of it is refused and changes
+// nothing (it would undo the run under its feet), and two recoveries of one
+// killed run never run at once.
+TEST_F(RollbackTest, ARunStillGoingIsNotRecovered) {
+    std::string error;
+    ASSERT_TRUE(machine::RollbackBegin(base_, {c_}, &error)) << error;
+    MakeChanges();
+    const auto during = Snapshot(c_);
+    const std::string dir = machine::RollbackDirectory();
+    EXPECT_EQ(machine::UnfinishedRollbacks(base_, {c_}).size(), 0u) << "the run's own";
+    EXPECT_TRUE(machine::RollbackInProgress(dir));
+    machine::RollbackReport report;
+    EXPECT_FALSE(machine::RollbackRecover(dir, &report, &error));
+    EXPECT_NE(error.find("still in progress"), std::string::npos) << error;
+    EXPECT_EQ(Snapshot(c_), during);
+    ASSERT_TRUE(fs::exists(dir));
+    report = machine::RollbackFinish(true);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+    EXPECT_EQ(Snapshot(c_), before_);
+    EXPECT_FALSE(machine::RollbackInProgress(dir));
+}
+
+TEST_F(RollbackTest, AKilledRunsDirectoryIsNotInProgress) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string childError;
+        if (!machine::RollbackBegin(base_, {c_}, &childError)) {
+            _exit(3);
+        }
+        ASSERT_EQ(dos::DosMakeDir("C:\\NEW"), 0);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::vector<std::string> left = machine::UnfinishedRollbacks(base_, {c_});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_FALSE(machine::RollbackInProgress(left[0]));
+    machine::RollbackReport report;
+    std::string error;
+    EXPECT_TRUE(machine::RollbackRecover(left[0], &report, &error)) << error;
+    EXPECT_FALSE(fs::exists(c_ + "/NEW"));
+}
+
 TEST_F(RollbackTest, UnfinishedDirectoriesAreFoundByTheDrivesTheyName) {
     std::string other = temp_.Dir("other");
     pid_t child = fork();
