@@ -170,9 +170,11 @@ int main(int argc, char** argv) {
         std::string list;
         for (int disk = 1; disk <= 3; ++disk) {
             std::string name = "DISK" + std::to_string(disk);
-            fs::path source = images ? build / "demo-images" / (name + ".IMG") : build / "demo" / name;
+            fs::path source =
+                images ? build / "demo-images" / (name + ".IMG") : build / "demo" / name;
             fs::path copy = scratch / "a" / (images ? name + ".IMG" : name);
-            fs::copy(source, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(source, copy,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
             list += (disk > 1 ? "," : "") + copy.string();
         }
         return list;
@@ -208,11 +210,16 @@ int main(int argc, char** argv) {
                 c_drive = (scratch / "c").string();
             }
             std::vector<std::string> args = {cvsetup,
-                                             "--drive", "A:=" + disks(c.floppyImages),
-                                             "--drive", "C:=" + c_drive,
-                                             "--env", "PATH=C:\\DOS;C:\\LUMEN",
-                                             "--env", "COMSPEC=C:\\COMMAND.COM",
-                                             "--keys", keys.string()};
+                                             "--drive",
+                                             "A:=" + disks(c.floppyImages),
+                                             "--drive",
+                                             "C:=" + c_drive,
+                                             "--env",
+                                             "PATH=C:\\DOS;C:\\LUMEN",
+                                             "--env",
+                                             "COMSPEC=C:\\COMMAND.COM",
+                                             "--keys",
+                                             keys.string()};
             Measure m = RunOnce(args);
             if (m.exitCode != 1) {
                 std::fprintf(stderr, "%s: exit %d\n", c.what, m.exitCode);

@@ -45,8 +45,9 @@ void Volume::Walk() {
                 return false;
             }
             if (owner[c] != 0) {
-                note(directory && *length == 0 ? path + " is reached twice (a directory that contains itself?)"
-                                               : "the chain of " + path + " is cross-linked");
+                note(directory && *length == 0
+                         ? path + " is reached twice (a directory that contains itself?)"
+                         : "the chain of " + path + " is cross-linked");
                 return false;
             }
             owner[c] = id;

@@ -82,7 +82,8 @@ bool DirectoryEmpty(Volume& volume, uint32_t dir) {
             continue;
         }
         if (e.IsDirectory() && e.raw[0] == '.' &&
-            (std::memcmp(e.raw, ".          ", 11) == 0 || std::memcmp(e.raw, "..         ", 11) == 0)) {
+            (std::memcmp(e.raw, ".          ", 11) == 0 ||
+             std::memcmp(e.raw, "..         ", 11) == 0)) {
             continue;
         }
         return false;

@@ -51,13 +51,27 @@ bool FormatImage(ImageFile& image, const Geometry& g, const FormatOptions& optio
     uint32_t sectorsPerTrack = 18;
     uint32_t heads = 2;
     switch (g.totalSectors) {
-        case 320: sectorsPerTrack = 8; heads = 1; break;
-        case 360: sectorsPerTrack = 9; heads = 1; break;
-        case 640: sectorsPerTrack = 8; break;
+        case 320:
+            sectorsPerTrack = 8;
+            heads = 1;
+            break;
+        case 360:
+            sectorsPerTrack = 9;
+            heads = 1;
+            break;
+        case 640:
+            sectorsPerTrack = 8;
+            break;
         case 720:
-        case 1440: sectorsPerTrack = 9; break;
-        case 2400: sectorsPerTrack = 15; break;
-        case 5760: sectorsPerTrack = 36; break;
+        case 1440:
+            sectorsPerTrack = 9;
+            break;
+        case 2400:
+            sectorsPerTrack = 15;
+            break;
+        case 5760:
+            sectorsPerTrack = 36;
+            break;
         default:
             if (!floppy) {
                 sectorsPerTrack = 63;
@@ -98,7 +112,8 @@ bool FormatImage(ImageFile& image, const Geometry& g, const FormatOptions& optio
         fatStart[3] = 0xFF;
     }
     for (uint32_t copy = 0; copy < g.fatCount; ++copy) {
-        uint64_t at = g.offset + (uint64_t{g.reservedSectors} + uint64_t{copy} * g.sectorsPerFat) * bps;
+        uint64_t at =
+            g.offset + (uint64_t{g.reservedSectors} + uint64_t{copy} * g.sectorsPerFat) * bps;
         if (!image.Write(at, fatStart.data(), bps)) {
             return false;
         }
@@ -109,7 +124,8 @@ bool FormatImage(ImageFile& image, const Geometry& g, const FormatOptions& optio
         label[11] = 0x08;
         Put16(label + 22, options.time);
         Put16(label + 24, options.date);
-        uint64_t root = g.offset + (uint64_t{g.reservedSectors} + uint64_t{g.fatCount} * g.sectorsPerFat) * bps;
+        uint64_t root =
+            g.offset + (uint64_t{g.reservedSectors} + uint64_t{g.fatCount} * g.sectorsPerFat) * bps;
         if (!image.Write(root, label, sizeof label)) {
             return false;
         }

@@ -13,7 +13,7 @@
 namespace machine::fat {
 
 struct FormatOptions {
-    char label[11];     // blank-padded; all blanks: no label entry
+    char label[11];  // blank-padded; all blanks: no label entry
     uint32_t serial = 0;
     uint16_t date = 0;  // the label entry's date and time
     uint16_t time = 0;

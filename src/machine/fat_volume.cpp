@@ -35,8 +35,8 @@ struct FloppyFormat {
     uint32_t sectorsPerFat;
 };
 constexpr FloppyFormat kFloppies[] = {
-    {163840, 0xFE, 1, 64, 1},   {184320, 0xFC, 1, 64, 2},    {327680, 0xFF, 2, 112, 1},
-    {368640, 0xFD, 2, 112, 2},  {737280, 0xF9, 2, 112, 3},   {1228800, 0xF9, 1, 224, 7},
+    {163840, 0xFE, 1, 64, 1},   {184320, 0xFC, 1, 64, 2},   {327680, 0xFF, 2, 112, 1},
+    {368640, 0xFD, 2, 112, 2},  {737280, 0xF9, 2, 112, 3},  {1228800, 0xF9, 1, 224, 7},
     {1474560, 0xF0, 1, 224, 9}, {2949120, 0xF0, 2, 240, 9},
 };
 
@@ -70,8 +70,8 @@ bool CheckGeometry(Geometry* g, std::string* why) {
         return bad("the media byte is not F0 or F8 to FF");
     }
     g->rootSectors = (g->rootEntries * kEntrySize + g->bytesPerSector - 1) / g->bytesPerSector;
-    uint64_t system = uint64_t{g->reservedSectors} + uint64_t{g->fatCount} * g->sectorsPerFat +
-                      g->rootSectors;
+    uint64_t system =
+        uint64_t{g->reservedSectors} + uint64_t{g->fatCount} * g->sectorsPerFat + g->rootSectors;
     if (system >= g->totalSectors) {
         return bad("the volume has no room for data after its tables");
     }
@@ -214,8 +214,8 @@ bool Volume::Locate(std::string* why) {
     // block: one that cannot be right refuses the image. Without one (a
     // DOS 1.x disk, or a partition table) the search goes on.
     uint32_t sectorSize = static_cast<uint32_t>(sector[11] | sector[12] << 8);
-    bool hasBlock = sectorSize == 512 || sectorSize == 1024 || sectorSize == 2048 ||
-                    sectorSize == 4096;
+    bool hasBlock =
+        sectorSize == 512 || sectorSize == 1024 || sectorSize == 2048 || sectorSize == 4096;
     if (sector[510] == 0x55 && sector[511] == 0xAA) {
         for (int i = 0; i < 4; ++i) {
             const uint8_t* part = sector + 446 + 16 * i;
@@ -425,9 +425,9 @@ bool Volume::ReadDirectory(uint32_t dir, std::vector<DirEntry>* entries, bool wh
     std::vector<std::pair<uint64_t, uint32_t>> regions;  // offset, bytes
     bool whole = true;
     if (dir == kRootDirectory) {
-        uint64_t root = geo_.offset +
-                        (uint64_t{geo_.reservedSectors} + uint64_t{geo_.fatCount} * geo_.sectorsPerFat) *
-                            geo_.bytesPerSector;
+        uint64_t root = geo_.offset + (uint64_t{geo_.reservedSectors} +
+                                       uint64_t{geo_.fatCount} * geo_.sectorsPerFat) *
+                                          geo_.bytesPerSector;
         regions.emplace_back(root, geo_.rootEntries * kEntrySize);
     } else {
         std::vector<uint32_t> chain;
@@ -718,8 +718,9 @@ bool Volume::Commit() {
             continue;
         }
         for (uint32_t copy = 0; copy < geo_.fatCount; ++copy) {
-            uint64_t at = geo_.offset +
-                          (uint64_t{geo_.reservedSectors} + uint64_t{copy} * geo_.sectorsPerFat + s) * bps;
+            uint64_t at =
+                geo_.offset +
+                (uint64_t{geo_.reservedSectors} + uint64_t{copy} * geo_.sectorsPerFat + s) * bps;
             if (!image_->Write(at, fat_.data() + size_t{s} * bps, bps)) {
                 broken_ = true;
             }

@@ -53,8 +53,8 @@ bool FloppyGeometry(long long size, Geometry* g);
 
 // One 32-byte directory slot, where it lies in the image, and the fields.
 struct DirEntry {
-    uint64_t where = 0;   // image byte offset of the slot
-    uint32_t index = 0;   // slot number within its directory
+    uint64_t where = 0;  // image byte offset of the slot
+    uint32_t index = 0;  // slot number within its directory
     uint8_t raw[kEntrySize] = {};
     // The 11 name bytes as DOS compares them (a first byte 05 reads as E5).
     void Name11(char out[11]) const;
@@ -69,9 +69,18 @@ struct DirEntry {
                static_cast<uint32_t>(raw[30]) << 16 | static_cast<uint32_t>(raw[31]) << 24;
     }
     void SetAttribute(uint8_t a) { raw[11] = a; }
-    void SetTime(uint16_t t) { raw[22] = static_cast<uint8_t>(t); raw[23] = static_cast<uint8_t>(t >> 8); }
-    void SetDate(uint16_t d) { raw[24] = static_cast<uint8_t>(d); raw[25] = static_cast<uint8_t>(d >> 8); }
-    void SetCluster(uint32_t c) { raw[26] = static_cast<uint8_t>(c); raw[27] = static_cast<uint8_t>(c >> 8); }
+    void SetTime(uint16_t t) {
+        raw[22] = static_cast<uint8_t>(t);
+        raw[23] = static_cast<uint8_t>(t >> 8);
+    }
+    void SetDate(uint16_t d) {
+        raw[24] = static_cast<uint8_t>(d);
+        raw[25] = static_cast<uint8_t>(d >> 8);
+    }
+    void SetCluster(uint32_t c) {
+        raw[26] = static_cast<uint8_t>(c);
+        raw[27] = static_cast<uint8_t>(c >> 8);
+    }
     void SetSize(uint32_t s) {
         for (int i = 0; i < 4; ++i) {
             raw[28 + i] = static_cast<uint8_t>(s >> (8 * i));
@@ -164,8 +173,8 @@ class Volume {
 
     std::unique_ptr<ImageFile> image_;
     Geometry geo_;
-    std::vector<uint8_t> fat_;        // the first FAT copy as read and changed
-    std::vector<uint8_t> fatDirty_;   // per FAT sector: changed since the last commit
+    std::vector<uint8_t> fat_;       // the first FAT copy as read and changed
+    std::vector<uint8_t> fatDirty_;  // per FAT sector: changed since the last commit
     uint32_t free_ = 0;
     uint32_t nextFree_ = 2;
     bool damaged_ = false;

@@ -34,8 +34,7 @@ int LookUpImagePath(const Disk& disk, const char (*components)[kDosNameSize], in
 void ListImageEntries(fat::Volume& volume, uint32_t directory, std::vector<VisibleEntry>* entries);
 // The one entry called name (upper case, no wildcards) in an image
 // directory.
-bool FindImageEntry(fat::Volume& volume, uint32_t directory, const char* name,
-                    VisibleEntry* entry);
+bool FindImageEntry(fat::Volume& volume, uint32_t directory, const char* name, VisibleEntry* entry);
 
 // Commits the changes of one DOS call. 0, or -1 (kErrWriteFault) when the
 // image could not be written: the image keeps what it had before the call.

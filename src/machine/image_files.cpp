@@ -251,7 +251,8 @@ int ImageRename(const ResolvedPath& from, const ResolvedPath& to) {
         return Fail(dos::kErrPathNotFound);
     }
     fat::DirEntry moved;
-    fat::FatError error = fat::MoveEntry(*volume, from.imageEntry, to.imageDirectory, name11, &moved);
+    fat::FatError error =
+        fat::MoveEntry(*volume, from.imageEntry, to.imageDirectory, name11, &moved);
     if (error != fat::FatError::kNone) {
         return Abandon(*volume, FailFor(error));
     }
@@ -270,8 +271,8 @@ int ImageSetAttributes(const ResolvedPath& r, unsigned attribute) {
     // Read-only, hidden, system and archive are the program's to set; the
     // directory and label bits stay as they are.
     uint8_t kept = entry.Attribute() & (dos::kAttrDirectory | dos::kAttrVolume);
-    uint8_t given = static_cast<uint8_t>(attribute & (dos::kAttrReadOnly | dos::kAttrHidden |
-                                                      dos::kAttrSystem | dos::kAttrArchive));
+    uint8_t given = static_cast<uint8_t>(
+        attribute & (dos::kAttrReadOnly | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrArchive));
     entry.SetAttribute(static_cast<uint8_t>(kept | given));
     volume->WriteEntry(entry);
     return Committed(*volume);

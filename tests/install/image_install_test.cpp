@@ -14,10 +14,10 @@
 #include <string>
 
 #include "../support/fat_tools.h"
+#include "demo_install_fixture.h"
 #include "machine/fat_entries.h"
 #include "machine/fat_image_file.h"
 #include "machine/fat_volume.h"
-#include "demo_install_fixture.h"
 
 namespace demo_install {
 namespace {
@@ -42,7 +42,10 @@ class ImageInstall : public DemoInstall {
                           std::to_string(kilobytes))
                       .exit,
                   0);
-        EXPECT_EQ(RunTool("cd " + Quote(dir.string()) + " && mcopy -s -m -i " + Quote(img) + " * ::").exit, 0);
+        EXPECT_EQ(
+            RunTool("cd " + Quote(dir.string()) + " && mcopy -s -m -i " + Quote(img) + " * ::")
+                .exit,
+            0);
         return img;
     }
     void MapImages(char letter, std::vector<std::string> images, machine::DriveKind kind) {
@@ -62,7 +65,8 @@ class ImageInstall : public DemoInstall {
     void ExtractC(const std::string& img, const std::string& at = "") {
         fs::remove_all(root / "c");
         fs::create_directories(root / "c");
-        ToolRun copy = RunTool("mcopy -s -n -m -i " + Quote(img + at) + " ::* " + Quote((root / "c").string()));
+        ToolRun copy = RunTool("mcopy -s -n -m -i " + Quote(img + at) + " ::* " +
+                               Quote((root / "c").string()));
         EXPECT_EQ(copy.exit, 0) << copy.output;
     }
     void ExpectSound(const std::string& img) {
@@ -75,7 +79,8 @@ TEST_F(ImageInstall, FromToolMadeFloppiesTheProductByteForByte) {
     std::vector<std::string> disks;
     for (int disk = 1; disk <= 3; ++disk) {
         std::string n = std::to_string(disk);
-        disks.push_back(FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str()));
+        disks.push_back(
+            FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str()));
     }
     MapImages('A', disks, machine::DriveKind::kRemovable);
     MapFixed('C', root / "c");
@@ -90,7 +95,10 @@ TEST_F(ImageInstall, FromToolMadeFloppiesTheProductByteForByte) {
 TEST_F(ImageInstall, OntoAFat16HardDiskImage) {
     std::string img = (root / "HDD.IMG").string();
     ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
-    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::").exit, 0);
+    ASSERT_EQ(
+        RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::")
+            .exit,
+        0);
     MapFloppy();
     MapImages('C', {img}, machine::DriveKind::kFixed);
     DemoUser user(kAcceptAll);
@@ -114,7 +122,8 @@ TEST_F(ImageInstall, OntoASmallFat12Partition) {
     ASSERT_EQ(RunTool("mkfs.fat -F 12 -s 8 --offset 2048 " + Quote(img) + " 8192").exit, 0);
     {
         std::string mbr(512, '\0');
-        const unsigned char entry[16] = {0x80, 0, 0, 0, 0x01, 0, 0, 0, 0x00, 0x08, 0, 0, 0x00, 0x40, 0, 0};
+        const unsigned char entry[16] = {0x80, 0,    0, 0, 0x01, 0,    0, 0,
+                                         0x00, 0x08, 0, 0, 0x00, 0x40, 0, 0};
         std::memcpy(mbr.data() + 446, entry, 16);
         mbr[510] = '\x55';
         mbr[511] = '\xAA';
@@ -122,14 +131,20 @@ TEST_F(ImageInstall, OntoASmallFat12Partition) {
         f.write(mbr.data(), 512);
     }
     const std::string at = "@@1M";
-    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img + at) + " * ::").exit, 0);
+    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " +
+                      Quote(img + at) + " * ::")
+                  .exit,
+              0);
     MapFloppy();
     MapImages('C', {img}, machine::DriveKind::kFixed);
     DemoUser user(kAcceptAll);
     ASSERT_EQ(Install(&user), 1) << screen;
     Release();
     std::string part = (root / "PART.IMG").string();
-    ASSERT_EQ(RunTool("dd if=" + Quote(img) + " of=" + Quote(part) + " bs=1M skip=1 count=8 status=none").exit, 0);
+    ASSERT_EQ(
+        RunTool("dd if=" + Quote(img) + " of=" + Quote(part) + " bs=1M skip=1 count=8 status=none")
+            .exit,
+        0);
     ExpectSound(part);
     ExtractC(img, at);
     ExpectInstalled(root / "c/LEARN", "C:\\LEARN");
@@ -181,7 +196,8 @@ TEST_F(ImageInstall, OntoAFloppyImageThatFormatMade) {
     std::string made = machine::DriveHostDirectory('A');
     EXPECT_EQ(fs::path(made).filename(), "DISK1-2.IMG");
     std::string journal = machine::JournalText();
-    EXPECT_NE(journal.find("formatted A:\\: new disk 4 (image " + made + ")"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("formatted A:\\: new disk 4 (image " + made + ")"), std::string::npos)
+        << journal;
     Release();
     ExpectSound(made);
     for (const std::string& disk : disks) {
@@ -189,7 +205,8 @@ TEST_F(ImageInstall, OntoAFloppyImageThatFormatMade) {
     }
     fs::path out = root / "out";
     fs::create_directories(out);
-    ASSERT_EQ(RunTool("mcopy -s -n -m -i " + Quote(made) + " ::LEARN " + Quote(out.string())).exit, 0);
+    ASSERT_EQ(RunTool("mcopy -s -n -m -i " + Quote(made) + " ::LEARN " + Quote(out.string())).exit,
+              0);
     ExpectInstalled(out / "LEARN", "A:\\LEARN");
     ExpectLumenHandedOver();
 }
@@ -208,10 +225,12 @@ TEST(DemoImages, TheDemoRunsFromImageDisks) {
     fs::path scratch = fs::path(CVSETUP_BINARY_DIR) / "install-scratch" / "DemoImages";
     fs::remove_all(scratch);
     fs::create_directories(scratch);
-    std::ofstream(scratch / "keys") << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER\n"
-                                       "ENTER ENTER\n";
-    std::string command = "'" + std::string(CVSETUP_BINARY_DIR) + "/cvsetup' --demo --images --quiet --keys '" +
-                          (scratch / "keys").string() + "' > '" + (scratch / "out").string() + "' 2>&1";
+    std::ofstream(scratch / "keys")
+        << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER\n"
+           "ENTER ENTER\n";
+    std::string command =
+        "'" + std::string(CVSETUP_BINARY_DIR) + "/cvsetup' --demo --images --quiet --keys '" +
+        (scratch / "keys").string() + "' > '" + (scratch / "out").string() + "' 2>&1";
     int status = std::system(command.c_str());
     std::string out = ReadFile(scratch / "out");
     ASSERT_TRUE(WIFEXITED(status)) << out;
@@ -243,31 +262,44 @@ TEST_F(ImageInstall, DamagedSourceDisksEndInADialogOrAnExitCode) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"loop", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
+        {"loop",
+         [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
              v.SetEntry(first.Cluster(), first.Cluster());
-         }, false},
-        {"out of range", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
+         },
+         false},
+        {"out of range",
+         [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
              v.SetEntry(first.Cluster(), v.Geo().clusterCount + 10);
-         }, false},
-        {"cross-link", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry& second) {
+         },
+         false},
+        {"cross-link",
+         [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry& second) {
              second.SetCluster(first.Cluster());
              v.WriteEntry(second);
-         }, false},
-        {"self-containing directory", [](machine::fat::Volume& v, DirEntry& lessons, DirEntry&, DirEntry&) {
+         },
+         false},
+        {"self-containing directory",
+         [](machine::fat::Volume& v, DirEntry& lessons, DirEntry&, DirEntry&) {
              DirEntry self;
-             ASSERT_EQ(machine::fat::CreateEntry(v, lessons.Cluster(), "SELF       ", 0x10, 0, 0, &self),
-                       machine::fat::FatError::kNone);
+             ASSERT_EQ(
+                 machine::fat::CreateEntry(v, lessons.Cluster(), "SELF       ", 0x10, 0, 0, &self),
+                 machine::fat::FatError::kNone);
              self.SetCluster(lessons.Cluster());
              v.WriteEntry(self);
-         }, false},
-        {"truncated file", [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
+         },
+         false},
+        {"truncated file",
+         [](machine::fat::Volume& v, DirEntry&, DirEntry& first, DirEntry&) {
              first.SetSize(first.Size() + 100000);
              v.WriteEntry(first);
-         }, false},
-        {"absurd parameter block", [](machine::fat::Volume& v, DirEntry&, DirEntry&, DirEntry&) {
+         },
+         false},
+        {"absurd parameter block",
+         [](machine::fat::Volume& v, DirEntry&, DirEntry&, DirEntry&) {
              uint8_t three = 3;  // sectors per cluster
              ASSERT_TRUE(v.Image().Write(13, &three, 1));
-         }, true},
+         },
+         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -278,7 +310,8 @@ TEST_F(ImageInstall, DamagedSourceDisksEndInADialogOrAnExitCode) {
         for (int disk = 1; disk <= 3; ++disk) {
             std::string n = std::to_string(disk);
             fs::remove(root / ("DISK" + n + ".IMG"));
-            disks.push_back(FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str()));
+            disks.push_back(
+                FloppyOf(root / "a" / ("DISK" + n), "DISK" + n + ".IMG", ("LL" + n).c_str()));
         }
         {
             auto file = std::make_unique<machine::fat::ImageFile>();
@@ -331,15 +364,19 @@ namespace {
 TEST_F(ImageInstall, RollbackPutsTheImageBack) {
     std::string img = (root / "HDD.IMG").string();
     ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
-    ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::").exit, 0);
+    ASSERT_EQ(
+        RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::")
+            .exit,
+        0);
     std::string before = ReadFile(img);
-    std::ofstream(root / "keys") << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER\n";
+    std::ofstream(root / "keys")
+        << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER\n";
     std::string disks;
     for (int disk = 1; disk <= 3; ++disk) {
         disks += (disk > 1 ? "," : "") + (root / "a" / ("DISK" + std::to_string(disk))).string();
     }
-    std::string command = Quote(std::string(CVSETUP_BINARY_DIR) + "/cvsetup") + " --drive A:=" +
-                          Quote(disks) + " --drive C:=" + Quote(img + ",fixed") +
+    std::string command = Quote(std::string(CVSETUP_BINARY_DIR) + "/cvsetup") +
+                          " --drive A:=" + Quote(disks) + " --drive C:=" + Quote(img + ",fixed") +
                           " --env 'PATH=C:\\DOS;C:\\LUMEN' --env 'COMSPEC=C:\\COMMAND.COM'" +
                           " --rollback=always --rollback-dir " + Quote((root / "rb").string()) +
                           " --quiet --keys " + Quote((root / "keys").string());

@@ -97,8 +97,8 @@ TEST(ImageDriveTest, FileServicesOnBothBackends) {
         // its label included for the volume bit.
         {"find *.* with directories", [] { return Names("C:\\*.*", dos::kAttrDirectory); },
          "A.TXT B.TXT SUB", "B.TXT A.TXT SUB"},
-        {"find in SUB", [] { return Names("C:\\SUB\\*.*", dos::kAttrDirectory); },
-         ". .. IN.DAT", nullptr},
+        {"find in SUB", [] { return Names("C:\\SUB\\*.*", dos::kAttrDirectory); }, ". .. IN.DAT",
+         nullptr},
         {"'.' and '..' need the directory bit", [] { return Names("C:\\SUB\\*.*", 0); }, "IN.DAT",
          nullptr},
         {"the label (attribute 8)", [] { return Names("C:\\*.*", dos::kAttrVolume); }, "18",
@@ -123,8 +123,9 @@ TEST(ImageDriveTest, FileServicesOnBothBackends) {
         {"delete B.TXT", [] { return Result(dos::DosDelete("C:\\B.TXT")); }, "ok", nullptr},
         // A new entry takes the first free slot: the one B.TXT had.
         {"create C.TXT", [] { return Made("C:\\C.TXT", "c"); }, "ok", nullptr},
-        {"find order after", [] { return Names("C:\\*.*", dos::kAttrDirectory | dos::kAttrHidden); },
-         "A.TXT C.TXT SUB", "C.TXT A.TXT SUB"},
+        {"find order after",
+         [] { return Names("C:\\*.*", dos::kAttrDirectory | dos::kAttrHidden); }, "A.TXT C.TXT SUB",
+         "C.TXT A.TXT SUB"},
         {"rename into SUB", [] { return Result(dos::DosRename("C:\\C.TXT", "C:\\SUB\\D.TXT")); },
          "ok", nullptr},
         {"SUB after the move", [] { return Names("C:\\SUB\\*.*", 0); }, "D.TXT IN.DAT",
@@ -184,7 +185,8 @@ TEST(ImageDriveTest, FileServicesOnBothBackends) {
                     " " + std::to_string(static_cast<int>(c));
          },
          "5000 1 5001 0", nullptr},
-        {"cut to 10", [] {
+        {"cut to 10",
+         [] {
              int h = dos::DosOpen("C:\\A.TXT", dos::kOpenReadWrite);
              int r = dos::DosChangeSize(h, 10);
              long length = dos::DosFileLength(h);
@@ -252,7 +254,8 @@ TEST(ImageDriveTest, FreeSpaceFromTheAllocationTable) {
     ASSERT_EQ(Made("C:\\BIG.BIN", std::string(5000, 'b')), "ok");
     dos::DiskFreeSpace after{};
     ASSERT_EQ(dos::DosGetDiskFree(3, &after), 0);
-    EXPECT_EQ(after.availableClusters, space.availableClusters - 5) << "5000 bytes: 5 clusters of 1K";
+    EXPECT_EQ(after.availableClusters, space.availableClusters - 5)
+        << "5000 bytes: 5 clusters of 1K";
     EXPECT_EQ(dos::DosDriveAllocation(3), 2u);
 }
 
@@ -324,12 +327,12 @@ std::string AsMdir(const dos::FindData& area) {
         ext = name.substr(dot + 1);
     }
     char line[96];
-    std::snprintf(line, sizeof line, "%s%s%s %s %04d-%02d-%02d %d:%02d", base.c_str(),
-                  ext.empty() ? "" : " ", ext.c_str(),
-                  (area.attribute & dos::kAttrDirectory) ? "<DIR>"
-                                                         : std::to_string(area.size).c_str(),
-                  1980 + (area.date >> 9), (area.date >> 5) & 15, area.date & 31, area.time >> 11,
-                  (area.time >> 5) & 63);
+    std::snprintf(
+        line, sizeof line, "%s%s%s %s %04d-%02d-%02d %d:%02d", base.c_str(), ext.empty() ? "" : " ",
+        ext.c_str(),
+        (area.attribute & dos::kAttrDirectory) ? "<DIR>" : std::to_string(area.size).c_str(),
+        1980 + (area.date >> 9), (area.date >> 5) & 15, area.date & 31, area.time >> 11,
+        (area.time >> 5) & 63);
     return line;
 }
 
@@ -419,7 +422,8 @@ TEST(ImageDriveTools, FindAnswersAsTheToolsList) {
         std::string theirs;
         for (char c : attrib.output.substr(begin == std::string::npos ? 0 : begin + 1,
                                            at - (begin == std::string::npos ? 0 : begin + 1))) {
-            if (c != ' ') theirs += c;
+            if (c != ' ')
+                theirs += c;
         }
         EXPECT_EQ(flags, theirs) << name;
     }
@@ -438,7 +442,8 @@ TEST(ImageDriveFaults, InjectedFaultsFailTheCallAndLeaveTheImage) {
         int error;
     };
     const std::vector<Case> cases = {
-        {machine::Fault::kCreate, [] { return dos::DosCreate("C:\\NEW.TXT", 0); }, dos::kErrAccessDenied},
+        {machine::Fault::kCreate, [] { return dos::DosCreate("C:\\NEW.TXT", 0); },
+         dos::kErrAccessDenied},
         {machine::Fault::kWrite,
          [] {
              int h = dos::DosOpen("C:\\KEEP.TXT", dos::kOpenWrite);
@@ -447,10 +452,12 @@ TEST(ImageDriveFaults, InjectedFaultsFailTheCallAndLeaveTheImage) {
              return n;
          },
          dos::kErrWriteFault},
-        {machine::Fault::kDelete, [] { return dos::DosDelete("C:\\KEEP.TXT"); }, dos::kErrAccessDenied},
+        {machine::Fault::kDelete, [] { return dos::DosDelete("C:\\KEEP.TXT"); },
+         dos::kErrAccessDenied},
         {machine::Fault::kRename, [] { return dos::DosRename("C:\\KEEP.TXT", "C:\\GONE.TXT"); },
          dos::kErrAccessDenied},
-        {machine::Fault::kMakeDir, [] { return dos::DosMakeDir("C:\\DIR"); }, dos::kErrAccessDenied},
+        {machine::Fault::kMakeDir, [] { return dos::DosMakeDir("C:\\DIR"); },
+         dos::kErrAccessDenied},
     };
     for (const Case& k : cases) {
         TempDir temp;
@@ -490,7 +497,8 @@ TEST(ImageDriveFaults, AFailedCloseKeepsTheSizeAtOpen) {
     (void)dos::DosClose(h);
     dos::DiskFreeSpace space{};
     ASSERT_EQ(dos::DosGetDiskFree(3, &space), 0);
-    EXPECT_EQ(space.availableClusters, space.totalClusters - 1) << "the clusters written are free again";
+    EXPECT_EQ(space.availableClusters, space.totalClusters - 1)
+        << "the clusters written are free again";
 }
 
 }  // namespace

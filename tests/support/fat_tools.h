@@ -45,11 +45,11 @@ inline std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-#define REQUIRE_FAT_TOOLS()                                                  \
-    do {                                                                     \
-        if (!::dos_test::HaveFatTools()) {                                   \
-            GTEST_SKIP() << "mtools and dosfstools are not installed";       \
-        }                                                                    \
+#define REQUIRE_FAT_TOOLS()                                            \
+    do {                                                               \
+        if (!::dos_test::HaveFatTools()) {                             \
+            GTEST_SKIP() << "mtools and dosfstools are not installed"; \
+        }                                                              \
     } while (0)
 
 }  // namespace dos_test

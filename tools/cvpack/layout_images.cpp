@@ -107,10 +107,14 @@ bool WriteTree(machine::fat::Volume& volume, uint32_t dir, const Node& node, std
 }  // namespace
 
 long long ImageBytesOf(const std::string& diskSizeName) {
-    if (diskSizeName == "360k") return 368640;
-    if (diskSizeName == "720k") return 737280;
-    if (diskSizeName == "1.2m") return 1228800;
-    if (diskSizeName == "1.44m") return 1474560;
+    if (diskSizeName == "360k")
+        return 368640;
+    if (diskSizeName == "720k")
+        return 737280;
+    if (diskSizeName == "1.2m")
+        return 1228800;
+    if (diskSizeName == "1.44m")
+        return 1474560;
     return 0;
 }
 
@@ -142,7 +146,8 @@ std::vector<std::string> DiskLabels(const std::map<int, std::string>& names, int
             if (room.size() == kLabelSize - number.size()) {
                 cut = room + number;
             } else {
-                cut = Trimmed(room) + (Trimmed(room).size() + 1 + number.size() <= kLabelSize ? " " : "") + number;
+                cut = Trimmed(room) +
+                      (Trimmed(room).size() + 1 + number.size() <= kLabelSize ? " " : "") + number;
             }
         }
         labels.push_back(cut);
@@ -162,7 +167,8 @@ bool WriteDiskImage(const fs::path& path, long long bytes, const std::string& la
     for (const ImageFileSpec& file : files) {
         Node* at = &root;
         size_t start = 0;
-        size_t depth = static_cast<size_t>(std::count(file.dosPath.begin(), file.dosPath.end(), '\\'));
+        size_t depth =
+            static_cast<size_t>(std::count(file.dosPath.begin(), file.dosPath.end(), '\\'));
         for (size_t slash = file.dosPath.find('\\'); slash != std::string::npos;
              slash = file.dosPath.find('\\', start)) {
             Node& dir = at->children[file.dosPath.substr(start, slash - start)];
