@@ -316,4 +316,46 @@ TEST(CvinfCheck, StrictFailsOnAnythingMissingAndPassesTheDemo) {
     EXPECT_EQ(run.err, "");
 }
 
+
+// The memory the script's records take at start-up, against the budget:
+// the demo's 46,405 bytes fit the default easily, fill more than 75% of
+// 60,000 bytes (a warning; --strict fails) and do not fit 40,000 (the
+// installer's exit code 10, as the installer itself ends there).
+TEST(CvinfCheck, MemoryOfTheRecordsAgainstTheBudget) {
+    auto dir = cvinf_run::Scratch("memory");
+    std::string demo = cvinf_run::Quote(std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF");
+    struct Case {
+        const char* options;
+        int exitCode;
+        const char* percent;     // in the memory line
+        const char* diagnostic;  // on standard error, "" for none
+    };
+    const Case cases[] = {
+        {"", 0, "18% of the budget of 262,144 bytes", ""},
+        {"--memory 100000", 0, "47% of the budget of 100,000 bytes", ""},
+        {"--memory 60000", 0, "78% of the budget of 60,000 bytes", "warning: the script's records take"},
+        {"--memory 60000 --strict", 1, "78%", "warning:"},
+        {"--memory=40000", 10, "117% of the budget of 40,000 bytes", "error: the script will not fit"},
+        {"--memory 46405", 0, "100%", "warning:"},
+        {"--memory 46404", 10, "101%", "will not fit"},
+    };
+    for (const Case& c : cases) {
+        cvinf_run::Run run = Cvinf(dir, "check " + demo + " " + c.options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.options << ": " << run.err;
+        EXPECT_NE(run.out.find("memory: the script's records take 46,405 bytes of installer memory "
+                               "at start-up, " +
+                               std::string(c.percent)),
+                  std::string::npos)
+            << c.options << ": " << run.out;
+        if (*c.diagnostic == '\0') {
+            EXPECT_EQ(run.err, "") << c.options;
+        } else {
+            EXPECT_NE(run.err.find(c.diagnostic), std::string::npos) << c.options << ": " << run.err;
+        }
+    }
+    for (const char* bad : {"--memory 0", "--memory lots", "--memory=-5"}) {
+        EXPECT_EQ(Cvinf(dir, "check " + demo + " " + bad).exitCode, 2) << bad;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // script.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "frontends/headless_frontend.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
+#include "launcher/options.h"
 #include "nearest_name.h"
 #include "new_script.h"
 #include "machine/machine.h"
@@ -33,7 +35,7 @@ const char kTool[] = "cvinf";
 const char kUsage[] =
     "usage: cvinf new PRODUCT [--name TEXT] [--dest PATH] [--disk-size SIZE]\n"
     "                 [-o FILE]\n"
-    "       cvinf check FILE [--strict] [--product DIR]\n"
+    "       cvinf check FILE [--strict] [--product DIR] [--memory BYTES]\n"
     "       cvinf show FILE SCREEN [--format text|attr|ansi|html|svg]\n"
     "                  [--set NAME=VALUE]...\n"
     "       cvinf show FILE --all [--format text|html] [--set NAME=VALUE]...\n"
@@ -69,8 +71,12 @@ const char kUsage[] =
     "       the rows out over the product tree DIR as cvpack layout would and\n"
     "       warns of a row it would refuse, of a missing LLUM.EXE or LSET.EXE\n"
     "       (which the hand-over batch files start) and of a product file that\n"
-    "       every installation writes over. --strict makes any warning or\n"
-    "       anything missing exit 1.\n"
+    "       every installation writes over. It reports the installer memory the\n"
+    "       script's records take at start-up against the installer's budget\n"
+    "       (--memory BYTES as cvsetup takes it; default 262144), warns above\n"
+    "       75% and, above 100%, says the script will not fit and exits 10 as\n"
+    "       the installer would (Not enough memory). --strict makes any warning\n"
+    "       or anything missing exit 1.\n"
     "show   draws SCREEN (a name of the installer's screen table) as the\n"
     "       installer shows it and prints it (default --format text; svg is a\n"
     "       picture in the VGA colours for documentation, blinking text\n"
@@ -142,13 +148,14 @@ const std::vector<command_line::OptionSpec> kOptions = {
     {"--disk-size", command_line::ValueKind::kRequired, nullptr},
     {"--output", command_line::ValueKind::kRequired, "-o"},
     {"--product", command_line::ValueKind::kRequired, nullptr},
+    {"--memory", command_line::ValueKind::kRequired, nullptr},
 };
 
 // The options a command takes, by name.
 bool TakesOption(const std::string& command, const std::string& option) {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> kTaken = {
         {"new", {"--name", "--dest", "--disk-size", "--output"}},
-        {"check", {"--strict", "--product"}},
+        {"check", {"--strict", "--product", "--memory"}},
         {"show", {"--all", "--format", "--set"}},
         {"try", {"--keys", "--screen", "--screen-attr", "--text", "--set"}},
     };
@@ -215,11 +222,28 @@ int EndedByInstaller(const std::string& file, const cvinf::SessionResult& result
     return result.exitCode;
 }
 
-int RunCheck(const std::string& file, bool strict, const std::string& product) {
+// The installer memory a script's records take at start-up is measured in a
+// machine with room to spare and set against the budget the installer gets.
+constexpr size_t kMeasuringBudget = size_t{64} << 20;
+constexpr int kExitNoMemory = 10;  // the installer's "Not enough memory"
+
+std::string Thousands(size_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+int RunCheck(const std::string& file, bool strict, const std::string& product, size_t budget) {
     cvinf::SessionRequest request;
     request.task = cvinf::Task::kCheck;
     request.scriptPath = file;
     request.shownName = cvinf::ShownName(file);
+    request.memoryBudget = std::max(budget, kMeasuringBudget);
     cvinf::SessionResult result = cvinf::RunSession(std::move(request));
     if (!result.booted || !result.error.empty()) {
         std::cerr << "cvinf: " << result.error << "\n";
@@ -227,8 +251,32 @@ int RunCheck(const std::string& file, bool strict, const std::string& product) {
     }
     if (!result.completed)
         return EndedByInstaller(file, result);
+    // Whole percents, rounded up: "75%" is never printed for 75.2%.
+    size_t percent = (result.memoryAtStart * 100 + budget - 1) / budget;
+    std::string memory = Thousands(result.memoryAtStart) + " bytes of installer memory at " +
+                         "start-up, " + std::to_string(percent) + "% of the budget of " +
+                         Thousands(budget) + " bytes";
+    // After the summary line, before what the script lacks (which ends the
+    // report).
+    size_t summary = result.report.rfind("\ndefines ");
+    size_t end = summary == std::string::npos ? std::string::npos
+                                              : result.report.find('\n', summary + 1);
+    size_t at = end == std::string::npos ? result.report.size() : end + 1;
+    result.report.insert(at, "memory: the script's records take " + memory + "\n");
+    std::string shown = cvinf::ShownName(file);
+    bool fits = result.memoryAtStart <= budget;
+    if (!fits) {
+        result.warnings += shown + ": error: the script will not fit: its records take " + memory +
+                           "; the installer ends with exit code 10 (Not enough memory)\n";
+    } else if (result.memoryAtStart * 4 > budget * 3) {
+        result.warnings += shown + ": warning: the script's records take " + memory +
+                           "; little is left for the installation (--memory, or fewer rows "
+                           "and screen lines)\n";
+    }
     std::cout << result.report;
     std::cerr << result.warnings;
+    if (!fits)
+        return kExitNoMemory;
     if (!product.empty()) {
         // The script is read once more, as cvpack layout reads it.
         std::string productWarnings =
@@ -402,7 +450,15 @@ int main(int argc, char** argv) {
             return Usage(input);
         if (parsed.Has("--product") && operands[1] == "-")
             return Usage("check --product reads the script from a file, not -");
-        return RunCheck(operands[1], parsed.Has("--strict"), parsed.Value("--product"));
+        size_t budget = machine::Config{}.memoryBudget;
+        if (parsed.Has("--memory")) {
+            launcher::Options machineOptions;
+            command_line::Option memory{"--memory", parsed.Value("--memory"), true};
+            if (!launcher::TakeOption(memory, &machineOptions, &problem))
+                return Usage(problem);
+            budget = machineOptions.config.memoryBudget;
+        }
+        return RunCheck(operands[1], parsed.Has("--strict"), parsed.Value("--product"), budget);
     }
     Options options;
     if (!TakeOptions(parsed, &options, &problem))

@@ -167,6 +167,7 @@ Screen* RequestedScreen() {
 void SessionEntry() {
     StartLikeInstaller();
     if (Current->task == Task::kCheck) {
+        Outcome->memoryAtStart = machine::PeakMemory();
         Outcome->report = DescribeScript();
         Outcome->warnings = ScriptWarnings(Current->shownName);
         Finish();
@@ -297,6 +298,8 @@ SessionResult RunSession(SessionRequest request) {
     config.drives.push_back(drive);
     config.startPath = std::string("C:\\SETUP.EXE");
     config.cwd = "C:\\";
+    if (request.memoryBudget != 0)
+        config.memoryBudget = request.memoryBudget;
     if (!machine::Boot(config, &result.error))
         return result;
     if (!request.frontend && request.terminal) {

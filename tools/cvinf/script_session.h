@@ -33,6 +33,7 @@ struct SessionRequest {
     int format = 0;                               // show all: a ScreenFormat
     std::unique_ptr<machine::Frontend> frontend;  // null: no keys at all
     bool terminal = false;                        // without a frontend: run in the terminal
+    size_t memoryBudget = 0;                      // the machine's budget; 0 the installer's default
 };
 
 struct SessionResult {
@@ -47,6 +48,7 @@ struct SessionResult {
     std::string outcome;               // try: "value N", "path TEXT" or "enter"
     std::vector<ShownScreen> screens;  // show all
     std::string warnings;              // check: the warning lines
+    size_t memoryAtStart = 0;          // check: the heaps' peak once the script is read
 };
 
 // Runs the task; the machine stays readable afterwards (its screen).
