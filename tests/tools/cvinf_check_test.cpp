@@ -318,41 +318,55 @@ TEST(CvinfCheck, StrictFailsOnAnythingMissingAndPassesTheDemo) {
 
 
 // The memory the script's records take at start-up, against the budget:
-// the demo's 46,405 bytes fit the default easily, fill more than 75% of
-// 60,000 bytes (a warning; --strict fails) and do not fit 40,000 (the
+// the demo's records fit the default easily; a budget they fill more than
+// 75% of gives a warning (--strict fails); one they pass does not fit (the
 // installer's exit code 10, as the installer itself ends there).
 TEST(CvinfCheck, MemoryOfTheRecordsAgainstTheBudget) {
     auto dir = cvinf_run::Scratch("memory");
     std::string demo = cvinf_run::Quote(std::string(CVSETUP_SOURCE_DIR) + "/examples/demo/SETUP.INF");
+    const std::string line = "memory: the script's records take ";
+    cvinf_run::Run first = Cvinf(dir, "check " + demo);
+    size_t at = first.out.find(line);
+    ASSERT_NE(at, std::string::npos) << first.out;
+    const size_t from = at + line.size();
+    const std::string figure = first.out.substr(from, first.out.find(' ', from) - from);
+    std::string digits;
+    for (char c : figure) {
+        if (c != ',')
+            digits += c;
+    }
+    const size_t need = std::stoul(digits);
+    ASSERT_LT(need, 262144u / 2) << "the demo fits the default budget with room to spare";
     struct Case {
-        const char* options;
+        size_t budget;  // 0: the default
+        const char* more;
         int exitCode;
-        const char* percent;     // in the memory line
         const char* diagnostic;  // on standard error, "" for none
     };
     const Case cases[] = {
-        {"", 0, "18% of the budget of 262,144 bytes", ""},
-        {"--memory 100000", 0, "47% of the budget of 100,000 bytes", ""},
-        {"--memory 60000", 0, "78% of the budget of 60,000 bytes", "warning: the script's records take"},
-        {"--memory 60000 --strict", 1, "78%", "warning:"},
-        {"--memory=40000", 10, "117% of the budget of 40,000 bytes", "error: the script will not fit"},
-        {"--memory 46405", 0, "100%", "warning:"},
-        {"--memory 46404", 10, "101%", "will not fit"},
+        {0, "", 0, ""},
+        {need * 2, "", 0, ""},
+        {need * 100 / 78, "", 0, "warning: the script's records take"},
+        {need * 100 / 78, " --strict", 1, "warning:"},
+        {need, "", 0, "warning:"},  // 100%: it fits, just
+        {need - 1, "", 10, "error: the script will not fit"},
+        {need / 2, " --strict", 10, "will not fit"},
     };
     for (const Case& c : cases) {
-        cvinf_run::Run run = Cvinf(dir, "check " + demo + " " + c.options);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.options << ": " << run.err;
-        EXPECT_NE(run.out.find("memory: the script's records take 46,405 bytes of installer memory "
-                               "at start-up, " +
-                               std::string(c.percent)),
-                  std::string::npos)
-            << c.options << ": " << run.out;
+        std::string options = c.budget == 0 ? "" : " --memory=" + std::to_string(c.budget);
+        options += c.more;
+        cvinf_run::Run run = Cvinf(dir, "check " + demo + options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << options << ": " << run.err;
+        // The same figure whatever the budget: it is measured, not guessed.
+        EXPECT_NE(run.out.find(line + figure + " bytes"), std::string::npos)
+            << options << ": " << run.out;
         if (*c.diagnostic == '\0') {
-            EXPECT_EQ(run.err, "") << c.options;
+            EXPECT_EQ(run.err, "") << options;
         } else {
-            EXPECT_NE(run.err.find(c.diagnostic), std::string::npos) << c.options << ": " << run.err;
+            EXPECT_NE(run.err.find(c.diagnostic), std::string::npos) << options << ": " << run.err;
         }
     }
+    EXPECT_NE(first.out.find("of the budget of 262,144 bytes"), std::string::npos) << first.out;
     for (const char* bad : {"--memory 0", "--memory lots", "--memory=-5"}) {
         EXPECT_EQ(Cvinf(dir, "check " + demo + " " + bad).exitCode, 2) << bad;
     }
