@@ -170,8 +170,8 @@ int FinishHandle(OpenFile& file, bool failed = false) {
         JournalSetDetail(file.writtenEntry, std::to_string(SizeOf(file)) + " bytes");
     }
     if (file.changeNoted && file.image.volume == nullptr) {
-        // An image's state is not recorded at each close (that would read
-        // the whole image): the undo takes it as the run's.
+        // An image's state is recorded at each commit instead (by its size
+        // and time: reading the whole image at each close would cost too much).
         RollbackRecordLeft(file.hostPath);
     }
     return result;

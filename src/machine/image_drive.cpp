@@ -10,6 +10,7 @@
 #include "machine/fat_format.h"
 #include "machine/fat_image_file.h"
 #include "machine/host_fs.h"
+#include "machine/rollback_internal.h"
 
 namespace machine::internal {
 
@@ -125,9 +126,12 @@ bool FindImageEntry(fat::Volume& volume, uint32_t directory, const char* name,
 }
 
 int CommitImage(fat::Volume& volume) {
+    const std::string& path = volume.Image().Path();
+    RollbackImageCommitting(path);
     if (!volume.Commit()) {
         return Fail(dos::kErrWriteFault);
     }
+    RollbackImageCommitted(path);
     return 0;
 }
 

@@ -51,8 +51,8 @@ int BeforeChange(const ResolvedPath& r) {
     return RollbackBeforeModify(r.hostPath);
 }
 
-// A committed change: counted for the rollback, whose undo takes the
-// image as the run's (its state is not read again at each change).
+// A committed change: counted for the rollback (the commit itself records
+// what the run left in the image).
 int Committed(fat::Volume& volume) {
     if (CommitImage(volume) != 0) {
         return -1;

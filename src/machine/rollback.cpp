@@ -8,10 +8,12 @@
 //   root PATH                   a host directory of a mapped drive
 //   op KIND PATH [PATH2] SAVE MODE   a change about to be made
 //   left PATH STATE             what the run left at PATH after a change
+//   image PATH                  PATH is a disk image (its redo log goes too)
 // KIND is one of create, modify, delete, rename, mkdir, rmdir. SAVE names
 // the copy of the old bytes ("-" for none), or "link:" and the old target
 // of a symbolic link; MODE is the old host mode and modification time.
-// STATE is "absent", "dir", "link TARGET" or "file SIZE MTIME HASH".
+// STATE is "absent", "dir", "link TARGET", "file SIZE MTIME HASH", or for
+// an image "image SIZE MTIME" (an image is not read whole after a change).
 // Each op line is written and flushed (with its saved copy) before the
 // change it names; undoing the ops newest first puts back what was there.
 //
@@ -55,6 +57,7 @@ struct RollbackState {
     long saves = 0;
     std::set<std::string> covered;  // paths whose undo needs no new copy
     std::set<std::string> pending;  // covered paths being changed, not yet left
+    std::set<std::string> images;   // disk images marked as such in the record
     long changes = 0;
     long stopAfter = 0;
 };
@@ -200,6 +203,17 @@ std::string StateOf(const std::string& path) {
     return text;
 }
 
+// The state of an image as the record keeps it: its size and modification
+// time, which any writer of the image changes.
+std::string ImageStateOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return StateOf(path);
+    }
+    return "image " + std::to_string(static_cast<long long>(st.st_size)) + " " +
+           std::to_string(NanoTime(st.st_mtim));
+}
+
 // Copies a regular file's bytes to a new file, flushed.
 bool CopyBytes(const std::string& from, const std::string& to) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -310,6 +324,7 @@ struct Record {
     std::vector<std::string> roots;
     std::vector<Op> ops;
     std::map<std::string, std::string> left;  // the last state the run left
+    std::set<std::string> images;
 };
 
 bool ReadRecord(const std::string& dir, Record* record) {
@@ -350,6 +365,8 @@ bool ReadRecord(const std::string& dir, Record* record) {
             record->left.erase(op.path);
             record->left.erase(op.path2);
             record->ops.push_back(op);
+        } else if (f[0] == "image" && f.size() == 2) {
+            record->images.insert(f[1]);
         } else if (f[0] == "left" && f.size() == 3 && f[2] == "pending") {
             record->left.erase(f[1]);
         } else if (f[0] == "left" && f.size() == 3) {
@@ -420,7 +437,7 @@ bool RestoreSaved(const std::string& dir, const Op& op) {
 
 // Undoes one op. Every step tolerates its change never having been made
 // (a stop between the record and the change).
-bool UndoOp(const std::string& dir, const Op& op, std::string* what) {
+bool UndoOp(const std::string& dir, const Record& record, const Op& op, std::string* what) {
     if (op.kind == "create") {
         *what = "removed " + op.path;
         return !Exists(op.path) || IsDirectory(op.path) ? !Exists(op.path)
@@ -432,7 +449,13 @@ bool UndoOp(const std::string& dir, const Op& op, std::string* what) {
             return true;
         }
         *what = "restored " + op.path;
-        return RestoreSaved(dir, op);
+        if (!RestoreSaved(dir, op)) {
+            return false;
+        }
+        // The image is as it was before the run: a redo log a stop left
+        // beside it holds the run's sectors and must not be replayed over it.
+        const std::string log = op.path + ".redo";
+        return record.images.count(op.path) == 0 || unlink(log.c_str()) == 0 || errno == ENOENT;
     }
     if (op.kind == "rename") {
         *what = "renamed " + op.path2 + " back to " + op.path;
@@ -485,7 +508,8 @@ machine::RollbackReport Undo(const std::string& dir, const Record& record) {
         if (checked.insert(path).second) {
             auto left = record.left.find(path);
             if (left != record.left.end() && left->second != "dir" &&
-                StateOf(path) != left->second) {
+                (left->second.rfind("image ", 0) == 0 ? ImageStateOf(path) : StateOf(path)) !=
+                    left->second) {
                 foreign.insert(path);
                 report.leftAlone.push_back(path);
             }
@@ -507,7 +531,7 @@ machine::RollbackReport Undo(const std::string& dir, const Record& record) {
             continue;
         }
         std::string what;
-        if (!UndoOp(dir, *it, &what)) {
+        if (!UndoOp(dir, record, *it, &what)) {
             report.failures.push_back(what.empty() ? it->kind + " " + it->path : what);
         } else if (!what.empty()) {
             report.undone.push_back(what);
@@ -869,6 +893,27 @@ void RollbackRecordLeft(const std::string& hostPath) {
         // Without this line the path counts as the run's at the undo, as a
         // file a stopped run was writing does: nothing more to do on failure.
         (void)AppendRecord({"left", hostPath, StateOf(hostPath)});
+    }
+}
+
+void RollbackImageCommitting(const std::string& imagePath) {
+    if (!state.active || state.covered.count(imagePath) == 0) {
+        return;  // not changed by the run yet: its first change saves it
+    }
+    if (state.images.insert(imagePath).second) {
+        // Flushed before the commit that could leave a redo log.
+        (void)AppendRecord({"image", imagePath});  // without it a stop's log stays
+    }
+    if (state.pending.insert(imagePath).second) {
+        // Without this line the image counts as the run's at the undo.
+        (void)AppendRecord({"left", imagePath, "pending"});
+    }
+}
+
+void RollbackImageCommitted(const std::string& imagePath) {
+    if (state.active && state.pending.erase(imagePath) != 0) {
+        // Without this line the image counts as the run's at the undo.
+        (void)AppendRecord({"left", imagePath, ImageStateOf(imagePath)});
     }
 }
 

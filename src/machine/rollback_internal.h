@@ -26,6 +26,14 @@ void RollbackAfterChange(const std::string& hostPath);
 // Records what hostPath holds now as what the run left there (a handle's
 // file when it closes, the old side of a rename), without counting a change.
 void RollbackRecordLeft(const std::string& hostPath);
+// Around the commit of one DOS call's changes to a disk image: before it
+// the image counts as the run's whatever it holds (a stop in the middle of
+// the commit), after it its size and modification time are recorded as
+// what the run left (reading the whole image at each commit would cost too
+// much). The image is also marked as one, so that the undo removes a redo
+// log a stop left beside it.
+void RollbackImageCommitting(const std::string& imagePath);
+void RollbackImageCommitted(const std::string& imagePath);
 // As RollbackAfterChange for a change that leaves nothing to record now (a
 // write on an open handle: its file is recorded when the handle closes).
 void RollbackCountChange();

@@ -314,15 +314,22 @@ TEST_F(RollbackInstall, RecoverLeavesAFileChangedByHandAndNamesIt) {
 
 // C: a FAT16 hard-disk image holding Lumen: the image file is put back
 // whole, whether the run ends early or is killed and recovered.
-TEST_F(RollbackInstall, AnImageDriveIsPutBackWhole) {
-    REQUIRE_FAT_TOOLS();
-    const std::string img = (root_ / "tree/HDD.IMG").string();
-    ASSERT_EQ(dos_test::RunTool("mkfs.fat -C -F 16 " + dos_test::Quote(img) + " 16384").exit, 0);
-    ASSERT_EQ(dos_test::RunTool("cd " + dos_test::Quote((root_ / "tree/machine").string()) +
+// The demo machine's C: as a FAT16 hard-disk image made by the tools, in
+// place of its directory; the image's path.
+std::string MakeImageDriveC(const fs::path& tree) {
+    const std::string img = (tree / "HDD.IMG").string();
+    EXPECT_EQ(dos_test::RunTool("mkfs.fat -C -F 16 " + dos_test::Quote(img) + " 16384").exit, 0);
+    EXPECT_EQ(dos_test::RunTool("cd " + dos_test::Quote((tree / "machine").string()) +
                                 " && mcopy -s -m -i " + dos_test::Quote(img) + " * ::")
                   .exit,
               0);
-    fs::remove_all(root_ / "tree/machine");
+    fs::remove_all(tree / "machine");
+    return img;
+}
+
+TEST_F(RollbackInstall, AnImageDriveIsPutBackWhole) {
+    REQUIRE_FAT_TOOLS();
+    const std::string img = MakeImageDriveC(root_ / "tree");
     const auto before = Tree();
     auto onImage = [&](const std::string& keys, std::vector<std::string> extra) {
         std::vector<std::string> args = Command(keys.c_str(), extra);
@@ -350,6 +357,49 @@ TEST_F(RollbackInstall, AnImageDriveIsPutBackWhole) {
         after = Tree();
         EXPECT_TRUE(after == before) << Differences(before, after);
     }
+}
+
+// After a stop, an image changed by another tool is someone else's: the
+// recovery leaves it as it is and names it, as it does a file. And a redo
+// log a stop in the middle of a commit left beside the image belongs to the
+// run: it goes with the restore, so that it is never replayed over the
+// image as it was.
+TEST_F(RollbackInstall, AnImageIsRestoredOnlyWhileItIsTheRunsAndWithoutItsRedoLog) {
+    REQUIRE_FAT_TOOLS();
+    const std::string img = MakeImageDriveC(root_ / "tree");
+    const auto before = Tree();
+    std::vector<std::string> args =
+        Command(kWholeInstall, {"--rollback", "--stop-after-change", "30"});
+    for (std::string& arg : args) {
+        if (arg.rfind("C:=", 0) == 0) {
+            arg = "C:=" + img + ",fixed";
+        }
+    }
+    pio_test::ProcessResult stopped = pio_test::RunProgram(args);
+    std::vector<fs::path> left = Unfinished();
+    ASSERT_EQ(left.size(), 1u) << stopped.err;
+    pio_test::WriteFile((root_ / "redo-like").string(), "a redo log cut short\n");
+    fs::copy_file(root_ / "redo-like", img + ".redo");
+    pio_test::ProcessResult recovered =
+        pio_test::RunProgram({pio_test::LauncherPath(), "--recover", left[0].string()});
+    EXPECT_EQ(recovered.exitCode, 0) << recovered.err;
+    auto after = Tree();
+    EXPECT_TRUE(after == before) << Differences(before, after);
+
+    pio_test::RunProgram(args);
+    left = Unfinished();
+    ASSERT_EQ(left.size(), 1u);
+    pio_test::WriteFile((root_ / "NOTE.TXT").string(), "my own note\r\n");
+    ASSERT_EQ(dos_test::RunTool("mcopy -i " + dos_test::Quote(img) + " " +
+                                dos_test::Quote((root_ / "NOTE.TXT").string()) + " ::NOTE.TXT")
+                  .exit,
+              0);
+    const std::string edited = pio_test::ReadFile(img);
+    recovered = pio_test::RunProgram({pio_test::LauncherPath(), "--recover", left[0].string()});
+    EXPECT_EQ(recovered.exitCode, 0) << recovered.err;
+    EXPECT_NE(recovered.out.find("left " + img + " as it is"), std::string::npos)
+        << recovered.out;
+    EXPECT_TRUE(pio_test::ReadFile(img) == edited) << "the image as the other tool left it";
 }
 
 TEST_F(RollbackInstall, ASignalWhileADialogWaitsInATerminalIsUndoneFirst) {
