@@ -788,7 +788,10 @@ int RollbackBeforeCreate(const std::string& hostPath, bool existed) {
     if (!state.active) {
         return 0;
     }
-    if (existed) {
+    // An entry DOS does not see as a file (a link to a missing file) is
+    // there all the same: it is saved, so that the undo puts it back
+    // whether or not the create goes through.
+    if (existed || Exists(hostPath)) {
         return RollbackBeforeModify(hostPath);
     }
     if (!AppendRecord({"op", "create", hostPath, "-", "-"})) {
@@ -861,6 +864,11 @@ int RollbackBeforeRename(const std::string& fromPath, const std::string& toPath)
 int RollbackBeforeMakeDir(const std::string& hostPath) {
     EndRunIfStopRequested();  // a stopped run makes no more changes
     if (!state.active) {
+        return 0;
+    }
+    if (Exists(hostPath)) {
+        // Making a directory never replaces an entry (a link to a missing
+        // directory, say): nothing will be made that the undo could remove.
         return 0;
     }
     if (!AppendRecord({"op", "mkdir", hostPath, "-", "-"})) {

@@ -263,6 +263,26 @@ TEST_F(RollbackTest, AKilledRunsDirectoryIsNotInProgress) {
     EXPECT_FALSE(fs::exists(c_ + "/NEW"));
 }
 
+// A symbolic link whose target is missing is no file to DOS, so a create
+// or a make-directory of its name is one of a new entry; whether or not the
+// change goes through, the undo puts the link back, never removes it.
+TEST_F(RollbackTest, ALinkToAMissingFileComesBackWhateverTheRunDidAtItsName) {
+    ASSERT_EQ(symlink("MISSING.TXT", (c_ + "/LUM/GHOST.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("MISSING", (c_ + "/GHOSTDIR").c_str()), 0);
+    const auto before = Snapshot(c_);
+    std::string error;
+    ASSERT_TRUE(machine::RollbackBegin(base_, {c_}, &error)) << error;
+    int h = dos::DosCreate("C:\\LUM\\GHOST.TXT", 0);
+    if (h >= 0) {
+        EXPECT_EQ(dos::DosWrite(h, "x", 1), 1);
+        EXPECT_EQ(dos::DosClose(h), 0);
+    }
+    (void)dos::DosMakeDir("C:\\GHOSTDIR");  // made or refused: either way undone
+    machine::RollbackReport report = machine::RollbackFinish(true);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+    EXPECT_EQ(Snapshot(c_), before);
+}
+
 TEST_F(RollbackTest, UnfinishedDirectoriesAreFoundByTheDrivesTheyName) {
     std::string other = temp_.Dir("other");
     pid_t child = fork();
