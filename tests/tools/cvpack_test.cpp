@@ -237,6 +237,7 @@ TEST_F(Cvpack, InfoAgreesWithExpandAboutEveryContainer) {
         return file;
     };
     const Bytes hello = B({0xFF, 'H', 'E', 'L', 'L', 'O', '!', '!', '!'});
+    const Bytes sz12 = withLength(8, hello);
     struct Case {
         const char* name;
         Bytes file;
@@ -252,7 +253,8 @@ TEST_F(Cvpack, InfoAgreesWithExpandAboutEveryContainer) {
         // The installer's expander cannot deliver 2^31 bytes or more.
         {"2^31 stated", withLength(0x80000000u, hello), 1},
         {"3 GiB stated", withLength(0xC0000000u, hello), 1},
-        {"cut header", Bytes(sz.begin(), sz.begin() + 10), 1},
+        // The magic whole, the length cut after two of its four bytes.
+        {"cut header", Bytes(sz12.begin(), sz12.begin() + 10), 1},
         {"KWAJ method 3", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 3, 0, 14, 0, 0, 0}), 1},
         {"not a container", Text("plain text"), 0},
     };
