@@ -165,6 +165,10 @@ std::string MakeBlankImage(const Disk& first) {
         if (status.exists || status.isSymlink) {
             continue;
         }
+        // The new image is the run's: an undo takes it away again.
+        if (RollbackBeforeCreate(candidate, false) != 0) {
+            return "";
+        }
         fat::ImageFile image;
         std::string why;
         if (!image.CreateNew(candidate, size, &why)) {
@@ -178,6 +182,8 @@ std::string MakeBlankImage(const Disk& first) {
             (void)host::Unlink(candidate);  // our own half-made image
             return "";
         }
+        image.Close();
+        RollbackAfterChange(candidate);
         return candidate;
     }
     return "";
