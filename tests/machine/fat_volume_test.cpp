@@ -558,3 +558,69 @@ TEST_F(FatVolumeTest, KilledBetweenTheLogAndTheWriteMountsConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every floppy format mkfs.fat makes, 160K to 2.88M and DMF's 1.68M: the
+// volume is taken by its parameter block, with the tools' cluster count,
+// and takes a write fsck.fat finds sound. The DOS 1.x sizes mount by their
+// media byte and size alone once the parameter block is wiped.
+TEST_F(FatVolumeTest, EveryFloppyFormat) {
+    struct Case {
+        int kilobytes;
+        const char* options;  // mkfs.fat's geometry
+        bool dos1;            // a DOS 1.x size
+    } cases[] = {
+        {160, "-r 64 -s 1 -M 0xFE -g 1/8", true},     {180, "-r 64 -s 1 -M 0xFC -g 1/9", true},
+        {320, "-r 112 -s 2 -M 0xFF -g 2/8", true},    {360, "-r 112 -s 2 -M 0xFD -g 2/9", true},
+        {720, "-r 112 -s 2 -M 0xF9 -g 2/9", false},   {1200, "-r 224 -s 1 -M 0xF9 -g 2/15", false},
+        {1440, "-r 224 -s 1 -M 0xF0 -g 2/18", false}, {1680, "-r 16 -s 4 -M 0xF0 -g 2/21", false},
+        {2880, "-r 240 -s 2 -M 0xF0 -g 2/36", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kilobytes);
+        std::string img = temp.path() + "/F" + std::to_string(k.kilobytes) + ".IMG";
+        ASSERT_EQ(RunTool("mkfs.fat -C -F 12 -f 2 -S 512 " + std::string(k.options) + " " +
+                          Quote(img) + " " + std::to_string(k.kilobytes))
+                      .exit,
+                  0);
+        ToolRun fresh = RunTool("fsck.fat -n " + Quote(img));
+        uint32_t clusters = 0;
+        {
+            Volume v;
+            std::string why;
+            ASSERT_TRUE(MountImage(img, &v, &why)) << why;
+            EXPECT_EQ(v.Geo().fatBits, 12);
+            EXPECT_TRUE(v.Geo().fromParameterBlock);
+            clusters = v.Geo().clusterCount;
+            EXPECT_NE(fresh.output.find("/" + std::to_string(clusters) + " clusters"),
+                      std::string::npos)
+                << fresh.output;
+            DirEntry e;
+            ASSERT_EQ(machine::fat::CreateEntry(v, 0, "DATA    BIN", 0x20, 0, 0, &e),
+                      FatError::kNone);
+            std::string data = Bytes(20000, 7);
+            ASSERT_EQ(v.WriteFile(&e, 0, data.data(), 20000), 20000);
+            ASSERT_TRUE(v.Commit());
+        }
+        ToolRun fsck = RunTool("fsck.fat -n " + Quote(img));
+        EXPECT_EQ(fsck.exit, 0) << fsck.output;
+        EXPECT_TRUE(RunTool("mtype -i " + Quote(img) + " ::DATA.BIN").output == Bytes(20000, 7));
+        if (k.dos1) {
+            ASSERT_EQ(RunTool("dd if=/dev/zero of=" + Quote(img) +
+                              " bs=1 seek=11 count=51 conv=notrunc status=none")
+                          .exit,
+                      0);
+            Volume v;
+            std::string why;
+            ASSERT_TRUE(MountImage(img, &v, &why)) << why;
+            EXPECT_FALSE(v.Geo().fromParameterBlock);
+            EXPECT_EQ(v.Geo().clusterCount, clusters);
+            DirEntry e;
+            ASSERT_TRUE(Find(v, 0, "DATA.BIN", &e));
+            EXPECT_TRUE(ReadWhole(v, e) == Bytes(20000, 7));
+        }
+    }
+}
+
+}  // namespace
