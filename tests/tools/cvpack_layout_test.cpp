@@ -246,6 +246,30 @@ TEST_F(CvpackLayout, OptionsChooseTheContainersAndThePlainFiles) {
     }
 }
 
+// Files too large for the plan to hold in memory go through its staging
+// directory: laid out the same, packed or plain, and expanded back whole.
+TEST_F(CvpackLayout, LargeFilesAreLaidOutThroughTheStagingDirectory) {
+    WriteScript("1:BIG.TXT\n2:NOISE.BIN\n2:SMALL.TXT\n");
+    const std::map<std::string, Bytes> product = {{"BIG.TXT", Repeated("a long text ", 600000)},
+                                                  {"NOISE.BIN", Noise(400000)},
+                                                  {"SMALL.TXT", Repeated("short ", 3000)}};
+    WriteProduct(product);
+    ToolRun run = Layout();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(KindOf(P("dist/DISK1/BIG.TX$")), "SZ");
+    EXPECT_EQ(KindOf(P("dist/DISK2/NOISE.BIN")), "plain");
+    EXPECT_EQ(ReadHost(P("dist/DISK2/NOISE.BIN")), product.at("NOISE.BIN"));
+    for (const auto& [packed, name] : {std::pair<std::string, std::string>{"DISK1/BIG.TX$", "BIG.TXT"},
+                                       {"DISK2/SMALL.TX$", "SMALL.TXT"}}) {
+        ToolRun back = RunCvpack("expand " + Q(P("dist/" + packed)) + " " + Q(P("BACK.TXT")), dir);
+        ASSERT_EQ(back.exitCode, 0) << back.err;
+        EXPECT_EQ(ReadHost(P("BACK.TXT")), product.at(name)) << name;
+    }
+    // The manifest knows them: a second layout replaces the disks.
+    run = Layout();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
 TEST_F(CvpackLayout, SetupInfIsNeverPacked) {
     // A script that also lays out a file named SETUP.INF (another product's
     // script, say) on disk 2: the installer reads scripts plain.

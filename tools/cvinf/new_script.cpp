@@ -377,7 +377,7 @@ int RunNew(const NewRequest& request) {
     }
     for (size_t i = 0; i < plan.size(); ++i) {
         if (!cvpack::FitsDisk({&plan[i]}, disk)) {
-            problems.push_back(files[i].shown + ": " + Bytes(static_cast<long long>(plan[i].bytes.size())) +
+            problems.push_back(files[i].shown + ": " + Bytes(static_cast<long long>(plan[i].size)) +
                                " bytes on a disk (" + (plan[i].packed ? "packed" : "plain") +
                                "), more than a disk of " + Bytes(disk.freeBytes) +
                                " bytes holds");
@@ -399,7 +399,7 @@ int RunNew(const NewRequest& request) {
         script = BuildScript(values);
         cvpack::PlannedFile scriptFile;
         scriptFile.stored = "SETUP.INF";
-        scriptFile.bytes.assign(script.begin(), script.end());
+        scriptFile.size = script.size();
         std::vector<const cvpack::PlannedFile*> onDisk = {&scriptFile};
         if (!cvpack::FitsDisk(onDisk, disk)) {
             return Refuse({"the script alone, " + Bytes(static_cast<long long>(script.size())) +

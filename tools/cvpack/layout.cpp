@@ -8,7 +8,9 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -138,7 +140,7 @@ std::string DescribeFull(int disk, const std::vector<const PlannedFile*>& before
     std::string names;
     long long bytes = 0;
     for (size_t i = 0; i < files.size(); ++i) {
-        bytes += static_cast<long long>(files[i]->bytes.size());
+        bytes += static_cast<long long>(files[i]->size);
         if (i < kNamesShown) {
             names += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i]->stored;
         }
@@ -165,7 +167,7 @@ std::string DescribeFull(int disk, const std::vector<const PlannedFile*>& before
     DiskUse after = MeasureDisk(with, geometry);
     bool tooMany = geometry.rootEntries != 0 && after.rootEntries > geometry.rootEntries;
     return next->why + ": " + text + ", and " + next->stored + " (" +
-           ByteCount(static_cast<long long>(next->bytes.size())) + ") does not fit: " +
+           ByteCount(static_cast<long long>(next->size)) + ") does not fit: " +
            (tooMany ? "one root entry more than the " + std::to_string(geometry.rootEntries) +
                           " a disk of this size takes"
                     : Thousands(after.bytes) + " bytes, over " + Thousands(geometry.freeBytes));
@@ -186,8 +188,8 @@ int DiskNumberOf(const std::string& dir) {
     return number;
 }
 
-void Record(Manifest* manifest, const std::string& top, const std::string& dosPath,
-            const std::vector<uint8_t>& bytes) {
+void Record(Manifest* manifest, const std::string& top, const std::string& dosPath, size_t size,
+            const std::string& hash) {
     std::string relative = top;
     size_t start = 0;
     for (size_t slash = dosPath.find('\\'); slash != std::string::npos;
@@ -196,8 +198,7 @@ void Record(Manifest* manifest, const std::string& top, const std::string& dosPa
         manifest->directories.insert(relative);
         start = slash + 1;
     }
-    manifest->files[relative + "/" + dosPath.substr(start)] =
-        ManifestFile{bytes.size(), ContentHash(bytes.data(), bytes.size())};
+    manifest->files[relative + "/" + dosPath.substr(start)] = ManifestFile{size, hash};
 }
 
 // Removes what the disks being replaced were (a directory or an image), as
@@ -232,9 +233,21 @@ bool WriteImages(const LayoutOptions& options, int diskCount, const std::vector<
         if (disk == 1) {
             files.push_back({"SETUP.INF", &script, options.script});
         }
+        // One disk's files at a time, read back from the staging directory.
+        std::vector<std::vector<uint8_t>> contents;
+        contents.reserve(plan.size());
         for (const PlannedFile& file : plan) {
             if (file.disk == disk) {
-                files.push_back({file.stored, &file.bytes, file.host});
+                if (file.staged.empty()) {
+                    files.push_back({file.stored, &file.bytes, file.host});
+                    continue;
+                }
+                contents.emplace_back();
+                if (!StoredBytes(file, &contents.back())) {
+                    *error = file.staged.string() + ": cannot read back; nothing written";
+                    return false;
+                }
+                files.push_back({file.stored, &contents.back(), file.host});
             }
         }
         std::string name = "DISK" + std::to_string(disk) + ".IMG";
@@ -294,17 +307,22 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
         *error = scriptOut.string() + ": cannot write; nothing written";
         return false;
     }
-    Record(written, "DISK1", "SETUP.INF", script);
+    Record(written, "DISK1", "SETUP.INF", script.size(), ContentHash(script.data(), script.size()));
     fs::last_write_time(scriptOut, fs::last_write_time(options.script, ec), ec);
     for (const PlannedFile& file : plan) {
         std::string top = "DISK" + std::to_string(file.disk);
         fs::path target = HostPath(staging.dir / top, file.stored);
         fs::create_directories(target.parent_path(), ec);
-        if (ec || !WriteFileBytes(target, file.bytes)) {
+        if (!ec && file.staged.empty() && !WriteFileBytes(target, file.bytes)) {
+            ec = std::make_error_code(std::errc::io_error);
+        } else if (!ec && !file.staged.empty()) {
+            fs::copy_file(file.staged, target, fs::copy_options::overwrite_existing, ec);
+        }
+        if (ec || fs::file_size(target, ec) != file.size) {
             *error = target.string() + ": cannot write; nothing written";
             return false;
         }
-        Record(written, top, file.stored, file.bytes);
+        Record(written, top, file.stored, file.size, file.hash);
         // The installer gives each installed file the date of its source.
         fs::file_time_type when = fs::last_write_time(file.host, ec);
         if (!ec) {
@@ -450,7 +468,7 @@ std::string MeasureDisks(const LayoutOptions& options, int diskCount,
     scriptFile.disk = 1;
     scriptFile.stored = "SETUP.INF";
     scriptFile.source = "SETUP.INF";
-    scriptFile.bytes = script;
+    scriptFile.size = script.size();
     std::string overflow;
     uses->assign(static_cast<size_t>(diskCount) + 1, DiskUse{});
     for (int disk = 1; disk <= diskCount; ++disk) {
@@ -491,8 +509,7 @@ void PrintPlan(const LayoutOptions& options, int diskCount, const std::vector<Pl
                 continue;
             }
             std::string how = !file.packed ? "plain" : file.kwaj ? "packed KWAJ" : "packed SZ";
-            std::printf("  %-22s %-12s  %8zu", file.stored.c_str(), how.c_str(),
-                        file.bytes.size());
+            std::printf("  %-22s %-12s  %8zu", file.stored.c_str(), how.c_str(), file.size);
             if (file.packed) {
                 std::printf(" of %zu", file.length);
             }
@@ -615,6 +632,15 @@ int RunLayout(const command_line::Parsed& parsed) {
     if (!ReadTree(options.product, &tree, &error)) {
         return RefuseLayout(error);
     }
+    // The files as they will be stored wait here, not in memory, until the
+    // whole plan is checked; removed on every way out.
+    ScratchDir packing;
+    std::error_code tempError;
+    if (!MakeScratchDir(fs::temp_directory_path(tempError), "cvpack-layout-", &packing)) {
+        return RefuseLayout(std::string("cannot make a staging directory: ") +
+                            std::strerror(errno));
+    }
+    options.pack.staging = packing.dir;
     std::vector<PlannedFile> plan;
     int diskCount = 1;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -39,15 +39,47 @@ bool ReadBytes(const fs::path& path, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 // FNV-1a, 64 bits: enough to tell a file changed since it was written.
-std::string ContentHash(const uint8_t* data, size_t size) {
-    uint64_t hash = 0xcbf29ce484222325ull;
+namespace {
+
+constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+
+uint64_t HashOn(uint64_t hash, const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         hash ^= data[i];
         hash *= 0x100000001b3ull;
     }
+    return hash;
+}
+
+std::string HashText(uint64_t hash) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+}  // namespace
+
+std::string ContentHash(const uint8_t* data, size_t size) {
+    return HashText(HashOn(kHashStart, data, size));
+}
+
+bool FileHash(const fs::path& path, std::string* hash) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::vector<char> chunk(size_t{1} << 20);
+    uint64_t value = kHashStart;
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        value = HashOn(value, reinterpret_cast<const uint8_t*>(chunk.data()),
+                       static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        return false;
+    }
+    *hash = HashText(value);
+    return true;
 }
 
 bool ReadManifest(const fs::path& dist, Manifest* manifest, bool* found, std::string* error) {

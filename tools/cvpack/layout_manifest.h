@@ -31,6 +31,8 @@ struct Manifest {
 
 // The hash a manifest records of bytes.
 std::string ContentHash(const uint8_t* data, size_t size);
+// The same of a whole host file, read in pieces. False when it cannot be read.
+bool FileHash(const std::filesystem::path& path, std::string* hash);
 
 // DIST's manifest; an absent one is empty with found false. False with a
 // message when one is there but cannot be read as a manifest.

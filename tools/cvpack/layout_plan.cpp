@@ -22,7 +22,9 @@
 #include "machine/dos_names.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
+#include "layout_manifest.h"
 #include "names.h"
+#include "pack.h"
 #include "tree_walk.h"
 
 namespace fs = std::filesystem;
@@ -255,16 +257,12 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& pat
     return false;
 }
 
-// Packs one planned file in memory: the container when it is smaller (or
-// when the name depends on its header), else the file itself.
-bool PackPlanned(const PackChoices& options, PlannedFile* file, std::string* error) {
+// Packs a small planned file in memory: the container when it is smaller
+// (or when the name depends on its header), else the file itself.
+bool PackInMemory(const PackChoices& options, PlannedFile* file, std::string* error) {
     std::vector<uint8_t> data;
     if (!ReadHost(file->host, &data)) {
         *error = file->why + ": cannot read " + file->host.string();
-        return false;
-    }
-    if (data.size() > 0xFFFFFFFEull) {
-        *error = file->why + ": " + file->host.string() + " is too large for a container";
         return false;
     }
     file->length = data.size();
@@ -281,21 +279,126 @@ bool PackPlanned(const PackChoices& options, PlannedFile* file, std::string* err
         bool useKwaj = options.kwaj || file->keepsName;
         std::vector<uint8_t> packed =
             useKwaj ? PackKwaj(data.data(), data.size(), kwaj) : PackSz(data.data(), data.size());
-        // A file its row finds only under its packed name keeps its name
-        // only through the header, smaller or not.
         bool mustPack = file->keepsName && file->plainStored == file->stored;
         if (packed.size() < data.size() || mustPack) {
             file->packed = true;
             file->kwaj = useKwaj;
             file->bytes = std::move(packed);
-            return true;
         }
     }
-    file->keepsName = false;
-    file->stored = file->plainStored;
-    file->bytes = std::move(data);
+    if (!file->packed) {
+        file->keepsName = false;
+        file->stored = file->plainStored;
+        file->bytes = std::move(data);
+    }
+    file->size = file->bytes.size();
+    file->hash = ContentHash(file->bytes.data(), file->bytes.size());
     return true;
 }
+
+bool HashStaged(PlannedFile* file, std::string* error) {
+    if (!FileHash(file->staged, &file->hash)) {
+        *error = file->why + ": cannot read back " + file->staged.string();
+        return false;
+    }
+    return true;
+}
+
+// Packs one planned file into the staging directory: the container when
+// it is smaller (or when the name depends on its header), else a copy of
+// the file itself. Only one piece of it is in memory at a time.
+bool PackPlanned(const PackChoices& options, PlannedFile* file, std::string* error) {
+    std::error_code ec;
+    uint64_t size = fs::file_size(file->host, ec);
+    if (ec) {
+        *error = file->why + ": cannot read " + file->host.string();
+        return false;
+    }
+    if (size > kLargestExpandable) {
+        *error = file->why + ": " + TooLarge(file->host.string(), size);
+        return false;
+    }
+    // Small files are packed in memory while the plan holds little: a file
+    // on the host for each of thousands of small ones would cost more than
+    // the packing.
+    static size_t held = 0;
+    if (size <= kPlanSmallFile && held + 2 * kPlanSmallFile <= kPlanMemory) {
+        if (!PackInMemory(options, file, error)) {
+            return false;
+        }
+        held += file->bytes.size();
+        return true;
+    }
+    // A caller that plans without laying out (cvinf) gives no directory:
+    // one of the process's own serves, removed when it ends.
+    static ScratchDir own;
+    fs::path staging = options.staging;
+    if (staging.empty()) {
+        if (own.dir.empty() && !MakeScratchDir(fs::temp_directory_path(ec), "cvpack-plan-", &own)) {
+            *error = file->why + ": cannot make a staging directory";
+            return false;
+        }
+        staging = own.dir;
+    }
+    static size_t staged = 0;
+    fs::path target = staging / ("F" + std::to_string(++staged));
+    bool plain = Upper(LastComponent(file->source)) == "SETUP.INF" ||
+                 MatchesAny(options.plain, file->source);
+    size_t inSize = 0;
+    size_t outSize = 0;
+    std::string why;
+    if (!plain) {
+        std::string name = LastComponent(file->source);
+        size_t dot = name.find('.');
+        KwajOptions kwaj;
+        kwaj.length = true;
+        kwaj.extension = dot == std::string::npos || dot + 1 == name.size()
+                             ? std::string(" ")  // restores a name without extension
+                             : name.substr(dot + 1);
+        bool useKwaj = options.kwaj || file->keepsName;
+        PackOptions pack;
+        pack.kwaj = useKwaj;
+        if (!PackStream(file->host.string(), target.string(), pack, kwaj, false, &inSize,
+                        &outSize, &why)) {
+            *error = file->why + ": " + why;
+            return false;
+        }
+        file->length = inSize;
+        // A file its row finds only under its packed name keeps its name
+        // only through the header, smaller or not.
+        bool mustPack = file->keepsName && file->plainStored == file->stored;
+        if (outSize < inSize || mustPack) {
+            file->packed = true;
+            file->kwaj = useKwaj;
+            file->staged = target;
+            file->size = outSize;
+            return HashStaged(file, error);
+        }
+    }
+    if (!PackStream(file->host.string(), target.string(), PackOptions{}, KwajOptions{}, true,
+                    &inSize, &outSize, &why)) {
+        *error = file->why + ": " + why;
+        return false;
+    }
+    file->length = inSize;
+    file->keepsName = false;
+    file->stored = file->plainStored;
+    file->staged = target;
+    file->size = outSize;
+    return HashStaged(file, error);
+}
+
+}  // namespace
+
+bool StoredBytes(const PlannedFile& file, std::vector<uint8_t>* bytes) {
+    if (file.staged.empty()) {
+        *bytes = file.bytes;
+        return true;
+    }
+    return ReadHost(file.staged, bytes) && bytes->size() == file.size;
+}
+
+namespace {
 
 // Adds the file the tree holds at source to the plan, stored as stored.
 // Two rows that lay out the same file onto one disk make one entry; two
@@ -477,7 +580,7 @@ DiskUse MeasureDisk(const std::vector<const PlannedFile*>& files, const DiskGeom
     std::map<std::string, int> entries;  // directory ("" the root) -> entries in it
     std::set<std::string> directories;
     for (const PlannedFile* file : files) {
-        use.bytes += RoundUp(static_cast<long long>(file->bytes.size()), disk.cluster);
+        use.bytes += RoundUp(static_cast<long long>(file->size), disk.cluster);
         std::string path = file->stored;
         entries[DirectoryPart(path)] += 1;
         for (size_t slash = path.find('\\'); slash != std::string::npos;

@@ -39,6 +39,10 @@ bool ParseDiskSize(const std::string& text, DiskGeometry* disk);
 struct PackChoices {
     std::vector<std::string> plain;
     bool kwaj = false;
+    // Where each planned file is put as it will be stored (packed, or a copy
+    // of the plain file), so that the plan holds sizes and hashes, not the
+    // product's bytes.
+    std::filesystem::path staging;
 };
 
 struct ScriptRow {
@@ -87,8 +91,21 @@ struct PlannedFile {
     bool keepsName = false;  // packed in KWAJ so that the installer restores the name
     bool listed = false;     // found by a wildcard or directory row's listing of the disk
     size_t length = 0;
-    std::vector<uint8_t> bytes;  // what goes onto the disk
+    // What goes onto the disk: held in memory (a small file, while the plan
+    // holds little), else in the staging directory.
+    std::vector<uint8_t> bytes;
+    std::filesystem::path staged;  // empty: bytes holds it
+    size_t size = 0;               // its length
+    std::string hash;              // its ContentHash
 };
+
+// The most a plan holds in memory: small files are packed there, and once
+// this much is held, every other file goes through the staging directory.
+constexpr size_t kPlanMemory = size_t{24} << 20;
+constexpr size_t kPlanSmallFile = size_t{256} << 10;
+
+// The bytes of a planned file as they go onto the disk.
+bool StoredBytes(const PlannedFile& file, std::vector<uint8_t>* bytes);
 
 // "filestocopy row N (D:NAME,"TEXT",F)" for messages.
 std::string RowText(size_t index, const ScriptRow& row);
