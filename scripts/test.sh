@@ -37,12 +37,12 @@ phase "build"
 werror=(-DCVSETUP_WERROR=OFF)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 cmake --build build -j "$jobs"
-phase "tests"
-(cd build && ctest --output-on-failure -j "$jobs") | tee build/ctest.log
-
-# The two sanitizer builds side by side: their link steps leave cores idle.
-# The fuzz configuration builds the fuzz targets and what they link only.
-phase "sanitizer and fuzz builds"
+# The normal build's tests beside the two sanitizer builds (their link steps
+# leave cores idle). The fuzz configuration builds the fuzz targets and what
+# they link only.
+phase "tests, and the sanitizer and fuzz builds beside them"
+(cd build && ctest --output-on-failure -j "$jobs") > build/ctest.log 2>&1 &
+normal_tests=$!
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCVSETUP_SANITIZE=ON -DCVSETUP_BENCH=OFF \
   "${werror[@]}" >/dev/null
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCVSETUP_SANITIZE=ON \
@@ -56,16 +56,26 @@ if ! wait "$fuzz_build"; then
   exit 1
 fi
 rm -f build-fuzz.log
+normal_failed=0
+wait "$normal_tests" || normal_failed=1
+grep -E '^[0-9]+% tests passed|tests failed|\(Failed\)|Timeout|Not Run' build/ctest.log || true
+if [ "$normal_failed" -ne 0 ]; then
+  echo "tests failed (whole output in build/ctest.log)"
+  exit 1
+fi
 
+# Under the sanitizers, side by side: every test in a process of its own
+# (ctest), every fuzz target for 20 s, and every test binary shuffled and
+# repeated three times in one process (a test that depends on the order or
+# on state another test left fails there). A binary whose tests take long
+# runs as shards of about 4 s of tests each (as the normal build ran them),
+# each shard shuffled and repeated, so that no one process holds the rest
+# back.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-phase "tests under sanitizers"
-(cd build-san && ctest --output-on-failure -j "$jobs") | tee build-san/ctest.log
+phase "tests under sanitizers, fuzz targets, test binaries shuffled and repeated"
+(cd build-san && ctest --output-on-failure -j "$jobs") > build-san/ctest.log 2>&1 &
+sanitizer_tests=$!
 
-# Every fuzz target for 20 s, each on a core of its own, side by side with
-# every test binary whole in one process, in a random order, three times
-# (a test that depends on the order or on state another test left fails
-# there); the binaries share the cores the fuzz targets leave.
-phase "fuzz targets and test binaries shuffled and repeated under sanitizers"
 shopt -s nullglob
 fuzz_names=()
 fuzz_pids=()
@@ -82,36 +92,55 @@ for src in tests/fuzz/*.cpp; do
 done
 fuzzed=${#fuzz_names[@]}
 
-binaries=()
+# The seconds each test took in the normal build's run, for the shards.
+test_seconds() {
+  "$1" --gtest_list_tests 2>/dev/null | awk '
+    NR == FNR { if (match($0, /Test +#[0-9]+: [^ ]+/)) {
+                  name = substr($0, RSTART, RLENGTH); sub(/Test +#[0-9]+: /, "", name)
+                  n = split($0, f, " "); seconds[name] = f[n - 1] }
+                next }
+    /^[^ ]/ { suite = $1; next }
+    /^  / { total += seconds[suite $1] }
+    END { printf "%d\n", total }' build/ctest.log -
+}
+shards=()
+shuffled=0
 for binary in build-san/test_*; do
-  [ -f "$binary" ] && [ -x "$binary" ] && binaries+=("$binary")
+  [ -f "$binary" ] && [ -x "$binary" ] || continue
+  shuffled=$((shuffled + 1))
+  seconds=$(test_seconds "$binary")
+  count=$(( seconds / 4 + 1 ))
+  [ "$count" -le "$jobs" ] || count=$jobs
+  for ((index = 0; index < count; index++)); do
+    shards+=("$seconds $binary $count $index")
+  done
 done
-shuffled=${#binaries[@]}
-slots=$((jobs - fuzzed))
-[ "$slots" -ge 2 ] || slots=2
-# One line per binary: its name and seed, or FAILED; the longest first.
+# One line per shard: its binary, shard and seed, or FAILED; the longest first.
 run_shuffled() {
-  local binary=$1 name log
+  local binary=$2 count=$3 index=$4 name log
   name=$(basename "$binary")
-  log="build-san/$name-shuffled.log"
-  if "$binary" --gtest_shuffle --gtest_repeat=3 > "$log" 2>&1; then
-    echo "-- $name: $(grep -m1 -o 'seed of [0-9]*' "$log")"
+  log="build-san/$name-shuffled-$index.log"
+  if GTEST_TOTAL_SHARDS=$count GTEST_SHARD_INDEX=$index \
+      "$binary" --gtest_shuffle --gtest_repeat=3 > "$log" 2>&1; then
+    echo "-- $name $((index + 1))/$count: $(grep -m1 -o 'seed of [0-9]*' "$log")"
   else
-    echo "FAILED $name (whole output in $log)"
+    echo "FAILED $name $((index + 1))/$count (whole output in $log)"
   fi
 }
 export -f run_shuffled
-shuffle_failed=0
-shuffle_report=$(printf '%s\n' "${binaries[@]}" | xargs -P "$slots" -I{} bash -c 'run_shuffled {}')
+rm -f build-san/test_*-shuffled*.log
+shuffle_report=$(printf '%s\n' "${shards[@]}" | sort -rn |
+  xargs -P "$jobs" -L 1 bash -c 'run_shuffled "$@"' _)
 echo "$shuffle_report"
+failed=0
 if grep -q '^FAILED' <<< "$shuffle_report"; then
-  for name in $(grep '^FAILED' <<< "$shuffle_report" | cut -d' ' -f2); do
-    grep -E '^\[  FAILED  \]|ERROR: |runtime error|seed of' "build-san/$name-shuffled.log" | head -n 20
-  done
-  shuffle_failed=1
+  grep '^FAILED' <<< "$shuffle_report" | sed 's/.*(whole output in \(.*\))/\1/' |
+    while read -r log; do
+      grep -E '^\[  FAILED  \]|ERROR: |runtime error|seed of' "$log" | head -n 20
+    done
+  failed=1
 fi
 
-fuzz_failed=0
 for i in "${!fuzz_pids[@]}"; do
   name=${fuzz_names[$i]}
   if wait "${fuzz_pids[$i]}"; then
@@ -119,12 +148,17 @@ for i in "${!fuzz_pids[@]}"; do
   else
     tail -n 20 "build-fuzz/$name.log"
     echo "FAILED fuzz target $name (whole output in build-fuzz/$name.log)"
-    fuzz_failed=1
+    failed=1
   fi
 done
-if [ "$shuffle_failed" -ne 0 ] || [ "$fuzz_failed" -ne 0 ]; then
-  exit 1
+
+if ! wait "$sanitizer_tests"; then
+  grep -E '\(Failed\)|Timeout|Not Run|tests failed' build-san/ctest.log | head -n 20
+  echo "tests under sanitizers failed (whole output in build-san/ctest.log)"
+  failed=1
 fi
+grep -E '^[0-9]+% tests passed' build-san/ctest.log || true
+[ "$failed" -eq 0 ] || exit 1
 
 count() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
 total=$(( $(count build/ctest.log) + $(count build-san/ctest.log) + shuffled + fuzzed ))
