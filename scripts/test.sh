@@ -64,15 +64,16 @@ if [ "$normal_failed" -ne 0 ]; then
   exit 1
 fi
 
-# Under the sanitizers, side by side: every test in a process of its own
-# (ctest), every fuzz target for 20 s, and every test binary shuffled and
-# repeated three times in one process (a test that depends on the order or
-# on state another test left fails there). A binary whose tests take long
-# runs as shards of about 4 s of tests each (as the normal build ran them),
-# each shard shuffled and repeated, so that no one process holds the rest
-# back.
+# Under the sanitizers: every test in a process of its own (ctest) beside
+# every fuzz target for 20 s; then every test binary shuffled and repeated
+# three times in one process (a test that depends on the order or on state
+# another test left fails there). A binary whose tests take long runs as
+# shards of about 4 s of tests each (as the normal build ran them), each
+# shard shuffled and repeated, so that no one process holds the rest back.
+# (A test keeps its scratch directory under its own name, so the same test
+# never runs in two processes at once.)
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-phase "tests under sanitizers, fuzz targets, test binaries shuffled and repeated"
+phase "tests under sanitizers, and the fuzz targets beside them"
 (cd build-san && ctest --output-on-failure -j "$jobs") > build-san/ctest.log 2>&1 &
 sanitizer_tests=$!
 
@@ -92,6 +93,16 @@ for src in tests/fuzz/*.cpp; do
 done
 fuzzed=${#fuzz_names[@]}
 
+failed=0
+if ! wait "$sanitizer_tests"; then
+  grep -E '\(Failed\)|Timeout|Not Run|tests failed' build-san/ctest.log | head -n 20
+  echo "tests under sanitizers failed (whole output in build-san/ctest.log)"
+  failed=1
+fi
+grep -E '^[0-9]+% tests passed' build-san/ctest.log || true
+[ "$failed" -eq 0 ] || exit 1
+
+phase "test binaries shuffled and repeated under sanitizers"
 # The seconds each test took in the normal build's run, for the shards.
 test_seconds() {
   "$1" --gtest_list_tests 2>/dev/null | awk '
@@ -132,7 +143,6 @@ rm -f build-san/test_*-shuffled*.log
 shuffle_report=$(printf '%s\n' "${shards[@]}" | sort -rn |
   xargs -P "$jobs" -L 1 bash -c 'run_shuffled "$@"' _)
 echo "$shuffle_report"
-failed=0
 if grep -q '^FAILED' <<< "$shuffle_report"; then
   grep '^FAILED' <<< "$shuffle_report" | sed 's/.*(whole output in \(.*\))/\1/' |
     while read -r log; do
@@ -152,12 +162,6 @@ for i in "${!fuzz_pids[@]}"; do
   fi
 done
 
-if ! wait "$sanitizer_tests"; then
-  grep -E '\(Failed\)|Timeout|Not Run|tests failed' build-san/ctest.log | head -n 20
-  echo "tests under sanitizers failed (whole output in build-san/ctest.log)"
-  failed=1
-fi
-grep -E '^[0-9]+% tests passed' build-san/ctest.log || true
 [ "$failed" -eq 0 ] || exit 1
 
 count() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
