@@ -108,8 +108,7 @@ void ReadRowsEntry() {
             FactsOut->helpFile = VariableValue("LUMHELP_HLP");
             if (Lists[0] != nullptr) {
                 InfListRow** disks = FlattenList(Lists[0]);
-                for (int i = 0; disks != nullptr && disks[i] != nullptr; ++i)
-                {
+                for (int i = 0; disks != nullptr && disks[i] != nullptr; ++i) {
                     FactsOut->sourceDisks.insert(disks[i]->disk);
                     if (disks[i]->text != nullptr && FactsOut->diskNames.count(disks[i]->disk) == 0)
                         FactsOut->diskNames[disks[i]->disk] = disks[i]->text;
@@ -419,26 +418,25 @@ bool AddPlanned(std::vector<PlannedFile>* plan, PlannedFile file, std::string* e
     return true;
 }
 
-}  // namespace
-
-bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
-             const ProductTree& tree, std::vector<PlannedFile>* plan, std::string* error) {
-    std::string why = RowText(index, row);
-    // The number is the row's flags; -1 (no digits) holds every bit.
-    const int flags = row.number;
-    if ((flags & kFlagSkip) != 0) {
-        return true;  // the installer never copies it
+// The file a row lays out, packed as the options say, unless an earlier
+// row laid it out already.
+bool AddRowFile(const PackChoices& options, PlannedFile file, std::vector<PlannedFile>* plan,
+                std::string* error) {
+    for (const PlannedFile& other : *plan) {
+        if (other.disk == file.disk && other.source == file.source &&
+            other.plainStored == file.plainStored && other.stored == file.stored) {
+            return true;  // laid out by an earlier row already
+        }
     }
-    if (row.disk < 1) {
-        *error = why + ": a file to copy needs a disk number from 1";
+    if (!PackPlanned(options, &file, error)) {
         return false;
     }
-    const bool directoryRow = !row.name.empty() && row.name.back() == '\\';
-    const std::string pattern = directoryRow ? row.name + "*.*" : row.name;
-    const std::string sub = DirectoryPart(pattern);
-    const std::string mask = LastComponent(pattern);
-    const bool wild = mask.find_first_of("*?") != std::string::npos;
-    // Every directory component and the name itself must be 8.3.
+    return AddPlanned(plan, std::move(file), error);
+}
+
+// Every directory component of sub and the name mask must be 8.3.
+bool CheckRowNames(const std::string& why, const std::string& sub, const std::string& mask,
+                   std::string* error) {
     std::string rest = sub;
     while (!rest.empty()) {
         size_t slash = rest.find('\\');
@@ -455,59 +453,61 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
         *error = why + ": \"" + mask + "\" " + problem;
         return false;
     }
-    auto add = [&](PlannedFile file) {
-        for (const PlannedFile& other : *plan) {
-            if (other.disk == file.disk && other.source == file.source &&
-                other.plainStored == file.plainStored && other.stored == file.stored) {
-                return true;  // laid out by an earlier row already
-            }
-        }
-        if (!PackPlanned(options, &file, error)) {
+    return true;
+}
+
+// A row that names one file (pattern, without wildcards).
+bool PlanOneFile(const std::string& why, const ScriptRow& row, const std::string& pattern,
+                 const PackChoices& options, const ProductTree& tree,
+                 std::vector<PlannedFile>* plan, std::string* error) {
+    const int flags = row.number;
+    const bool renames = (flags & (kFlagRename | kFlagAppend)) != 0;
+    if (renames && !row.text.empty()) {
+        std::string problem = NameProblem(Upper(LastComponent(row.text)));
+        if (!problem.empty()) {
+            *error = why + ": the new name \"" + row.text + "\" " + problem;
             return false;
         }
-        return AddPlanned(plan, std::move(file), error);
-    };
-    if (!wild) {
-        const bool renames = (flags & (kFlagRename | kFlagAppend)) != 0;
-        if (renames && !row.text.empty()) {
-            std::string problem = NameProblem(Upper(LastComponent(row.text)));
-            if (!problem.empty()) {
-                *error = why + ": the new name \"" + row.text + "\" " + problem;
-                return false;
-            }
-        }
-        auto found = tree.files.find(pattern);
-        if (found == tree.files.end()) {
-            *error = why + ": the product tree has no file " + pattern;
-            return false;
-        }
-        std::string dest = renames && !row.text.empty() ? row.text : pattern;
-        if ((flags & kFlagFlatDest) != 0) {
-            size_t slash = dest.rfind('\\');
-            if (slash != std::string::npos && slash + 1 < dest.size()) {
-                dest = dest.substr(slash + 1);
-            }
-        }
-        PlannedFile file;
-        file.disk = row.disk;
-        file.source = pattern;
-        file.host = found->second;
-        file.why = why;
-        // The installer tries the packed name first and the plain one next.
-        file.stored = PackedNameOf(pattern);
-        file.plainStored = pattern;
-        if (file.stored.empty()) {
-            *error = why + ": the packed name of " + pattern + " is too long";
-            return false;
-        }
-        file.keepsName = RestoresName(pattern, dest);
-        file.installed = dest;
-        return add(std::move(file));
     }
+    auto found = tree.files.find(pattern);
+    if (found == tree.files.end()) {
+        *error = why + ": the product tree has no file " + pattern;
+        return false;
+    }
+    std::string dest = renames && !row.text.empty() ? row.text : pattern;
+    if ((flags & kFlagFlatDest) != 0) {
+        size_t slash = dest.rfind('\\');
+        if (slash != std::string::npos && slash + 1 < dest.size()) {
+            dest = dest.substr(slash + 1);
+        }
+    }
+    PlannedFile file;
+    file.disk = row.disk;
+    file.source = pattern;
+    file.host = found->second;
+    file.why = why;
+    // The installer tries the packed name first and the plain one next.
+    file.stored = PackedNameOf(pattern);
+    file.plainStored = pattern;
+    if (file.stored.empty()) {
+        *error = why + ": the packed name of " + pattern + " is too long";
+        return false;
+    }
+    file.keepsName = RestoresName(pattern, dest);
+    file.installed = dest;
+    return AddRowFile(options, std::move(file), plan, error);
+}
+
+// A row whose name mask (in the directory sub) holds wildcards, or that
+// names a whole directory (directoryRow).
+bool PlanMatchingFiles(const std::string& why, const ScriptRow& row, const std::string& pattern,
+                       const std::string& sub, const std::string& mask, bool directoryRow,
+                       const PackChoices& options, const ProductTree& tree,
+                       std::vector<PlannedFile>* plan, std::string* error) {
     // A wildcard rename gives the found names the extension after "*.";
     // the installer ends on any other form.
     std::string newExtension;
-    const bool renames = (flags & kFlagRename) != 0;
+    const bool renames = (row.number & kFlagRename) != 0;
     if (renames) {
         const std::string& text = row.text;
         if (text.size() < 2 || text[0] != '*' || text[1] != '.' || text.size() - 2 > 3 ||
@@ -552,7 +552,7 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
             // from the header; plain, it is found under its own name.
             file.installed = renames ? dest : (directoryRow ? std::string() : sub) + name;
             file.listed = true;
-            if (!add(std::move(file))) {
+            if (!AddRowFile(options, std::move(file), plan, error)) {
                 return false;
             }
         }
@@ -563,6 +563,35 @@ bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool PlanRow(size_t index, const ScriptRow& row, const PackChoices& options,
+             const ProductTree& tree, std::vector<PlannedFile>* plan, std::string* error) {
+    std::string why = RowText(index, row);
+    // The number is the row's flags; -1 (no digits) holds every bit.
+    const int flags = row.number;
+    if ((flags & kFlagSkip) != 0) {
+        return true;  // the installer never copies it
+    }
+    if (row.disk < 1) {
+        *error = why + ": a file to copy needs a disk number from 1";
+        return false;
+    }
+    const bool directoryRow = !row.name.empty() && row.name.back() == '\\';
+    const std::string pattern = directoryRow ? row.name + "*.*" : row.name;
+    const std::string sub = DirectoryPart(pattern);
+    const std::string mask = LastComponent(pattern);
+    const bool wild = mask.find_first_of("*?") != std::string::npos;
+    if (!CheckRowNames(why, sub, mask, error)) {
+        return false;
+    }
+    if (!wild) {
+        return PlanOneFile(why, row, pattern, options, tree, plan, error);
+    }
+    return PlanMatchingFiles(why, row, pattern, sub, mask, directoryRow, options, tree, plan,
+                             error);
 }
 
 namespace {
@@ -600,7 +629,8 @@ DiskUse MeasureDisk(const std::vector<const PlannedFile*>& files, const DiskGeom
 
 bool FitsDisk(const std::vector<const PlannedFile*>& files, const DiskGeometry& disk) {
     DiskUse use = MeasureDisk(files, disk);
-    return use.bytes <= disk.freeBytes && (disk.rootEntries == 0 || use.rootEntries <= disk.rootEntries);
+    return use.bytes <= disk.freeBytes &&
+           (disk.rootEntries == 0 || use.rootEntries <= disk.rootEntries);
 }
 
 bool ParseDiskSize(const std::string& text, DiskGeometry* disk) {
