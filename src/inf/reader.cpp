@@ -37,9 +37,7 @@ void ResetInfReader() {
     readerState = kReaderInitial;
 }
 
-namespace {
-
-bool EndsFileName(int c) {
+bool InfEndsFileName(int c) {
     if (c < 32)
         return true;  // end of file (-1) and control characters
     switch (c) {
@@ -62,6 +60,8 @@ bool EndsFileName(int c) {
             return false;
     }
 }
+
+namespace {
 
 void ResetReader() {
     Reader.position = kInfBlockSize;
@@ -263,7 +263,7 @@ int InfReadFileName(char* buffer, int max) {
     int length = 0;
     for (;;) {
         int c = InfGetChar();
-        if (EndsFileName(c)) {
+        if (InfEndsFileName(c)) {
             InfUngetChar();
             break;
         }

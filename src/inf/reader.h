@@ -67,6 +67,10 @@ int InfReadNumber();
 // The "N:" prefix of a list row: N, 0 when no ':' follows the digits, -1 when
 // the ':' has no digits before it or N wrapped negative.
 int InfReadDiskPrefix();
+// Whether c ends a file name in a script (a blank, a control character, the
+// end of the file, or one of " ( ) + , / : ; < = > [ ]): a name holding one
+// of these, even a DOS name such as A(B).C, cannot be written in a row.
+bool InfEndsFileName(int c);
 // A file name after InfSkipBlanks, upper-cased, at most max characters
 // stored (buffer holds max + 1). Returns the length stored.
 int InfReadFileName(char* buffer, int max);

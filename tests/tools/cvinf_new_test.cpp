@@ -198,6 +198,14 @@ TEST(CvinfNew, RefusesWhatTheInstallerCouldNotInstallNamingIt) {
          {"product/BIG.DAT", "50,000 bytes", "more than a disk of 40,000 bytes"}},
         {"not 8.3", {{"LLUM.EXE", "x"}, {"Long File Name.txt", "x"}}, "", 1,
          {"product/Long File Name.txt", "not an 8.3 name"}},
+        // DOS takes ( and ) in a name, but the script's file name ends there:
+        // no filestocopy row can name such a file or directory.
+        {"parenthesis in name", {{"LLUM.EXE", "x"}, {"A(B).C", "x"}}, "", 1,
+         {"product/A(B).C", "no script row can name it"}},
+        {"parenthesis in directory", {{"LLUM.EXE", "x"}, {"OLD)/A.TXT", "x"}}, "", 1,
+         {"product/OLD)", "no script row can name it"}},
+        {"device name", {{"LLUM.EXE", "x"}, {"AUX.TXT", "x"}}, "", 1,
+         {"product/AUX.TXT", "is a DOS device name"}},
         {"case only", {{"read.me", "a"}, {"READ.ME", "b"}}, "", 1,
          {"product/READ.ME and product/read.me differ only in case"}},
         {"packed names", {{"MAP.001", "one"}, {"MAP.002", "two"}}, "", 1,

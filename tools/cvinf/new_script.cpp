@@ -20,6 +20,8 @@
 #include "../cvpack/names.h"
 #include "../cvpack/tree_walk.h"
 #include "basics/bounded_text.h"
+#include "inf/reader.h"
+#include "machine/dos_names.h"
 #include "script_session.h"
 #include "script_template.h"
 #include "try_machine.h"
@@ -160,6 +162,15 @@ struct ProductFile {
     std::string shown;  // "PRODUCT/lessons/lesson1.dat"
 };
 
+// A valid DOS name the script's reader would cut short: A(B).C.
+bool NameEndsInScript(const std::string& name) {
+    for (char c : name) {
+        if (InfEndsFileName(static_cast<unsigned char>(c)))
+            return true;
+    }
+    return false;
+}
+
 // The files of the tree, with every problem the installer would have with
 // them; notes for the directories no row can make.
 bool ListProduct(const fs::path& product, const std::string& destination,
@@ -178,10 +189,21 @@ bool ListProduct(const fs::path& product, const std::string& destination,
         for (size_t i = 0; i < file.names.size(); ++i) {
             const std::string& name = file.names[i];
             std::string shown = JoinShown(root, file.names, i + 1);
+            std::string problem;
             if (!PrintableAscii(name) || !cvpack::IsDosName(cvpack::Upper(name))) {
+                const bool device =
+                    PrintableAscii(name) &&
+                    dos::CheckName(cvpack::Upper(name).c_str(), false) ==
+                        dos::NameVerdict::kDeviceName;
+                problem = device ? " is a DOS device name; the installer cannot see it"
+                                 : " is not an 8.3 name; the installer cannot see it";
+            } else if (NameEndsInScript(name)) {
+                problem = " holds a character that ends a file name in a script: no script row "
+                          "can name it";
+            }
+            if (!problem.empty()) {
                 if (reported.insert(shown).second)
-                    problems->push_back(shown + ": \"" + name +
-                                        "\" is not an 8.3 name; the installer cannot see it");
+                    problems->push_back(shown + ": \"" + name + "\"" + problem);
                 usable = false;
                 break;
             }
