@@ -97,6 +97,11 @@ TEST(CvinfCheck, ScriptErrorsWithTheirNotes) {
         {"macro_equals", "[macro]\nDEFAULTDEST \"C:\\\"\n",
          "2: error: Error in .INF, [macro], line 2.",
          "2: note: expected '=' and a value in double quotes after the variable name", 10},
+        // The installer's message row holds 80 characters: a long name cuts
+        // its ", line N." off the screen, and the reader's line is told.
+        {"message_cut_on_screen", kMacro + "[screen header]\n{help nosuchscreenatallhere}\n",
+         "4: error: Error in .INF, nosuchscreenatallhere used before defined, [screen header], line",
+         "4: note: expected one of the installer's 48 screen names after help", 10},
         {"help_name", kMacro + "[screen header]\n{help nowhere}\n",
          "4: error: Error in .INF, nowhere used before defined, [screen header], line 4.",
          "4: note: expected one of the installer's 48 screen names after help", 10},

@@ -122,6 +122,11 @@ std::string ShownName(const std::string& path) {
 std::string DescribeFatal(const std::string& file, const SessionResult& result) {
     std::string message = result.message;
     int line = MessageLine(message);
+    // The message row holds 80 characters: a long name in a script error
+    // cuts its ", line N." off, and the reader's line says where it stopped.
+    if (line < 0 && (message.rfind("Error in .INF", 0) == 0 ||
+                     message.rfind("Order of sections in .INF", 0) == 0))
+        line = result.line;
     if (line < 0) {
         // Not a script error: the installer's message, without a line.
         return file + ": error: " + message + "\n";
