@@ -71,8 +71,9 @@ bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& 
             return false;
         }
         option.name = spec->name;
+        // A problem names the option as it was typed ("-o", not "--output").
         if (spec->value == ValueKind::kNone && option.hasValue) {
-            *problem = option.name + " takes no value";
+            *problem = name + " takes no value";
             return false;
         }
         if (spec->value == ValueKind::kRequired && !option.hasValue) {
@@ -80,7 +81,7 @@ bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& 
             // a value: "--screen --quiet" lacks its file ("--screen=--x"
             // names one).
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                *problem = option.name + " needs a value";
+                *problem = name + " needs a value";
                 return false;
             }
             option.value = args[++i];

@@ -52,7 +52,7 @@ TEST(CvinfOptions, AUsageErrorIsOneLine) {
     auto dir = cvinf_run::Scratch("options-usage");
     const UsageCase cases[] = {
         {"", "cvinf: a command is needed: new, check, show or try; try '--help'"},
-        {"lint X", "cvinf: unknown command lint; try '--help'"},
+        {"lint X", "cvinf: unknown command \"lint\"; try '--help'"},
         {"check X --bogus", "cvinf: unknown option \"--bogus\"; try '--help'"},
         {"check X --keys K", "cvinf: check takes no --keys; try '--help'"},
         {"check --strict=yes X", "cvinf: --strict takes no value; try '--help'"},

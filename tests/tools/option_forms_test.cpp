@@ -74,6 +74,14 @@ TEST(OptionForms, EveryFormInEveryProgram) {
          "unexpected argument \"--help\" (cvsetup takes options only)"},
         {"cvinf", "check -- --s.inf", 0, nullptr},
         {"cvpack", "pack -- -DASH.TXT -DASH.TX$", 0, nullptr, "-DASH.TX$"},
+        // a short option lacking its value is named as it was typed
+        {"cvinf", "new product -o", 2, "-o needs a value"},
+        {"cvinf", "new product -o --name x", 2, "-o needs a value"},
+        // no command, an unknown command
+        {"cvinf", "", 2, "a command is needed: new, check, show or try"},
+        {"cvpack", "", 2, "a command is needed: pack, expand, info or layout"},
+        {"cvinf", "bogus", 2, "unknown command \"bogus\""},
+        {"cvpack", "bogus", 2, "unknown command \"bogus\""},
         // unknown options, flags given a value
         {"cvsetup", "--bogus", 64, "unknown option \"--bogus\""},
         {"cvinf", "check " + inf + " --bogus", 2, "unknown option \"--bogus\""},

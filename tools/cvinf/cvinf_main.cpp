@@ -419,7 +419,7 @@ int main(int argc, char** argv) {
         return Usage("a command is needed: new, check, show or try");
     const std::string command = parsed.operands[0];
     if (command != "new" && command != "check" && command != "show" && command != "try")
-        return Usage("unknown command " + command);
+        return Usage("unknown command \"" + command + "\"");
     if (command == "try" && (parsed.Has("--prompt") || parsed.Has("--copy-list")))
         return RunTryMode(parsed);
     for (const command_line::Option& option : parsed.options) {

@@ -146,7 +146,7 @@ std::string ParseCommandLine(const command_line::Parsed& parsed, CommandLine* li
         return "";
     }
     if (line->command.empty()) {
-        return "no command given";
+        return "a command is needed: pack, expand, info or layout";
     }
     const std::string& command = line->command;
     if (command != "pack" && command != "expand" && command != "info") {
