@@ -346,6 +346,48 @@ std::string Bytes(long long bytes) {
     return digits;
 }
 
+// Fills disk after disk in the tree's order, with the script on disk 1,
+// until the script the assignment gives leads to the same assignment (the
+// script grows with its rows). False with the problem when the script alone
+// fills a disk or the assignment does not settle.
+bool AssignDisks(const std::string& name, const std::string& destination,
+                 const std::vector<cvpack::PlannedFile>& plan, const cvpack::DiskGeometry& disk,
+                 std::vector<int>* disks, std::string* script, std::string* problem) {
+    disks->assign(plan.size(), 1);
+    for (int round = 0; round < kAssignmentRounds; ++round) {
+        TemplateValues values;
+        values.name = name;
+        values.destination = destination;
+        values.lists = BuildLists(name, destination, plan, *disks);
+        *script = BuildScript(values);
+        cvpack::PlannedFile scriptFile;
+        scriptFile.stored = "SETUP.INF";
+        scriptFile.size = script->size();
+        std::vector<const cvpack::PlannedFile*> onDisk = {&scriptFile};
+        if (!cvpack::FitsDisk(onDisk, disk)) {
+            *problem = "the script alone, " + Bytes(static_cast<long long>(script->size())) +
+                       " bytes, does not fit a disk of " + Bytes(disk.freeBytes) + " bytes";
+            return false;
+        }
+        std::vector<int> next;
+        int current = 1;
+        for (const cvpack::PlannedFile& file : plan) {
+            onDisk.push_back(&file);
+            if (!cvpack::FitsDisk(onDisk, disk)) {
+                ++current;
+                onDisk = {&file};
+            }
+            next.push_back(current);
+        }
+        const bool settled = next == *disks;
+        *disks = std::move(next);
+        if (settled)
+            return true;
+    }
+    *problem = "the files' assignment to disks does not settle";
+    return false;
+}
+
 }  // namespace
 
 int RunNew(const NewRequest& request) {
@@ -408,40 +450,10 @@ int RunNew(const NewRequest& request) {
     if (!problems.empty())
         return Refuse(problems);
 
-    // Fill disk after disk in the tree's order, with the script on disk 1,
-    // until the script the assignment gives leads to the same assignment.
-    std::vector<int> disks(plan.size(), 1);
+    std::vector<int> disks;
     std::string script;
-    bool settled = false;
-    for (int round = 0; round < kAssignmentRounds && !settled; ++round) {
-        TemplateValues values;
-        values.name = name;
-        values.destination = destination;
-        values.lists = BuildLists(name, destination, plan, disks);
-        script = BuildScript(values);
-        cvpack::PlannedFile scriptFile;
-        scriptFile.stored = "SETUP.INF";
-        scriptFile.size = script.size();
-        std::vector<const cvpack::PlannedFile*> onDisk = {&scriptFile};
-        if (!cvpack::FitsDisk(onDisk, disk)) {
-            return Refuse({"the script alone, " + Bytes(static_cast<long long>(script.size())) +
-                           " bytes, does not fit a disk of " + Bytes(disk.freeBytes) + " bytes"});
-        }
-        std::vector<int> next;
-        int current = 1;
-        for (const cvpack::PlannedFile& file : plan) {
-            onDisk.push_back(&file);
-            if (!cvpack::FitsDisk(onDisk, disk)) {
-                ++current;
-                onDisk = {&file};
-            }
-            next.push_back(current);
-        }
-        settled = next == disks;
-        disks = next;
-    }
-    if (!settled)
-        return Refuse({"the files' assignment to disks does not settle"});
+    if (!AssignDisks(name, destination, plan, disk, &disks, &script, &problem))
+        return Refuse({problem});
 
     std::set<std::string> installed;
     for (const ProductFile& file : files) installed.insert(file.dos);
