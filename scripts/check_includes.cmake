@@ -6,7 +6,11 @@
 #   src/frontends  the machine's and its own;
 #   src/launcher   the machine's, the frontends' and its own;
 #   the program    (src/driver, inf, console, ui, copy, expand, config) no
-#                  frontend, launcher or app header and no host header;
+#                  frontend, launcher or app header and no host header; of
+#                  the machine only the services a DOS program calls (dos_*,
+#                  video_bios, adapter_probes, critical_error, cp437), never
+#                  its host side (machine.h, host_*, drive_table, journal,
+#                  rollback, images, faults ...);
 #   src/app, tools anything but the machine's internal headers.
 # Nothing outside src/machine includes one of its *_internal.h headers.
 set(allowed "^(cstdint|cstddef|cstring|cstdlib|cstdio|climits|cstdarg|cctype|array|algorithm|utility|type_traits|limits|initializer_list|string_view|new|iterator|span|optional|string|vector|memory|cassert|functional|map|set|unordered_map|sstream|bit|compare|tuple|numeric|charconv|variant|deque|list)$")
@@ -34,8 +38,9 @@ foreach(f ${sources})
   elseif(f MATCHES "/src/launcher/")
     check_quoted(${f} "^(machine|frontends|launcher|basics)/[^/]+$" "the launcher includes nothing of the program")
   elseif(NOT f MATCHES "/(src/app|tools)/")
-    check_quoted(${f} "^(driver|inf|console|ui|copy|expand|config|basics|machine)/[^/]+$"
-      "the program includes no frontend, launcher or app header")
+    check_quoted(${f}
+      "^((driver|inf|console|ui|copy|expand|config|basics)/[^/]+|machine/(dos_[a-z_]+|video_bios|adapter_probes|critical_error|cp437)\\.h)$"
+      "the program includes no frontend, launcher or app header and of the machine only its DOS and BIOS services")
   endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"machine/[^\"]*_internal\\.h\"")
   foreach(line ${lines})
