@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../support/dos_machine_fixture.h"
+#include "../support/fat_tools.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
@@ -330,6 +331,37 @@ TEST(RollbackFormat, TheBlankDisksFormatAddedGoAway) {
     ASSERT_TRUE(machine::RollbackBegin(temp.path() + "/state", {c, floppy}, &error)) << error;
     ASSERT_EQ(dos::DosRunCommand("C:\\COMMAND.COM", "C:\\DOS\\FORMAT A:"), 0);
     ASSERT_EQ(machine::DriveHostDirectory('A'), floppy + "-format-1");
+    int h = dos::DosCreate("A:\\NEW.TXT", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos::DosWrite(h, "on the new disk", 15), 15);
+    ASSERT_EQ(dos::DosClose(h), 0);
+    machine::RollbackReport report = machine::RollbackFinish(true);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+    auto after = Snapshot(temp.path());
+    after.erase("/state");
+    EXPECT_EQ(after, before);
+}
+
+// On a drive of disk images FORMAT's new blank disk is a new image file
+// beside the first: the undo removes it too, with what was written on it.
+TEST(RollbackFormat, TheBlankImagesFormatAddedGoAway) {
+    REQUIRE_FAT_TOOLS();
+    TempDir temp;
+    std::string c = temp.Dir("c");
+    std::string floppies = temp.Dir("floppies");
+    WriteHostFile(c + "/COMMAND.COM", "interpreter");
+    WriteHostFile(c + "/DOS/FORMAT.COM", "format");
+    const std::string first = floppies + "/DISK1.IMG";
+    ASSERT_EQ(RunTool("mkfs.fat -C " + Quote(first) + " 1440").exit, 0);
+    machine::Config config;
+    config.drives = {Removable('A', {first}, 1), Fixed('C', c)};
+    config.environment = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\DOS"}};
+    std::string error;
+    ASSERT_TRUE(machine::Boot(config, &error)) << error;
+    const auto before = Snapshot(temp.path());
+    ASSERT_TRUE(machine::RollbackBegin(temp.path() + "/state", {c, first}, &error)) << error;
+    ASSERT_EQ(dos::DosRunCommand("C:\\COMMAND.COM", "C:\\DOS\\FORMAT A:"), 0);
+    ASSERT_TRUE(fs::exists(floppies + "/DISK1-2.IMG"));
     int h = dos::DosCreate("A:\\NEW.TXT", 0);
     ASSERT_GE(h, 0);
     ASSERT_EQ(dos::DosWrite(h, "on the new disk", 15), 15);
