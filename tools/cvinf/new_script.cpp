@@ -18,6 +18,7 @@
 #include "../cvpack/hand_over_checks.h"
 #include "../cvpack/layout_plan.h"
 #include "../cvpack/names.h"
+#include "../cvpack/report.h"
 #include "../cvpack/tree_walk.h"
 #include "basics/bounded_text.h"
 #include "inf/reader.h"
@@ -340,10 +341,7 @@ std::string BuildLists(const std::string& name, const std::string& destination,
 }
 
 std::string Bytes(long long bytes) {
-    std::string digits = std::to_string(bytes);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
+    return cvpack::Thousands(bytes);
 }
 
 // Fills disk after disk in the tree's order, with the script on disk 1,

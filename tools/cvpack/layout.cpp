@@ -112,14 +112,6 @@ fs::path HostPath(const fs::path& diskDir, const std::string& dosPath) {
     return out / dosPath.substr(start);
 }
 
-std::string Thousands(long long value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<size_t>(at), ",");
-    }
-    return digits;
-}
-
 // "1 byte", "23,718 bytes".
 std::string ByteCount(long long bytes) {
     return Thousands(bytes) + (bytes == 1 ? " byte" : " bytes");

@@ -15,6 +15,18 @@ int Refuse(const std::string& message) {
     return kExitFailed;
 }
 
+std::string Thousands(long long value) {
+    const std::string digits = std::to_string(value);
+    const size_t sign = digits[0] == '-' ? 1 : 0;
+    std::string out = digits.substr(0, sign);
+    for (size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string Percent(size_t part, size_t whole) {
     char text[32];
     std::snprintf(

@@ -18,6 +18,9 @@ int UsageError(const std::string& message);
 // written" on standard error; kExitFailed.
 int Refuse(const std::string& message);
 
+// value with a comma between each group of three digits ("23,718").
+std::string Thousands(long long value);
+
 // part of whole as a percentage with one decimal ("42.5%"); 100% of nothing.
 std::string Percent(size_t part, size_t whole);
 
