@@ -4,6 +4,7 @@
 // listed and every file read to its end, and one write be tried, all
 // without a hang, a crash or a write past a buffer. A damaged image must
 // come out of the run unchanged.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,11 @@ int Fail(const dos::CriticalErrorInfo&) {
     return dos::kCriticalFail;
 }
 
+// A file of the image holds at most the image's bytes; a damaged chain
+// that loops is read round a few times (enough to see that reading ends),
+// not up to the 16 MB a sound file could reach.
+long readLimit = 1L << 24;
+
 void Walk(const std::string& dir, int depth, int* seen) {
     dos::FindData area{};
     std::string pattern = dir + "\\*.*";
@@ -55,7 +61,7 @@ void Walk(const std::string& dir, int depth, int* seen) {
         long total = 0;
         // Every read moves on or ends: a file of at most 4 GB is read in
         // a bounded number of steps.
-        for (int n = dos::DosRead(handle, buffer, sizeof buffer); n > 0 && total < (1L << 24);
+        for (int n = dos::DosRead(handle, buffer, sizeof buffer); n > 0 && total < readLimit;
              n = dos::DosRead(handle, buffer, sizeof buffer)) {
             total += n;
         }
@@ -90,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::remove((image + ".redo").c_str());
+    readLimit = std::min(1L << 24, 4 * static_cast<long>(size) + 65536);
     // Whether the volume is damaged, as the mount-time walk finds it.
     bool damaged = false;
     {

@@ -87,21 +87,21 @@ class LzssEncoder {
         std::memset(buffer_.get() + kEncMaxMatch, 0x20, kEncWindow - kEncMaxMatch);
         base_ = 0;
         end_ = kEncWindow;
-        head_.resize(size_t{1} << kEncHashBits);
-        std::memset(head_.data(), 0xFF, head_.size() * sizeof head_[0]);  // all -1: none
-        prev_.resize(kEncWindow);
-        std::memset(prev_.data(), 0xFF, prev_.size() * sizeof prev_[0]);
         out_.clear();
         out_.reserve(kEncOutputPiece + 64);
         itemsInGroup_ = 8;
         Fill(kEncWindow);
-
-        // The unwritten positions are never match sources: only the spaces
-        // of the start window are. A match starting in the spaces runs on
-        // into the data, never back into the unwritten positions.
-        for (size_t x = kEncMaxMatch; x < kEncWindow; ++x) {
-            Insert(x);
+        // The match structures as the start window leaves them, the same for
+        // every input: made once, copied for each.
+        const StartState& start = StartOf();
+        if (!head_) {
+            head_.reset(new int64_t[kEncHashSize]);
+            prev_.reset(new int64_t[kEncWindow]);
         }
+        std::memcpy(head_.get(), start.head.get(), kEncHashSize * sizeof(int64_t));
+        std::memcpy(prev_.get(), start.prev.get(), kEncWindow * sizeof(int64_t));
+        Insert(kEncWindow - 2);  // these two run into the data
+        Insert(kEncWindow - 1);
         size_t c = kEncWindow;
         unsigned length = 0;
         size_t from = 0;
@@ -180,6 +180,37 @@ class LzssEncoder {
     }
 
   private:
+    static constexpr size_t kEncHashSize = size_t{1} << kEncHashBits;
+
+    struct StartState {
+        std::unique_ptr<int64_t[]> head;
+        std::unique_ptr<int64_t[]> prev;
+    };
+
+    // The unwritten positions are never match sources: only the spaces of
+    // the start window are. A match starting in the spaces runs on into the
+    // data, never back into the unwritten positions.
+    static const StartState& StartOf() {
+        static const StartState state = [] {
+            StartState made;
+            made.head.reset(new int64_t[kEncHashSize]);
+            made.prev.reset(new int64_t[kEncWindow]);
+            std::memset(made.head.get(), 0xFF, kEncHashSize * sizeof(int64_t));  // all -1: none
+            std::memset(made.prev.get(), 0xFF, kEncWindow * sizeof(int64_t));
+            // The hash of a position in the spaces is that of three spaces,
+            // except for the last two, which run into the data and are
+            // inserted for each input.
+            const uint32_t v = 0x202020u;
+            const size_t h = (v * 2654435761u) >> (32 - kEncHashBits);
+            for (size_t x = kEncMaxMatch; x + 2 < kEncWindow; ++x) {
+                made.prev[x & kEncWindowMask] = made.head[h];
+                made.head[h] = static_cast<int64_t>(x);
+            }
+            return made;
+        }();
+        return state;
+    }
+
     uint8_t At(size_t x) const { return buffer_[x - base_]; }
 
     // Keeps at least kEncLookahead bytes loaded past c while the source has
@@ -222,8 +253,9 @@ class LzssEncoder {
             return;
         }
         size_t h = Hash(x);
-        prev_[x & kEncWindowMask] = head_[h];
-        head_[h] = static_cast<int64_t>(x);
+        int64_t* head = head_.get();
+        prev_.get()[x & kEncWindowMask] = head[h];
+        head[h] = static_cast<int64_t>(x);
     }
 
     void FindMatch(size_t c, unsigned* length, size_t* from) const {
@@ -235,7 +267,7 @@ class LzssEncoder {
             return;
         }
         const uint8_t* history = buffer_.get();
-        const int64_t* prev = prev_.data();
+        const int64_t* prev = prev_.get();
         const uint8_t* current = history + (c - base_);
         size_t lowest = c > kEncMaxDistance ? c - kEncMaxDistance : 0;
         int64_t candidate = head_[Hash(c)];
@@ -318,8 +350,8 @@ class LzssEncoder {
     size_t capacity_ = 0;
     size_t base_ = 0;  // the history index of buffer_[0]
     size_t end_ = 0;   // one past the last history index loaded
-    std::vector<int64_t> head_;
-    std::vector<int64_t> prev_;
+    std::unique_ptr<int64_t[]> head_;
+    std::unique_ptr<int64_t[]> prev_;
     std::vector<uint8_t> out_;
     size_t flagAt_ = 0;
     unsigned itemsInGroup_ = 8;
