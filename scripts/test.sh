@@ -68,8 +68,8 @@ fi
 # every fuzz target for 20 s; then every test binary shuffled and repeated
 # three times in one process (a test that depends on the order or on state
 # another test left fails there). A binary whose tests take long runs as
-# shards of about 4 s of tests each (as the normal build ran them), each
-# shard shuffled and repeated, so that no one process holds the rest back.
+# shards, each shuffled and repeated, so that no one process holds the rest
+# back; the longest shards start first.
 # (A test keeps its scratch directory under its own name, so the same test
 # never runs in two processes at once.)
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
@@ -103,28 +103,40 @@ grep -E '^[0-9]+% tests passed' build-san/ctest.log || true
 [ "$failed" -eq 0 ] || exit 1
 
 phase "test binaries shuffled and repeated under sanitizers"
-# The seconds each test took in the normal build's run, for the shards.
-test_seconds() {
-  "$1" --gtest_list_tests 2>/dev/null | awk '
+# The shards of a binary, one line each: the seconds its tests took in the
+# normal build's run, the binary, the count of shards and the shard's index.
+# GoogleTest gives the Nth test (in the order it lists them) to shard N mod
+# count; the count is the least that keeps every shard under 4 s or under
+# the longest test, whichever is more, and no more than twice the cores.
+plan_shards() {
+  "$1" --gtest_list_tests 2>/dev/null | awk -v binary="$1" -v most="$((2 * jobs))" '
     NR == FNR { if (match($0, /Test +#[0-9]+: [^ ]+/)) {
                   name = substr($0, RSTART, RLENGTH); sub(/Test +#[0-9]+: /, "", name)
                   n = split($0, f, " "); seconds[name] = f[n - 1] }
                 next }
     /^[^ ]/ { suite = $1; next }
-    /^  / { total += seconds[suite $1] }
-    END { printf "%d\n", total }' build/ctest.log -
+    /^  / { t[tests++] = seconds[suite $1] + 0; if (t[tests - 1] > longest) longest = t[tests - 1] }
+    END {
+      if (tests == 0) exit
+      bound = longest > 4 ? longest : 4
+      for (count = 1; count <= most; count++) {
+        for (k = 0; k < count; k++) cost[k] = 0
+        for (i = 0; i < tests; i++) cost[i % count] += t[i]
+        worst = 0
+        for (k = 0; k < count; k++) if (cost[k] > worst) worst = cost[k]
+        if (worst <= bound || count == most) break
+      }
+      for (k = 0; k < count; k++) printf "%.2f %s %d %d\n", cost[k], binary, count, k
+    }' build/ctest.log -
 }
 shards=()
 shuffled=0
 for binary in build-san/test_*; do
   [ -f "$binary" ] && [ -x "$binary" ] || continue
   shuffled=$((shuffled + 1))
-  seconds=$(test_seconds "$binary")
-  count=$(( seconds / 4 + 1 ))
-  [ "$count" -le "$jobs" ] || count=$jobs
-  for ((index = 0; index < count; index++)); do
-    shards+=("$seconds $binary $count $index")
-  done
+  while IFS= read -r shard; do
+    shards+=("$shard")
+  done < <(plan_shards "$binary")
 done
 # One line per shard: its binary, shard and seed, or FAILED; the longest first.
 run_shuffled() {
