@@ -71,6 +71,7 @@ bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& 
             return false;
         }
         option.name = spec->name;
+        option.typed = name;
         // A problem names the option as it was typed ("-o", not "--output").
         if (spec->value == ValueKind::kNone && option.hasValue) {
             *problem = name + " takes no value";

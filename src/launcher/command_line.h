@@ -32,6 +32,7 @@ struct Option {
     std::string name;  // the spec's long name, whichever spelling was used
     std::string value;
     bool hasValue = false;  // a value was given (it may be empty: "--start=")
+    std::string typed;      // the spelling used ("-o" or "--output"), for messages
 };
 
 struct Parsed {

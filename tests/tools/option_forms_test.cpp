@@ -77,6 +77,12 @@ TEST(OptionForms, EveryFormInEveryProgram) {
         // a short option lacking its value is named as it was typed
         {"cvinf", "new product -o", 2, "-o needs a value"},
         {"cvinf", "new product -o --name x", 2, "-o needs a value"},
+        {"cvinf", "check " + inf + " -o x", 2, "check takes no -o"},
+        {"cvpack", layout + " -v", 2, "layout: takes no -v"},
+        // an empty value is named like a missing one
+        {"cvinf", "new product --name=", 2, "new: --name needs a value"},
+        {"cvinf", "new product -o ''", 2, "new: -o needs a value"},
+        {"cvpack", layout + " --disk-size=", 2, "layout: --disk-size needs a value"},
         // no command, an unknown command
         {"cvinf", "", 2, "a command is needed: new, check, show or try"},
         {"cvpack", "", 2, "a command is needed: pack, expand, info or layout"},

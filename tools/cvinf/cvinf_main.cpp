@@ -424,7 +424,7 @@ int main(int argc, char** argv) {
         return RunTryMode(parsed);
     for (const command_line::Option& option : parsed.options) {
         if (!TakesOption(command, option.name))
-            return Usage(command + " takes no " + option.name);
+            return Usage(command + " takes no " + option.typed);
     }
     const std::vector<std::string>& operands = parsed.operands;
     if (command == "new") {
@@ -436,10 +436,10 @@ int main(int argc, char** argv) {
         request.destination = parsed.Value("--dest");
         request.diskSize = parsed.Value("--disk-size", "1.44m");
         request.output = parsed.Value("--output");
-        if ((parsed.Has("--name") && request.name.empty()) ||
-            (parsed.Has("--dest") && request.destination.empty()) ||
-            (parsed.Has("--output") && request.output.empty())) {
-            return Usage("new: an option's value is empty");
+        // Every option of new takes a value; "--name=" gives none.
+        for (const command_line::Option& option : parsed.options) {
+            if (option.value.empty())
+                return Usage("new: " + option.typed + " needs a value");
         }
         return cvinf::RunNew(request);
     }
@@ -453,7 +453,7 @@ int main(int argc, char** argv) {
         size_t budget = machine::Config{}.memoryBudget;
         if (parsed.Has("--memory")) {
             launcher::Options machineOptions;
-            command_line::Option memory{"--memory", parsed.Value("--memory"), true};
+            command_line::Option memory{"--memory", parsed.Value("--memory"), true, "--memory"};
             if (!launcher::TakeOption(memory, &machineOptions, &problem))
                 return Usage(problem);
             budget = machineOptions.config.memoryBudget;

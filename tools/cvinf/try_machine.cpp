@@ -107,7 +107,7 @@ int TakeMachineOption(const std::string& mode, const command_line::Option& optio
             return launcher::TakeOption(option, options, &error) ? 0 : TryUsage(error);
         }
     }
-    return TryUsage(mode + " takes no " + option.name);
+    return TryUsage(mode + " takes no " + option.typed);
 }
 
 bool RunTryMachine(const std::string& scriptPath, const launcher::Options& options,

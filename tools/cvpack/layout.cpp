@@ -356,7 +356,7 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
             return -1;
         }
         if ((name == "--disk-size" || name == "--plain") && option.value.empty()) {
-            return LayoutUsageError(name + " needs a value");
+            return LayoutUsageError(option.typed + " needs a value");
         }
         if (name == "--plain") {
             options->pack.plain.push_back(Upper(option.value));
@@ -373,7 +373,7 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
         } else if (name == "--force") {
             options->force = true;
         } else {
-            return LayoutUsageError("takes no " + name);
+            return LayoutUsageError("takes no " + option.typed);
         }
     }
     if (options->images && ImageBytesOf(options->disk.name) == 0) {
