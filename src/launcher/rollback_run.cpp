@@ -111,12 +111,15 @@ bool StartRollback(const Options& options, std::string* error) {
 
 std::string FinishRollback(const Options& options, int code, bool* rolledBack) {
     *rolledBack = false;
-    RemoveStopHandlers();
     if (!machine::RollbackActive()) {
+        RemoveStopHandlers();
         return "";
     }
     bool undo = options.rollback == Options::Rollback::kAlways || code != 1;
+    // A signal during the undo waits for its end (the process then ends by
+    // it): closing the terminal sends its hang-up just as the run ends.
     machine::RollbackReport report = machine::RollbackFinish(undo);
+    RemoveStopHandlers();
     *rolledBack = undo;
     std::string text = ReportLines(report);
     if (!report.failures.empty()) {

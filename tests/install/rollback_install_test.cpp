@@ -448,4 +448,44 @@ TEST_F(RollbackInstall, ASignalWhileADialogWaitsInATerminalIsUndoneFirst) {
     EXPECT_TRUE(Unfinished().empty());
 }
 
+// Closing the terminal while a dialog waits: the run sees its terminal go
+// and ends, and the hang-up arrives as it ends, while the undo runs; the
+// undo is finished all the same (the process ends by the signal after it).
+TEST_F(RollbackInstall, ClosingTheTerminalWhileADialogWaitsIsUndone) {
+    if (!tmux_test::Session::Available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    const auto before = Tree();
+    // A shell in the window runs cvsetup as its child (as a user's shell
+    // does): the shell gets the hang-up first, cvsetup when the shell has
+    // gone, by then after it saw its terminal go.
+    const fs::path pidFile = root_ / "shell.pid";
+    std::string inner = "echo $$ > " + tmux_test::Quote(pidFile.string()) + ";";
+    for (const std::string& arg : Command(nullptr, {"--rollback"})) {
+        inner += " " + tmux_test::Quote(arg);
+    }
+    inner += "; echo EXIT=$?";
+    tmux_test::Session tmux("cvsetup-rollback-close");
+    ASSERT_TRUE(tmux.Start("TERM=xterm-256color sh -c " + tmux_test::Quote(inner), 80, 27));
+    ASSERT_TRUE(tmux.WaitFor("Welcome to Setup for Learning Lumen")) << tmux.Capture();
+    for (const char* title : {"Before You Begin", "Lumen Found", "Choose a Directory"}) {
+        tmux.Keys("Enter");
+        ASSERT_TRUE(tmux.WaitFor(title)) << tmux.Capture();
+    }
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("Please insert Learning Lumen Disk 2")) << tmux.Capture();
+    ASSERT_TRUE(fs::exists(root_ / "tree/machine/LEARN"));
+    const std::string shell = pio_test::ReadFile(pidFile.string());
+    const std::string children =
+        pio_test::ReadFile("/proc/" + std::to_string(std::stol(shell)) + "/task/" +
+                           std::to_string(std::stol(shell)) + "/children");
+    ASSERT_FALSE(children.empty()) << "cvsetup runs under the shell";
+    const pid_t pid = static_cast<pid_t>(std::stol(children));
+    tmux.Close();
+    ASSERT_TRUE(test_wait::WaitUntil([&] { return kill(pid, 0) != 0; })) << "the run ends";
+    auto after = Tree();
+    EXPECT_TRUE(after == before) << Differences(before, after);
+    EXPECT_TRUE(Unfinished().empty());
+}
+
 }  // namespace

@@ -75,6 +75,10 @@ class Session {
             [&] { return Capture(history).find(text) != std::string::npos; });
     }
 
+    // Closes the terminal as its window being closed does: the pane's
+    // processes get the hang-up.
+    void Close() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
+
   private:
     std::string Tmux() const { return "tmux -L " + socket_; }
     std::string socket_;
