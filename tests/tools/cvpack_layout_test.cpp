@@ -547,6 +547,28 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              EXPECT_FALSE(has(d + "/dist/DISK1/NOTES.TXT"));
              EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), ReadHost(d + "/tree/B.TXT"));
          }},
+        // A link in a disk is the foreign entry, named as it stands in the
+        // disk (not as the path it leads to); what it leads to is kept.
+        {"a link in a disk is refused naming the link",
+         [](const std::string& d) {
+             Put(d + "/outside/KEEP.TXT", Text("outside"));
+             fs::remove(d + "/dist/DISK2/B.TXT");
+             fs::create_symlink(d + "/outside/KEEP.TXT", d + "/dist/DISK2/B.TXT");
+         },
+         "", "", "", 1, {"dist/DISK2/B.TXT: a file no manifest lists"},
+         [&](const std::string& d) {
+             EXPECT_EQ(ReadHost(d + "/outside/KEEP.TXT"), Text("outside"));
+         }},
+        {"--force removes a link in a disk, not what it leads to",
+         [](const std::string& d) {
+             Put(d + "/outside/KEEP.TXT", Text("outside"));
+             fs::create_symlink(d + "/outside/KEEP.TXT", d + "/dist/DISK1/LINK.TXT");
+         },
+         "", "--force", "", 0, {"dist/DISK1/LINK.TXT: a file no manifest lists"},
+         [&](const std::string& d) {
+             EXPECT_FALSE(fs::exists(fs::symlink_status(d + "/dist/DISK1/LINK.TXT")));
+             EXPECT_EQ(ReadHost(d + "/outside/KEEP.TXT"), Text("outside"));
+         }},
         {"a manifest that is not one is refused",
          [](const std::string& d) { Put(d + "/dist/cvpack-layout.manifest", Text("mine\n")); },
          "", "", "", 1, {"cvpack-layout.manifest is not a manifest cvpack layout wrote"},

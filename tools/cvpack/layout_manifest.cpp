@@ -174,7 +174,7 @@ std::vector<std::string> ForeignEntries(const fs::path& dist, const std::set<int
         for (fs::recursive_directory_iterator it(dist / top, ec), end; !ec && it != end;
              it.increment(ec)) {
             std::string relative =
-                top + "/" + fs::relative(it->path(), dist / top, ec).generic_string();
+                top + "/" + it->path().lexically_relative(dist / top).generic_string();
             fs::file_status entry = it->symlink_status(ec);
             if (fs::is_directory(entry)) {
                 if (manifest.directories.count(relative) == 0)
