@@ -306,6 +306,14 @@ int RunLauncher(int argc, char** argv, void (*entry)(), OutcomeText outcome) {
     if (!StartRollback(options, &error)) {
         return fail(kExitNoMachine, "--rollback: " + error);
     }
+    // Asked again with this run's own directory made and locked: of two runs
+    // started together on the same drives, each passed the first question
+    // before the other's directory was there.
+    if (std::string refusal = UnfinishedRollbackRefusal(options); !refusal.empty()) {
+        bool ignored = false;
+        (void)FinishRollback(options, 0, &ignored);  // nothing ran: nothing to undo
+        return fail(kExitNoMachine, refusal);
+    }
     if (!frontend) {
         if (int failed = MakeTerminal(options, &recordOut, &frontend, fail); failed != 0) {
             bool ignored = false;

@@ -741,11 +741,13 @@ std::vector<std::string> UnfinishedRollbacks(const std::string& base,
     if (d == nullptr) {
         return found;
     }
+    // By the real path, as the run's own directory is named.
+    const std::string realBase = Real(base);
     std::vector<std::string> dirs;
     while (struct dirent* entry = readdir(d)) {
         std::string name = entry->d_name;
         if (name.rfind("run-", 0) == 0) {
-            dirs.push_back(base + "/" + name);
+            dirs.push_back(realBase + "/" + name);
         }
     }
     closedir(d);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -446,6 +448,53 @@ TEST_F(RollbackInstall, ASignalWhileADialogWaitsInATerminalIsUndoneFirst) {
     auto after = Tree();
     EXPECT_TRUE(after == before) << Differences(before, after);
     EXPECT_TRUE(Unfinished().empty());
+}
+
+// Two runs with --rollback started together on the same drives: whichever
+// way they meet, no two run over each other (one is refused, or both are),
+// and the tree afterwards is the tree before.
+TEST_F(RollbackInstall, TwoRunsStartedTogetherNeverRunOverEachOther) {
+    const auto before = Tree();
+    const std::string keys =
+        "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER\n";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::vector<std::string> commands[2] = {Command(keys.c_str(), {"--rollback"}),
+                                                Command(keys.c_str(), {"--rollback"})};
+        pid_t pids[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            pids[i] = fork();
+            ASSERT_GE(pids[i], 0);
+            if (pids[i] == 0) {
+                std::FILE* in = std::freopen("/dev/null", "r", stdin);
+                std::FILE* out = std::freopen("/dev/null", "w", stdout);
+                std::FILE* err = std::freopen("/dev/null", "w", stderr);
+                (void)in;
+                (void)out;
+                (void)err;
+                std::vector<char*> argv;
+                for (std::string& arg : commands[i]) {
+                    argv.push_back(arg.data());
+                }
+                argv.push_back(nullptr);
+                setsid();
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+        }
+        int codes[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+            codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        for (int code : codes) {
+            EXPECT_TRUE(code == 2 || code == 66) << code;
+        }
+        auto after = Tree();
+        ASSERT_TRUE(after == before) << Differences(before, after);
+        EXPECT_TRUE(Unfinished().empty());
+    }
 }
 
 // Closing the terminal while a dialog waits: the run sees its terminal go
