@@ -511,7 +511,9 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
     const Case cases[] = {
         {"a foreign file is refused and kept",
          [](const std::string& d) { Put(d + "/dist/DISK1/NOTES.TXT", Text("mine")); }, "",
-         "", "", 1, {"dist/DISK1/NOTES.TXT: a file no manifest lists", "nothing written"},
+         "", "", 1,
+         {"dist/DISK1/NOTES.TXT: a file no manifest lists\n"
+          "cvpack: layout: 1 entry foreign (--force removes it); nothing written\n"},
          [&](const std::string& d) {
              EXPECT_EQ(ReadHost(d + "/dist/DISK1/NOTES.TXT"), Text("mine"));
              EXPECT_TRUE(has(d + "/dist/DISK3/C.TXT"));
@@ -535,7 +537,9 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
          [&](const std::string& d) { EXPECT_TRUE(has(d + "/dist/DISK7/KEEP.TXT")); }},
         {"without the manifest every file is foreign",
          [](const std::string& d) { fs::remove(d + "/dist/cvpack-layout.manifest"); }, "", "", "",
-         1, {"dist/DISK1/SETUP.INF: a file no manifest lists", "dist/DISK3: a directory no"},
+         1,
+         {"dist/DISK1/SETUP.INF: a file no manifest lists", "dist/DISK3: a directory no",
+          "entries foreign (--force removes them); nothing written\n"},
          [&](const std::string& d) { EXPECT_TRUE(has(d + "/dist/DISK3/C.TXT")); }},
         {"--force replaces and names what it removed",
          [](const std::string& d) {

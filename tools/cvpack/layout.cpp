@@ -558,10 +558,11 @@ int ReplaceDisks(const LayoutOptions& options, int diskCount, const std::vector<
     }
     std::vector<std::string> foreign = ForeignEntries(options.dist, disks, old);
     if (!foreign.empty() && !options.force) {
-        std::string list;
-        for (const std::string& entry : foreign) list += "\n  " + entry;
-        return RefuseLayout("the disks hold what no earlier layout wrote as it is (--force " +
-                            std::string("removes it):") + list + "\n ");
+        std::fprintf(stderr, "cvpack: layout: the disks hold what no earlier layout wrote as it is:\n");
+        for (const std::string& entry : foreign) std::fprintf(stderr, "  %s\n", entry.c_str());
+        const bool one = foreign.size() == 1;
+        return RefuseLayout(std::to_string(foreign.size()) + (one ? " entry" : " entries") +
+                            " foreign (--force removes " + (one ? "it" : "them") + ")");
     }
     Manifest written;
     if (!WriteDisks(options, diskCount, plan, script, disks, &written, &error)) {
