@@ -37,7 +37,10 @@ const char kUsage[] =
 
 const char kHelp[] =
     "\n"
-    "pack     compresses IN into OUT with the installer's LZSS coding.\n"
+    "pack     compresses IN into OUT with the installer's LZSS coding, reading\n"
+    "         and writing in pieces (memory stays small whatever IN's size). A\n"
+    "         file of 2147483648 bytes or more is refused before anything is\n"
+    "         written: the installer's expanded length and expander are 32-bit.\n"
     "         --sz      the \"SZ \" container (the default): magic and expanded length.\n"
     "         --kwaj    the KWAJ container, with the optional fields asked for:\n"
     "         --length  the expanded length (the installer checks it);\n"
