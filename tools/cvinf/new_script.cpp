@@ -22,7 +22,6 @@
 #include "../cvpack/tree_walk.h"
 #include "basics/bounded_text.h"
 #include "inf/reader.h"
-#include "machine/dos_names.h"
 #include "script_session.h"
 #include "script_template.h"
 #include "try_machine.h"
@@ -191,13 +190,14 @@ bool ListProduct(const fs::path& product, const std::string& destination,
             const std::string& name = file.names[i];
             std::string shown = JoinShown(root, file.names, i + 1);
             std::string problem;
-            if (!PrintableAscii(name) || !cvpack::IsDosName(cvpack::Upper(name))) {
-                const bool device =
-                    PrintableAscii(name) &&
-                    dos::CheckName(cvpack::Upper(name).c_str(), false) ==
-                        dos::NameVerdict::kDeviceName;
-                problem = device ? " is a DOS device name; the installer cannot see it"
-                                 : " is not an 8.3 name; the installer cannot see it";
+            if (!PrintableAscii(name)) {
+                problem = " is not an 8.3 name; the installer cannot see it";
+            } else if (!cvpack::IsDosName(cvpack::Upper(name))) {
+                // Said as cvpack's pack, -r and layout say it; a device
+                // name's text already says the installer cannot see it.
+                problem = " " + cvpack::NameProblem(cvpack::Upper(name));
+                if (!cvpack::IsDeviceName(cvpack::Upper(name)))
+                    problem += "; the installer cannot see it";
             } else if (NameEndsInScript(name)) {
                 problem = " holds a character that ends a file name in a script: no script row "
                           "can name it";

@@ -31,6 +31,10 @@ bool IsDosName(const std::string& name) {
     return dos::CheckName(name.c_str(), false) == dos::NameVerdict::kVisible;
 }
 
+bool IsDeviceName(const std::string& name) {
+    return dos::IsDeviceName(name.c_str());
+}
+
 std::string NameProblem(const std::string& name, bool wildcards) {
     dos::NameVerdict verdict = dos::CheckName(name.c_str(), wildcards);
     if (verdict == dos::NameVerdict::kDeviceName) {

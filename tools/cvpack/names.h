@@ -23,6 +23,8 @@ bool IsDosName(const std::string& name);
 // after the quoted name: "is not an 8.3 name", "is a DOS device name (...)",
 // or "" when it is visible. With wildcards, '*' and '?' are allowed.
 std::string NameProblem(const std::string& name, bool wildcards = false);
+// Whether the base of an (upper-case) name is a DOS device name.
+bool IsDeviceName(const std::string& name);
 
 // An extension that can stand after the dot of an 8.3 name.
 bool IsDosExtension(const std::string& ext);
