@@ -44,7 +44,8 @@ Options:
   --last-screen FILE
         write the screen as it stood the last time the program waited for a
         key, in the --screen form (after a normal end --screen is blank: the
-        installer clears the screen as it exits)
+        installer clears the screen as it exits); the screen at the end
+        when it never waited
   --quiet
         no outcome line on standard error after a headless run
   --record FILE

@@ -121,6 +121,20 @@ TEST(Launcher, MissingScript) {
     }
 }
 
+// --last-screen of a run that never waited for a key: the screen at the end.
+TEST(Launcher, LastScreenOfARunThatNeverWaitedIsTheEndScreen) {
+    fs::path dir = Scratch("last-screen-never-waited");
+    fs::create_directories(dir / "c");
+    LaunchResult run = Launch(dir, "--drive 'C:=" + (dir / "c").string() +
+                                       "' --start 'C:\\SETUP.EXE' --last-screen '" +
+                                       (dir / "last").string() + "'");
+    EXPECT_EQ(run.exitCode, 8);
+    std::ifstream in(dir / "last");
+    std::stringstream last;
+    last << in.rdbuf();
+    EXPECT_EQ(last.str(), std::string(22, '\n') + "Information file is not in current directory.\n\n\n");
+}
+
 TEST(Launcher, TooLittleMemory) {
     fs::path dir = Scratch("memory");
     fs::create_directories(dir / "c");
