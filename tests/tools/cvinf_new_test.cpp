@@ -240,6 +240,21 @@ TEST(CvinfNew, RefusesWhatTheInstallerCouldNotInstallNamingIt) {
     }
 }
 
+// The author of a new script has no rows yet: a file the packer refuses is
+// named by its path alone. The file is sparse: nothing of it is read.
+TEST(CvinfNew, AFileTooLargeToPackIsNamedWithoutARow) {
+    fs::path dir = cvinf_run::Scratch("too-large-to-pack");
+    WriteTree(dir / "product", {{"LLUM.EXE", "x"}});
+    std::ofstream(dir / "product/HUGE.DAT").close();
+    fs::resize_file(dir / "product/HUGE.DAT", std::uintmax_t{3} << 30);
+    cvinf_run::Run run = Cvinf(dir, "new product");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cvinf: new: product/HUGE.DAT: 3221225472 bytes"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("filestocopy row"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "SETUP.INF"));
+}
+
 TEST(CvinfNew, ALinkOutOfTheTreeIsRefusedNamingIt) {
     fs::path dir = cvinf_run::Scratch("link-out");
     WriteTree(dir / "product", {{"LLUM.EXE", "x"}});

@@ -432,8 +432,13 @@ int RunNew(const NewRequest& request) {
         row.disk = 1;
         row.name = files[i].dos;
         size_t before = plan.size();
-        if (!cvpack::PlanRow(i, row, cvpack::PackChoices{}, tree, &plan, &problem))
+        if (!cvpack::PlanRow(i, row, cvpack::PackChoices{}, tree, &plan, &problem)) {
+            // The layout names the row; the author of a new script has none.
+            const std::string rowText = cvpack::RowText(i, row) + ": ";
+            if (problem.rfind(rowText, 0) == 0)
+                problem.erase(0, rowText.size());
             return Refuse({problem});
+        }
         if (plan.size() != before + 1)
             return Refuse({files[i].shown + ": not laid out as a file of its own"});
     }
