@@ -219,6 +219,9 @@ TEST(CvinfNew, RefusesWhatTheInstallerCouldNotInstallNamingIt) {
         {"long name", {{"A.TXT", "x"}}, "--name " + std::string(31, 'n'), 2, {"30 characters"}},
         {"bad destination", {{"A.TXT", "x"}}, "--dest C:\\\\TOO.LONGNAME", 2,
          {"not a path the directory question accepts"}},
+        // The directory question takes C:\AUX, but no installation can make it.
+        {"device name in destination", {{"A.TXT", "x"}}, "--dest C:\\\\LUMEN\\\\AUX.1", 2,
+         {"--dest \"C:\\LUMEN\\AUX.1\"", "\"AUX.1\" is a DOS device name"}},
         {"long destination", {{"A.TXT", "x"}},
          "--dest C:\\\\ABCDEFGH\\\\ABCDEFGH\\\\ABCDEFGH\\\\ABCDEFGH\\\\ABCDEFGH", 2,
          {"longer than the 47 characters"}},

@@ -110,6 +110,19 @@ bool CheckDestination(const std::string& given, std::string* destination, std::s
         return false;
     }
     *destination = buffer;
+    // The question takes C:\AUX, but no installation can make a directory
+    // of a device name.
+    for (size_t start = 3; start < destination->size();) {
+        size_t end = destination->find('\\', start);
+        if (end == std::string::npos)
+            end = destination->size();
+        const std::string part = destination->substr(start, end - start);
+        if (!part.empty() && cvpack::IsDeviceName(part)) {
+            *problem = "--dest \"" + given + "\": \"" + part + "\" " + cvpack::NameProblem(part);
+            return false;
+        }
+        start = end + 1;
+    }
     if (destination->size() > kDestinationMax) {
         *problem = "--dest \"" + given + "\" is longer than the " +
                    std::to_string(kDestinationMax) + " characters the directory question takes";
