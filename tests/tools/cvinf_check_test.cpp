@@ -295,6 +295,38 @@ TEST(CvinfCheck, WarningsForWhatTheInstallerAcceptsButAnAuthorWouldNotWant) {
     }
 }
 
+// DEFAULTDEST is the directory question's suggestion: checked as the
+// question checks a typed path, and for a directory no installation can make.
+TEST(CvinfCheck, ADefaultDestinationTheDirectoryQuestionWouldRefuseIsAWarning) {
+    struct Case {
+        const char* value;
+        const char* warning;  // after "SETUP.INF:2: warning: the value of DEFAULTDEST, VALUE, "
+    };
+    const Case cases[] = {
+        {"C:\\AUX\\", "\"AUX\" is a DOS device name"},
+        {"C:\\A B\\", "the directory question does not take \" \" there"},
+        {"C:\\TOO.LONGNAME\\", "is not a path the directory question accepts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto dir = cvinf_run::Scratch(std::string("warn-defaultdest-") + std::to_string(&c - cases));
+        std::ofstream(dir / "SETUP.INF", std::ios::binary)
+            << "[macro]\nDEFAULTDEST = \"" << c.value << "\"\n";
+        cvinf_run::Run run = Cvinf(dir, "check SETUP.INF");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string value = c.value;
+        for (size_t at = value.find("\\\\"); at != std::string::npos; at = value.find("\\\\", at + 1))
+            value.erase(at, 1);
+        const std::string head = "SETUP.INF:2: warning: the value of DEFAULTDEST, " + value + ", ";
+        EXPECT_EQ(FirstLine(run.err).rfind(head, 0), 0u) << run.err;
+        EXPECT_NE(FirstLine(run.err).find(c.warning), std::string::npos) << run.err;
+    }
+    // The demo's own is fine.
+    auto dir = cvinf_run::Scratch("warn-defaultdest-fine");
+    std::ofstream(dir / "SETUP.INF", std::ios::binary) << kMacro;
+    EXPECT_EQ(Cvinf(dir, "check SETUP.INF").err.find("DEFAULTDEST,"), std::string::npos);
+}
+
 TEST(CvinfCheck, TextAtAPositionOffTheScreenIsStillCheckedForUtf8) {
     auto dir = cvinf_run::Scratch("warn-offscreen-utf8");
     std::ofstream(dir / "SETUP.INF", std::ios::binary)

@@ -85,29 +85,21 @@ bool CheckName(const std::string& name, std::string* problem) {
     return true;
 }
 
-// DEFAULTDEST as the directory question checks a typed path: the keys it
-// lets through, the 8.3 rules, at most 47 characters with the backslash the
-// check appends.
-bool CheckDestination(const std::string& given, std::string* destination, std::string* problem) {
+}  // namespace
+
+std::string DestinationProblem(const std::string& given, std::string* destination) {
     std::string upper = cvpack::Upper(given);
     for (size_t i = 0; i < upper.size(); ++i) {
-        if (!PathCharAllowed(static_cast<unsigned char>(upper[i]), static_cast<int>(i))) {
-            *problem = "--dest \"" + given + "\": the directory question does not take \"" +
-                       std::string(1, upper[i]) + "\" there";
-            return false;
-        }
+        if (!PathCharAllowed(static_cast<unsigned char>(upper[i]), static_cast<int>(i)))
+            return "the directory question does not take \"" + std::string(1, upper[i]) + "\" there";
     }
     char buffer[kPathBufferSize + kFieldSpare] = {};
-    if (upper.size() + 1 >= sizeof buffer) {
-        *problem = "--dest \"" + given + "\" is too long";
-        return false;
-    }
+    if (upper.size() + 1 >= sizeof buffer)
+        return "is too long";
     upper.copy(buffer, upper.size());
     if (CheckPathEntry(buffer) == 0) {
-        *problem = "--dest \"" + given +
-                   "\" is not a path the directory question accepts (a drive letter, a colon, "
-                   "a backslash and 8.3 names, as C:\\PRODUCT)";
-        return false;
+        return "is not a path the directory question accepts (a drive letter, a colon, a "
+               "backslash and 8.3 names, as C:\\PRODUCT)";
     }
     *destination = buffer;
     // The question takes C:\AUX, but no installation can make a directory
@@ -117,18 +109,26 @@ bool CheckDestination(const std::string& given, std::string* destination, std::s
         if (end == std::string::npos)
             end = destination->size();
         const std::string part = destination->substr(start, end - start);
-        if (!part.empty() && cvpack::IsDeviceName(part)) {
-            *problem = "--dest \"" + given + "\": \"" + part + "\" " + cvpack::NameProblem(part);
-            return false;
-        }
+        if (!part.empty() && cvpack::IsDeviceName(part))
+            return "\"" + part + "\" " + cvpack::NameProblem(part);
         start = end + 1;
     }
     if (destination->size() > kDestinationMax) {
-        *problem = "--dest \"" + given + "\" is longer than the " +
-                   std::to_string(kDestinationMax) + " characters the directory question takes";
-        return false;
+        return "is longer than the " + std::to_string(kDestinationMax) +
+               " characters the directory question takes";
     }
-    return true;
+    return std::string();
+}
+
+namespace {
+
+// DEFAULTDEST from --dest, as the directory question checks a typed path.
+bool CheckDestination(const std::string& given, std::string* destination, std::string* problem) {
+    std::string text = DestinationProblem(given, destination);
+    if (text.empty())
+        return true;
+    *problem = "--dest \"" + given + "\"" + (text.rfind("is ", 0) == 0 ? " " : ": ") + text;
+    return false;
 }
 
 // The default name and destination come from the tree's directory name.

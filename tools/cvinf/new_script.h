@@ -15,6 +15,13 @@ struct NewRequest {
     std::string output;         // "" : SETUP.INF in the current directory
 };
 
+// What the directory question (and then the installation) would have
+// against the path given as DEFAULTDEST: "" when none, with destination set
+// to it as the question leaves it (upper case, a backslash at the end);
+// else the problem, to follow the path in a message ("is not a path the
+// directory question accepts ...", "\"AUX\" is a DOS device name ...").
+std::string DestinationProblem(const std::string& given, std::string* destination);
+
 // Exit code 0 written, 1 refused (nothing written), 2 a usage error.
 int RunNew(const NewRequest& request);
 

@@ -18,6 +18,7 @@
 #include "machine/cp437.h"
 #include "machine/dos_names.h"
 #include "nearest_name.h"
+#include "new_script.h"
 #include "script_report.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -390,6 +391,15 @@ void CheckVariables(Collector* warnings) {
         int fixed = i - kBuiltinVariableCount;
         int32_t line = LineOf(variable);
         CheckBytes(warnings, line, variable->value, "a variable's value");
+        if (fixed == 0 && variable->value != nullptr) {
+            // DEFAULTDEST: the directory question's suggestion.
+            std::string destination;
+            std::string problem = DestinationProblem(variable->value, &destination);
+            if (!problem.empty()) {
+                warnings->Add(line, std::string("the value of ") + FixedVariableNames[fixed] +
+                                        ", " + variable->value + ", " + problem);
+            }
+        }
         if (fixed < 4 || variable->value == nullptr || variable->value[0] == '\0')
             continue;
         std::string problem = PathNameProblem(variable->value);
