@@ -3,7 +3,8 @@
 // bytes in text; undefined flag bits; disk numbers sdisks does not name; an
 // input box or position off the screen; names that are not 8.3; screens the
 // installer uses without the menu or input box they need; help links to
-// undefined screens). Each is "FILE:LINE: warning: TEXT".
+// undefined screens; a DEFAULTDEST the directory question would refuse).
+// Each is "FILE:LINE: warning: TEXT".
 #pragma once
 
 #include <cstdint>
