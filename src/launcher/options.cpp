@@ -465,18 +465,23 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     if (!command_line::Parse(argc, argv, 1, OptionSpecs(), &parsed, error)) {
         return false;
     }
-    if (!parsed.operands.empty()) {
+    // --help and --version answer whatever else is given, as in cvinf and
+    // cvpack: an operand or a bad value beside them is no error.
+    const bool answers = parsed.Has("--help") || parsed.Has("--version");
+    if (!parsed.operands.empty() && !answers) {
         *error = "unexpected argument \"" + parsed.operands.front() +
                  "\" (cvsetup takes options only)";
         return false;
     }
     Options out;
     for (const command_line::Option& option : parsed.options) {
-        if (!TakeOption(option, &out, error)) {
+        std::string problem;
+        if (!TakeOption(option, &out, &problem) && !answers) {
+            *error = problem;
             return false;
         }
     }
-    if (!CheckOptions(out, error)) {
+    if (!answers && !CheckOptions(out, error)) {
         return false;
     }
     *options = out;

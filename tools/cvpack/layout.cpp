@@ -351,7 +351,9 @@ int TakeLayoutOptions(const command_line::Parsed& parsed, LayoutOptions* options
     for (const command_line::Option& option : parsed.options) {
         const std::string& name = option.name;
         if (name == "--help") {
-            std::fputs(kLayoutUsage, stdout);
+            // The usage lines stand indented under cvpack's own "usage: ".
+            std::fputs("usage: ", stdout);
+            std::fputs(kLayoutUsage + std::strlen("usage: "), stdout);
             std::fputs(kLayoutHelp, stdout);
             return -1;
         }
