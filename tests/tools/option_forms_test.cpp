@@ -102,6 +102,10 @@ TEST(OptionForms, EveryFormInEveryProgram) {
         {"cvpack", "pack absent D.TX$", 2, "cannot read absent: No such file or directory"},
         {"cvpack", "layout absent " + Quote(kDemo + "/product") + " dist", 2,
          "layout: cannot read absent: No such file or directory"},
+        // a missing product tree
+        {"cvinf", "new absent", 2, "new: absent: not a directory"},
+        {"cvinf", "check " + inf + " --product absent", 2, "check --product: absent: not a directory"},
+        {"cvpack", "layout " + inf + " absent dist", 2, "layout: absent: not a directory"},
         // --help and --version, before or after anything else
         {"cvsetup", "--help", 0, nullptr},
         {"cvinf", "check " + inf + " --help", 0, nullptr},

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <iostream>
 #include <string>
 
@@ -112,7 +114,8 @@ const char kUsage[] =
     "Exit codes: 0 done; 1 cvinf could not do it (a file it cannot write, a\n"
     "script without the screen asked for), or with --strict a warning or\n"
     "something missing; 2 a usage error (an unknown option, a bad value, an\n"
-    "input file - FILE, a key script - that is missing or cannot be read);\n"
+    "input file - FILE, a key script - that is missing or cannot be read, a\n"
+    "PRODUCT or --product DIR that is no directory);\n"
     "99 the key script ended while the screen waited for a key; any other code\n"
     "is the installer's own for the script error or fatal error it ended with\n"
     "(8, 10, 20, 30, 40, 255 ...).\n";
@@ -450,6 +453,14 @@ int main(int argc, char** argv) {
             return Usage(input);
         if (parsed.Has("--product") && operands[1] == "-")
             return Usage("check --product reads the script from a file, not -");
+        if (parsed.Has("--product")) {
+            // A product tree that is not there is a usage error, as in new
+            // and cvpack layout.
+            const std::string product = parsed.Value("--product");
+            std::error_code ec;
+            if (!std::filesystem::is_directory(product, ec))
+                return Usage("check --product: " + product + ": not a directory");
+        }
         size_t budget = machine::Config{}.memoryBudget;
         if (parsed.Has("--memory")) {
             launcher::Options machineOptions;
