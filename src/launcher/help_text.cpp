@@ -11,7 +11,8 @@ std::string HelpText(const char* program) {
 Builds a virtual DOS machine and runs the installer in it.
 
 Options:
-  --drive L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES][,readonly][,empty][,insert=N]
+  --drive L:=DIR[,DIR...][,removable|fixed|remote][,free=BYTES][,readonly]
+          [,empty][,insert=N]
         map drive L to host directories. Several DIRs make a removable
         drive's disks, numbered from 1; insert=N puts disk N in at the start
         (default 1), empty none. A DIR that is a regular file is a FAT12 or
@@ -109,8 +110,8 @@ options. cvsetup takes no other arguments.
 
 Key scripts (--keys): tokens separated by blanks and line ends; # starts a
 comment that runs to the end of the line.
-  keys    ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL
-          F1 ... F10  CTRL+A ... CTRL+Z
+  keys    ENTER ESC TAB BKSP SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN INS
+          DEL  F1 ... F10  CTRL+A ... CTRL+Z
   text    "C:\CV"  typed character by character; \" and \\ inside
   events  insert L: N   disk N into drive L
           eject L:      no disk in drive L

@@ -4,6 +4,8 @@
 // program's own exit code for usage errors: cvsetup 64, cvinf and cvpack 2).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
 
 #include "cvinf_run.h"
@@ -143,6 +145,25 @@ TEST(OptionForms, EveryFormInEveryProgram) {
             EXPECT_EQ(result.out.rfind(std::string(c.program) + " ", 0), 0u);
             EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each program's help fits an 80-column terminal without wrapping.
+TEST(OptionForms, EveryHelpFitsEightyColumns) {
+    fs::path dir = cvinf_run::Scratch("help-width");
+    for (const char* arguments : {"cvsetup --help", "cvinf --help", "cvpack --help",
+                                  "cvpack layout --help"}) {
+        SCOPED_TRACE(arguments);
+        std::string program(arguments, std::strchr(arguments, ' '));
+        cvinf_run::Run run = RunProgram(dir, program, std::strchr(arguments, ' ') + 1);
+        EXPECT_EQ(run.exitCode, 0);
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 79u) << line;
     }
 }
 

@@ -30,7 +30,8 @@ namespace cvpack {
 namespace {
 
 const char kUsage[] =
-    "usage: cvpack pack [--kwaj|--sz] [--name[=NAME]] [--ext[=EXT]] [--length] [-r] [-v] IN OUT\n"
+    "usage: cvpack pack [--kwaj|--sz] [--name[=NAME]] [--ext[=EXT]] [--length] [-r]\n"
+    "                   [-v] IN OUT\n"
     "       cvpack expand [-r] [-v] IN OUT\n"
     "       cvpack info [-v] IN...\n"
     "       cvpack --help | --version\n";
@@ -41,7 +42,8 @@ const char kHelp[] =
     "         and writing in pieces (memory stays small whatever IN's size). A\n"
     "         file of 2147483648 bytes or more is refused before anything is\n"
     "         written: the installer's expanded length and expander are 32-bit.\n"
-    "         --sz      the \"SZ \" container (the default): magic and expanded length.\n"
+    "         --sz      the \"SZ \" container (the default): magic and expanded\n"
+    "                   length.\n"
     "         --kwaj    the KWAJ container, with the optional fields asked for:\n"
     "         --length  the expanded length (the installer checks it);\n"
     "         --name    the name before compression (IN's base name, or NAME);\n"

@@ -33,8 +33,9 @@ namespace fs = std::filesystem;
 namespace cvpack {
 
 const char kLayoutUsage[] =
-    "       cvpack layout SETUP.INF PRODUCT DIST [--disk-size SIZE] [--plain PATTERN]...\n"
-    "                     [--kwaj] [--images] [--dry-run] [--force]\n";
+    "       cvpack layout SETUP.INF PRODUCT DIST [--disk-size SIZE]\n"
+    "                     [--plain PATTERN]... [--kwaj] [--images] [--dry-run]\n"
+    "                     [--force]\n";
 
 const char kLayoutHelp[] =
     "layout   writes the distribution disks DIST/DISK1 ... DISKn for the script\n"
