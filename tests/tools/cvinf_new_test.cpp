@@ -290,6 +290,19 @@ TEST(CvinfNew, NeverWritesOverAFileUnlessToldToAndNotesEmptyDirectories) {
     EXPECT_EQ(made.err.find("no LLUM.EXE"), std::string::npos);
 }
 
+// The script is written beside its place first; a file already there under
+// that name is the user's, and is never written over.
+TEST(CvinfNew, NeverWritesOverAFileWhereItStagesTheScript) {
+    fs::path dir = cvinf_run::Scratch("staging-name");
+    WriteTree(dir / "product", {{"LLUM.EXE", "x"}, {"LSET.EXE", "y"}});
+    std::ofstream(dir / "SETUP.INF.cvinf-new") << "mine";
+    cvinf_run::Run run = Cvinf(dir, "new product");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("SETUP.INF.cvinf-new exists"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(dir / "SETUP.INF.cvinf-new"), "mine");
+    EXPECT_FALSE(fs::exists(dir / "SETUP.INF"));
+}
+
 TEST(CvinfNew, WarnsOfProductFilesEveryInstallationWritesOver) {
     fs::path dir = cvinf_run::Scratch("written-over");
     WriteTree(dir / "product", {{"LLUM.EXE", "x"}, {"LSET.EXE", "y"}, {"LEARN.BAT", "mine"},

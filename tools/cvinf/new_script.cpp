@@ -483,6 +483,8 @@ int RunNew(const NewRequest& request) {
     // once the installer's reader has read it as check --strict does.
     fs::path temporary = output;
     temporary += ".cvinf-new";
+    if (fs::exists(fs::symlink_status(temporary, ec)))
+        return Refuse({temporary.string() + " exists; new writes the script there first"});
     if (!WriteWhole(temporary.string(), script)) {
         fs::remove(temporary, ec);
         return Refuse({"cannot write " + temporary.string()});
