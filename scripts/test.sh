@@ -34,7 +34,8 @@ fi
 echo "-- ${#changed[@]} changed files formatted"
 
 phase "build"
-werror=(-DCVSETUP_WERROR=OFF)
+# Warnings are errors in every build this script makes.
+werror=(-DCVSETUP_WERROR=ON)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 cmake --build build -j "$jobs"
 # The normal build's tests beside the two sanitizer builds (their link steps
