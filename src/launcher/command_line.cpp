@@ -32,10 +32,10 @@ std::string Parsed::Value(const std::string& name, const std::string& fallback) 
 
 namespace {
 
-const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-    for (const OptionSpec& spec : specs) {
-        if (name == spec.name || (spec.shortName != nullptr && name == spec.shortName)) {
-            return &spec;
+const OptionRule* FindRule(const std::vector<OptionRule>& rules, const std::string& name) {
+    for (const OptionRule& rule : rules) {
+        if (name == rule.name || (rule.shortName != nullptr && name == rule.shortName)) {
+            return &rule;
         }
     }
     return nullptr;
@@ -43,7 +43,7 @@ const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::stri
 
 }  // namespace
 
-bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool Parse(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
            Parsed* parsed, std::string* problem) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -65,19 +65,19 @@ bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& 
             option.value = argument.substr(equals + 1);
             option.hasValue = true;
         }
-        const OptionSpec* spec = FindSpec(specs, name);
-        if (spec == nullptr) {
+        const OptionRule* rule = FindRule(rules, name);
+        if (rule == nullptr) {
             *problem = "unknown option \"" + name + "\"";
             return false;
         }
-        option.name = spec->name;
+        option.name = rule->name;
         option.typed = name;
         // A problem names the option as it was typed ("-o", not "--output").
-        if (spec->value == ValueKind::kNone && option.hasValue) {
+        if (rule->value == ValueKind::kNone && option.hasValue) {
             *problem = name + " takes no value";
             return false;
         }
-        if (spec->value == ValueKind::kRequired && !option.hasValue) {
+        if (rule->value == ValueKind::kRequired && !option.hasValue) {
             // A separate value that begins with "--" is the next option, not
             // a value: "--screen --quiet" lacks its file ("--screen=--x"
             // names one).
@@ -93,21 +93,21 @@ bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& 
     return true;
 }
 
-bool Parse(int argc, const char* const* argv, int first, const std::vector<OptionSpec>& specs,
+bool Parse(int argc, const char* const* argv, int first, const std::vector<OptionRule>& rules,
            Parsed* parsed, std::string* problem) {
     std::vector<std::string> args;
     for (int i = first; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    return Parse(args, specs, parsed, problem);
+    return Parse(args, rules, parsed, problem);
 }
 
-std::vector<OptionSpec> Join(std::initializer_list<const std::vector<OptionSpec>*> tables) {
-    std::vector<OptionSpec> joined;
-    for (const std::vector<OptionSpec>* table : tables) {
-        for (const OptionSpec& spec : *table) {
-            if (FindSpec(joined, spec.name) == nullptr) {
-                joined.push_back(spec);
+std::vector<OptionRule> Join(std::initializer_list<const std::vector<OptionRule>*> tables) {
+    std::vector<OptionRule> joined;
+    for (const std::vector<OptionRule>* table : tables) {
+        for (const OptionRule& rule : *table) {
+            if (FindRule(joined, rule.name) == nullptr) {
+                joined.push_back(rule);
             }
         }
     }

@@ -22,14 +22,14 @@ enum class ValueKind {
     kJoined,    // "--opt" alone, or "--opt=value" (cvpack's --name[=NAME])
 };
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;  // "--format"
     ValueKind value;
     const char* shortName;  // "-h", or null
 };
 
 struct Option {
-    std::string name;  // the spec's long name, whichever spelling was used
+    std::string name;  // the rule's long name, whichever spelling was used
     std::string value;
     bool hasValue = false;  // a value was given (it may be empty: "--start=")
     std::string typed;      // the spelling used ("-o" or "--output"), for messages
@@ -44,18 +44,18 @@ struct Parsed {
     std::string Value(const std::string& name, const std::string& fallback = "") const;
 };
 
-// Parses args against specs. False with a one-line problem (no "; try
+// Parses args against rules. False with a one-line problem (no "; try
 // '--help'") on an unknown option, a missing value or a value given to a
 // flag; the first such argument is named.
-bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool Parse(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
            Parsed* parsed, std::string* problem);
 // The same for argv[first..argc).
-bool Parse(int argc, const char* const* argv, int first, const std::vector<OptionSpec>& specs,
+bool Parse(int argc, const char* const* argv, int first, const std::vector<OptionRule>& rules,
            Parsed* parsed, std::string* problem);
 
-// The specs of several tables as one; a name in more than one is kept once
+// The rules of several tables as one; a name in more than one is kept once
 // (the first table's form).
-std::vector<OptionSpec> Join(std::initializer_list<const std::vector<OptionSpec>*> tables);
+std::vector<OptionRule> Join(std::initializer_list<const std::vector<OptionRule>*> tables);
 
 // "TOOL: PROBLEM; try '--help'" on standard error; returns code, the
 // program's exit code for a usage error.

@@ -335,7 +335,7 @@ bool TakeFault(const command_line::Option& option, Options* out, std::string* er
 }
 
 struct LauncherOption {
-    command_line::OptionSpec spec;
+    command_line::OptionRule rule;
     Taker take;
 };
 
@@ -370,20 +370,20 @@ const LauncherOption kLauncherOptions[] = {
 
 }  // namespace
 
-const std::vector<command_line::OptionSpec>& OptionSpecs() {
-    static const std::vector<command_line::OptionSpec> specs = [] {
-        std::vector<command_line::OptionSpec> out;
+const std::vector<command_line::OptionRule>& OptionRules() {
+    static const std::vector<command_line::OptionRule> rules = [] {
+        std::vector<command_line::OptionRule> out;
         for (const LauncherOption& option : kLauncherOptions) {
-            out.push_back(option.spec);
+            out.push_back(option.rule);
         }
         return out;
     }();
-    return specs;
+    return rules;
 }
 
 bool TakeOption(const command_line::Option& option, Options* options, std::string* error) {
     for (const LauncherOption& entry : kLauncherOptions) {
-        if (option.name == entry.spec.name) {
+        if (option.name == entry.rule.name) {
             return entry.take(option, options, error);
         }
     }
@@ -462,7 +462,7 @@ bool CheckOptions(const Options& options, std::string* error) {
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
     command_line::Parsed parsed;
-    if (!command_line::Parse(argc, argv, 1, OptionSpecs(), &parsed, error)) {
+    if (!command_line::Parse(argc, argv, 1, OptionRules(), &parsed, error)) {
         return false;
     }
     // --help and --version answer whatever else is given, as in cvinf and

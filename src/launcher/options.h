@@ -58,7 +58,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
 // options beside its own: the table of cvsetup's options, one parsed option
 // taken into options (false with a message on a bad value), and the checks
 // of the options together (--keep with --demo, --record without --keys).
-const std::vector<command_line::OptionSpec>& OptionSpecs();
+const std::vector<command_line::OptionRule>& OptionRules();
 bool TakeOption(const command_line::Option& option, Options* options, std::string* error);
 bool CheckOptions(const Options& options, std::string* error);
 

@@ -76,12 +76,12 @@ void CopyListEntry() {
 
 }  // namespace
 
-const std::vector<command_line::OptionSpec>& CopyListOptionSpecs() {
-    static const std::vector<command_line::OptionSpec> specs = {
+const std::vector<command_line::OptionRule>& CopyListOptionSpecs() {
+    static const std::vector<command_line::OptionRule> rules = {
         {"--copy-list", command_line::ValueKind::kNone, nullptr},
         {"--dest", command_line::ValueKind::kRequired, nullptr},
     };
-    return specs;
+    return rules;
 }
 
 int RunCopyListTry(const std::string& scriptPath, const command_line::Parsed& parsed) {

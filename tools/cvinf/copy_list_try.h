@@ -10,7 +10,7 @@
 namespace cvinf {
 
 // The file list's own options (--copy-list, --dest).
-const std::vector<command_line::OptionSpec>& CopyListOptionSpecs();
+const std::vector<command_line::OptionRule>& CopyListOptionSpecs();
 
 // parsed: cvinf's command line ("try FILE --copy-list ..."), with
 // scriptPath its FILE. Returns cvinf's exit code.

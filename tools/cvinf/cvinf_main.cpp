@@ -136,7 +136,7 @@ int ScreenIndexOf(const std::string& name) {
 
 // The options of check, show and try on a screen; the disk prompt and file
 // list modes of try add their own and the launcher's machine options.
-const std::vector<command_line::OptionSpec> kOptions = {
+const std::vector<command_line::OptionRule> kOptions = {
     {"--help", command_line::ValueKind::kNone, "-h"},
     {"--version", command_line::ValueKind::kNone, nullptr},
     {"--strict", command_line::ValueKind::kNone, nullptr},
@@ -404,9 +404,9 @@ int RunTryMode(const command_line::Parsed& parsed) {
 
 int main(int argc, char** argv) {
     // One table for every command; each says below which options it takes.
-    static const std::vector<command_line::OptionSpec> kAllOptions =
+    static const std::vector<command_line::OptionRule> kAllOptions =
         command_line::Join({&kOptions, &cvinf::PromptOptionSpecs(),
-                            &cvinf::CopyListOptionSpecs(), &launcher::OptionSpecs()});
+                            &cvinf::CopyListOptionSpecs(), &launcher::OptionRules()});
     command_line::Parsed parsed;
     std::string problem;
     if (!command_line::Parse(argc, argv, 1, kAllOptions, &parsed, &problem))

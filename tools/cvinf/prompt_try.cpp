@@ -71,15 +71,15 @@ void PromptEntry() {
 
 }  // namespace
 
-const std::vector<command_line::OptionSpec>& PromptOptionSpecs() {
-    static const std::vector<command_line::OptionSpec> specs = {
+const std::vector<command_line::OptionRule>& PromptOptionSpecs() {
+    static const std::vector<command_line::OptionRule> rules = {
         {"--prompt", command_line::ValueKind::kRequired, nullptr},
         {"--disk", command_line::ValueKind::kRequired, nullptr},
         {"--file", command_line::ValueKind::kRequired, nullptr},
         {"--nonvital", command_line::ValueKind::kNone, nullptr},
         {"--dest", command_line::ValueKind::kRequired, nullptr},
     };
-    return specs;
+    return rules;
 }
 
 int RunPromptTry(const std::string& scriptPath, const command_line::Parsed& parsed) {

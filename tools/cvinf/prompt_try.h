@@ -11,7 +11,7 @@ namespace cvinf {
 
 // The prompt's own options and the launcher's machine options; each mode of
 // try takes these and no other.
-const std::vector<command_line::OptionSpec>& PromptOptionSpecs();
+const std::vector<command_line::OptionRule>& PromptOptionSpecs();
 
 // parsed: cvinf's command line ("try FILE --prompt ..."), with scriptPath
 // its FILE. Returns cvinf's exit code.

@@ -101,8 +101,8 @@ std::string TryUpper(std::string text) {
 
 int TakeMachineOption(const std::string& mode, const command_line::Option& option,
                       launcher::Options* options) {
-    for (const command_line::OptionSpec& spec : launcher::OptionSpecs()) {
-        if (option.name == spec.name) {
+    for (const command_line::OptionRule& rule : launcher::OptionRules()) {
+        if (option.name == rule.name) {
             std::string error;
             return launcher::TakeOption(option, options, &error) ? 0 : TryUsage(error);
         }

@@ -93,7 +93,7 @@ struct CommandLine {
 };
 
 // Every option of pack, expand and info; layout adds its own.
-const std::vector<command_line::OptionSpec> kOptions = {
+const std::vector<command_line::OptionRule> kOptions = {
     {"--help", command_line::ValueKind::kNone, "-h"},
     {"--version", command_line::ValueKind::kNone, nullptr},
     {"-r", command_line::ValueKind::kNone, nullptr},
@@ -188,7 +188,7 @@ std::string ParseCommandLine(const command_line::Parsed& parsed, CommandLine* li
 }
 
 int RunCvpack(int argc, char** argv) {
-    static const std::vector<command_line::OptionSpec> kAllOptions =
+    static const std::vector<command_line::OptionRule> kAllOptions =
         command_line::Join({&kOptions, &LayoutOptionSpecs()});
     command_line::Parsed parsed;
     std::string problem;

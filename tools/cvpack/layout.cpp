@@ -590,8 +590,8 @@ int ReplaceDisks(const LayoutOptions& options, int diskCount, const std::vector<
 
 }  // namespace
 
-const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
-    static const std::vector<command_line::OptionSpec> specs = {
+const std::vector<command_line::OptionRule>& LayoutOptionSpecs() {
+    static const std::vector<command_line::OptionRule> rules = {
         {"--help", command_line::ValueKind::kNone, "-h"},
         {"--disk-size", command_line::ValueKind::kRequired, nullptr},
         {"--plain", command_line::ValueKind::kRequired, nullptr},
@@ -600,7 +600,7 @@ const std::vector<command_line::OptionSpec>& LayoutOptionSpecs() {
         {"--dry-run", command_line::ValueKind::kNone, nullptr},
         {"--force", command_line::ValueKind::kNone, nullptr},
     };
-    return specs;
+    return rules;
 }
 
 int RunLayout(const command_line::Parsed& parsed) {

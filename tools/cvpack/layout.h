@@ -14,7 +14,7 @@ extern const char kLayoutUsage[];
 extern const char kLayoutHelp[];
 
 // The options of the layout command (its table, beside pack's).
-const std::vector<command_line::OptionSpec>& LayoutOptionSpecs();
+const std::vector<command_line::OptionRule>& LayoutOptionSpecs();
 
 // Runs "cvpack layout": parsed holds cvpack's options and the operands after
 // the command word. Exit code 0 done, 1 refused (nothing written), 2 usage
