@@ -91,7 +91,7 @@ int Abandon() {
 
 [[nodiscard]] bool OpenTemp() {
     while (true) {
-        edit.temp = dos::FileOpen(edit.tempPath, "w+");
+        edit.temp = dos::FileOpen(ReplacementPaths().temp, "w+");
         if (edit.temp != nullptr)
             return true;
         if (!Ask(kCopyErrorCreate))
@@ -195,7 +195,6 @@ int EditIniFile(const char* directory, const char* name, LineEditCallback callba
     // file is missing: it is put back before the file is read.
     if (BeginReplacement(edit.targetPath, AskReplace, nullptr) == 0)
         return Abandon();
-    (void)BoundedStrCopy(edit.tempPath, ReplacementPaths().temp, kPathBufferSize);  // same size
 
     CopyOutcome outcome = kCopyAgain;
     while (outcome == kCopyAgain) {

@@ -61,9 +61,8 @@ struct IniEditState {
     bool clearedReadOnly;  // the edit cleared the target's read-only attribute
     char drive;            // the edited file's drive letter, for the dialogs
     dos::DosFile* target;  // null while reading a file that does not exist
-    dos::DosFile* temp;
+    dos::DosFile* temp;    // the copy, under the replacement's temporary name
     char targetPath[kPathBufferSize];
-    char tempPath[kPathBufferSize];
     SavedVariable savedDpath;
     SavedVariable savedSpath;
 };

@@ -4,6 +4,10 @@
 #include "copy/copy_error.h"
 #include "machine/dos_files.h"
 
+bool CutBackTo(int output, long at) {
+    return dos::DosChangeSize(output, at) == 0 && dos::DosSeek(output, at, dos::kSeekSet) == at;
+}
+
 bool WriteChunk(int output, const uint8_t* data, unsigned count, long at, RetryQuestion ask,
                 void* context) {
     bool positioned = true;
@@ -14,7 +18,6 @@ bool WriteChunk(int output, const uint8_t* data, unsigned count, long at, RetryQ
             return false;
         // What part of the chunk reached the disk is taken back, so that the
         // chunk is written once, right after the bytes before it.
-        positioned =
-            dos::DosChangeSize(output, at) == 0 && dos::DosSeek(output, at, dos::kSeekSet) == at;
+        positioned = CutBackTo(output, at);
     }
 }

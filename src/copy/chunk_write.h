@@ -20,3 +20,7 @@ using RetryQuestion = bool (*)(void* context, int16_t kind);
 // over.
 [[nodiscard]] bool WriteChunk(int output, const uint8_t* data, unsigned count, long at,
                               RetryQuestion ask, void* context);
+
+// Cuts output back to at bytes and positions it there, so that what follows
+// is written right after them. True when both worked.
+[[nodiscard]] bool CutBackTo(int output, long at);

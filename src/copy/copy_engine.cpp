@@ -541,13 +541,6 @@ Next MakeDestination(FileCopy* copy) {
     return Next::kGoOn;
 }
 
-// The destination cut back to at and positioned there, for an expansion
-// made again.
-bool PutDestinationBack(FileCopy* copy, long at) {
-    return dos::DosChangeSize(copy->output, at) == 0 &&
-           dos::DosSeek(copy->output, at, dos::kSeekSet) == at;
-}
-
 // The destination made by an earlier try, opened again and cut back to what
 // it held before this copy, for the file copied again from its start.
 Next OpenDestinationAgain(FileCopy* copy) {
@@ -555,7 +548,7 @@ Next OpenDestinationAgain(FileCopy* copy) {
     for (;;) {
         if (copy->output == -1)
             copy->output = dos::DosOpen(copy->destinationPath, dos::kOpenReadWrite);
-        if (copy->output != -1 && PutDestinationBack(copy, prior))
+        if (copy->output != -1 && CutBackTo(copy->output, prior))
             return Next::kGoOn;
         Close(&copy->output);
         if (!AskAboutDestination(copy, kCopyErrorWrite))
@@ -604,14 +597,14 @@ Next ExpandWhole(FileCopy* copy, uint32_t* written, bool* atEnd) {
             if (!AskAboutDestination(copy, kCopyErrorWrite))
                 return Next::kGiveUp;
             if (dos::DosSeek(copy->input, copy->dataStart, dos::kSeekSet) != copy->dataStart ||
-                !PutDestinationBack(copy, outStart)) {
+                !CutBackTo(copy->output, outStart)) {
                 FatalMidFile(kMsgSeekError, kExitSeekError);
             }
             continue;
         }
         if (!AskAboutSource(copy, kCopyErrorRead))
             return Next::kGiveUp;
-        if (!PutDestinationBack(copy, outStart))
+        if (!CutBackTo(copy->output, outStart))
             FatalMidFile(kMsgSeekError, kExitSeekError);
         Close(&copy->input);
         ReleasePacked();

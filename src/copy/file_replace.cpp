@@ -106,14 +106,20 @@ bool Exists(const char* path) {
     return true;
 }
 
+// The last component of path: what follows its last '\' or ':'.
+const char* LastComponent(const char* path) {
+    const char* component = path;
+    for (const char* c = path; *c != '\0'; c++) {
+        if (*c == '\\' || *c == ':')
+            component = c + 1;
+    }
+    return component;
+}
+
 [[nodiscard]] bool MakePaths(const char* target, ReplacePaths* paths) {
     if (!BoundedStrCopy(paths->target, target, kPathBufferSize))
         return false;
-    const char* name = paths->target;
-    for (const char* c = paths->target; *c != '\0'; c++) {
-        if (*c == '\\' || *c == ':')
-            name = c + 1;
-    }
+    const char* name = LastComponent(paths->target);
     const size_t directoryLength = static_cast<size_t>(name - paths->target);
     char holdName[kPathBufferSize];
     if (*name == '\0' || HoldingName(name, holdName, kPathBufferSize) == 0)
@@ -137,11 +143,7 @@ int HoldingName(const char* name, char* out, int size) {
     out[0] = '\0';
     if (name == nullptr)
         return 0;
-    const char* component = name;
-    for (const char* c = name; *c != '\0'; c++) {
-        if (*c == '\\' || *c == ':')
-            component = c + 1;
-    }
+    const char* component = LastComponent(name);
     const char* dot = std::strrchr(component, '.');
     const size_t baseLength =
         dot != nullptr ? static_cast<size_t>(dot - component) : std::strlen(component);

@@ -4,7 +4,7 @@
 // tell the second stage which help program to use.
 #pragma once
 
-#include "driver/setup_paths.h"  // kPathBufferSize
+#include "basics/bounded_text.h"
 #include "machine/dos_stdio.h"
 
 // The texts written as lines 3 to 5 of SETUP.SUB.
@@ -19,7 +19,8 @@ constexpr HelpProgramTexts kHelpProgramTextsInitial{};
 const char* SubHelpPath();
 const char* SubHelpName();
 const char* SubHelpDir();
-// Sets the three texts (each cut to its buffer); for the check and tests.
+// Sets the three texts (one too long for its buffer is left empty); for the
+// check and tests.
 void SetSubHelpTexts(const char* path, const char* name, const char* dir);
 void ResetHelpPatch();
 
