@@ -11,6 +11,7 @@
 
 #include "console/keyboard.h"
 #include "console/text_output.h"
+#include "demo_boot.h"
 #include "driver/start_up.h"
 #include "frontends/headless_frontend.h"
 #include "inf/reader.h"
@@ -62,29 +63,9 @@ void Entry() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The demo directory beside this source, or the one given.
-    std::string demo =
-        argc > 1
-            ? argv[1]
-            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "demo")
-                  .string();
-    if (!std::filesystem::exists(demo + "/SETUP.INF")) {
-        std::fprintf(stderr, "no demo script at %s\n", demo.c_str());
+    if (!bench::BootDemo(argc, argv))
         return 1;
-    }
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {demo};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
     std::string error;
-    if (!machine::Boot(config, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     std::string keys;
     for (int trip = 0; trip < kHelpTrips; ++trip) keys += "F1 PGDN ESC ENTER\n";
     auto frontend = machine::MakeHeadlessFrontend(keys, &error);

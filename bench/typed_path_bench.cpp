@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "demo_boot.h"
 #include "driver/finish_setup.h"
 #include "driver/start_up.h"
 #include "frontends/headless_frontend.h"
@@ -43,28 +44,9 @@ void Entry() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string demo =
-        argc > 1
-            ? argv[1]
-            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "demo")
-                  .string();
-    if (!std::filesystem::exists(demo + "/SETUP.INF")) {
-        std::fprintf(stderr, "no demo script at %s\n", demo.c_str());
+    if (!bench::BootDemo(argc, argv))
         return 1;
-    }
-    machine::Config config;
-    machine::DriveSpec c;
-    c.letter = 'C';
-    c.kind = machine::DriveKind::kFixed;
-    c.disks = {demo};
-    config.drives.push_back(c);
-    config.startPath = std::string("C:\\SETUP.EXE");
-    config.cwd = "C:\\";
     std::string error;
-    if (!machine::Boot(config, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     auto frontend = machine::MakeHeadlessFrontend("", &error);
     int code = machine::Run(Entry, frontend.get());
     if (code != 0) {

@@ -4,8 +4,8 @@
 // someone else are left as they are.
 #include "machine/rollback.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +115,23 @@ class RollbackTest : public ::testing::Test {
         BootDrives({Fixed('C', c_)});
     }
     void TearDown() override { (void)machine::RollbackFinish(false); }
+
+    // A child run that begins a rollback of C:, makes C:\NEW and is killed
+    // there, leaving its rollback directory behind; waited for.
+    void KillARunAfterMakingNew() {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string childError;
+            if (!machine::RollbackBegin(base_, {c_}, &childError)) {
+                _exit(3);
+            }
+            ASSERT_EQ(dos::DosMakeDir("C:\\NEW"), 0);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
 
     TempDir temp_;
     std::string c_;
@@ -243,18 +260,7 @@ TEST_F(RollbackTest, ARunStillGoingIsNotRecovered) {
 }
 
 TEST_F(RollbackTest, AKilledRunsDirectoryIsNotInProgress) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string childError;
-        if (!machine::RollbackBegin(base_, {c_}, &childError)) {
-            _exit(3);
-        }
-        ASSERT_EQ(dos::DosMakeDir("C:\\NEW"), 0);
-        raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(KillARunAfterMakingNew());
     std::vector<std::string> left = machine::UnfinishedRollbacks(base_, {c_});
     ASSERT_EQ(left.size(), 1u);
     EXPECT_FALSE(machine::RollbackInProgress(left[0]));
@@ -286,26 +292,15 @@ TEST_F(RollbackTest, ALinkToAMissingFileComesBackWhateverTheRunDidAtItsName) {
 
 TEST_F(RollbackTest, UnfinishedDirectoriesAreFoundByTheDrivesTheyName) {
     std::string other = temp_.Dir("other");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string childError;
-        if (!machine::RollbackBegin(base_, {c_}, &childError)) {
-            _exit(3);
-        }
-        ASSERT_EQ(dos::DosMakeDir("C:\\NEW"), 0);
-        raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(KillARunAfterMakingNew());
     EXPECT_EQ(machine::UnfinishedRollbacks(base_, {c_}).size(), 1u);
     EXPECT_EQ(machine::UnfinishedRollbacks(base_, {c_ + "/LUM"}).size(), 1u) << "inside";
     EXPECT_EQ(machine::UnfinishedRollbacks(base_, {temp_.path()}).size(), 1u) << "around";
     EXPECT_TRUE(machine::UnfinishedRollbacks(base_, {other}).empty());
     machine::RollbackReport report;
     std::string error;
-    ASSERT_TRUE(machine::RollbackRecover(machine::UnfinishedRollbacks(base_, {c_})[0], &report,
-                                         &error));
+    ASSERT_TRUE(
+        machine::RollbackRecover(machine::UnfinishedRollbacks(base_, {c_})[0], &report, &error));
     EXPECT_FALSE(fs::exists(c_ + "/NEW"));
 }
 
