@@ -56,6 +56,15 @@ class PromptTool : public ::testing::Test {
         return "--drive " + Quote("A:=" + (dir / "d1").string() + "," + (dir / "d2").string()) +
                " --drive " + Quote("C:=" + (dir / "c").string());
     }
+    // Starts the source prompt for disk 2, which holds LESSON1.DAT, in a
+    // 100 x 30 pane; the prompt's answer goes to result.
+    void StartDisk2Prompt(tmux_test::Session& tmux, const fs::path& result) {
+        Put(dir / "d2" / "LESSON1.DA$");
+        ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) +
+                                   " --prompt source --disk 2 --file LESSON1.DAT " + Floppies() +
+                                   " > " + Quote(result.string()) + "; sleep 60",
+                               100, 30));
+    }
     fs::path dir;
 };
 
@@ -135,47 +144,12 @@ TEST_F(PromptTool, UsageErrors) {
     }
 }
 
-class TmuxSession {
-  public:
-    TmuxSession() : socket_(tmux_test::UniqueSocket("cvinf-prompt")) {}
-    ~TmuxSession() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
-    std::string Tmux() const { return "tmux -L " + socket_; }
-    bool Start(const std::string& command) {
-        std::string line = "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + Tmux() +
-                           " -f /dev/null new-session -d -x 100 -y 30 " + Quote(command);
-        return std::system(line.c_str()) == 0;
-    }
-    void Keys(const std::string& keys) {
-        std::system((Tmux() + " send-keys -t 0 " + keys).c_str());
-    }
-    std::string Capture() const {
-        std::string text;
-        FILE* pipe = popen((Tmux() + " capture-pane -p -t 0 2> /dev/null").c_str(), "r");
-        if (pipe == nullptr)
-            return text;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        pclose(pipe);
-        return text;
-    }
-    bool WaitFor(const std::string& text) const {
-        return test_wait::WaitUntil([&] { return Capture().find(text) != std::string::npos; });
-    }
-
-  private:
-    std::string socket_;
-};
-
 TEST_F(PromptTool, NextDiskKeyWhileThePromptWaitsInTmux) {
-    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+    if (!tmux_test::Session::Available())
         GTEST_SKIP() << "tmux is not installed";
-    Put(dir / "d2" / "LESSON1.DA$");
     const fs::path result = dir / "result";
-    TmuxSession tmux;
-    ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) +
-                           " --prompt source --disk 2 --file LESSON1.DAT " + Floppies() + " > " +
-                           Quote(result.string()) + "; sleep 60"));
+    tmux_test::Session tmux("cvinf-prompt");
+    ASSERT_NO_FATAL_FAILURE(StartDisk2Prompt(tmux, result));
     // The prompt names the disk; the status line names the drive's disk.
     ASSERT_TRUE(tmux.WaitFor("Please insert Learning Lumen Disk 2")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("A: disk 1/2")) << tmux.Capture();
@@ -191,14 +165,11 @@ TEST_F(PromptTool, NextDiskKeyWhileThePromptWaitsInTmux) {
 }
 
 TEST_F(PromptTool, DoorKeyWhileThePromptWaitsInTmux) {
-    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+    if (!tmux_test::Session::Available())
         GTEST_SKIP() << "tmux is not installed";
-    Put(dir / "d2" / "LESSON1.DA$");
     const fs::path result = dir / "result";
-    TmuxSession tmux;
-    ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) +
-                           " --prompt source --disk 2 --file LESSON1.DAT " + Floppies() + " > " +
-                           Quote(result.string()) + "; sleep 60"));
+    tmux_test::Session tmux("cvinf-prompt");
+    ASSERT_NO_FATAL_FAILURE(StartDisk2Prompt(tmux, result));
     ASSERT_TRUE(tmux.WaitFor("Please insert Learning Lumen Disk 2")) << tmux.Capture();
     // The right disk goes in, but the door is left open: Continue finds the
     // drive not ready; with the door closed, Retry finds the file.
