@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cvinf_run.h"
+#include "headless_browser.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ std::string StarsScript() {
         "[list sdisks]\n0:COMMAND.COM,\"the DOS system disk\"\n1:SETUP.INF,\"Stars Disk 1\"\n"
         "2:MAPS\\SKY.MAP,\"Stars Disk 2\"\n"
         "[list filestocopy]\n1:MAPS\\*.MAP\n1:DATA\\STARS.EXE,\"STARS2.EXE\",1\n2:MAPS\\SKY.MAP\n";
-    for (const char* name : {"header", "footer", "footer1", "footer2", "installing", "timestamperr",
-                             "nonvital", "pathtoolong", "helpframe", "mcopying", "badmacro",
-                             "insnewdisk", "insdiskpath", "nohelp", "insdiskpath2",
-                             "insdisknopath"}) {
+    for (const char* name :
+         {"header", "footer", "footer1", "footer2", "installing", "timestamperr", "nonvital",
+          "pathtoolong", "helpframe", "mcopying", "badmacro", "insnewdisk", "insdiskpath", "nohelp",
+          "insdiskpath2", "insdisknopath"}) {
         script += std::string("[screen ") + name + "]\n";
     }
     script +=
@@ -76,15 +77,6 @@ TEST(CvinfPreview, AScreenNameWithASlipGetsTheNearestName) {
     EXPECT_EQ(run.err, "cvinf: the installer has no screen named nothinglikeit; try '--help'\n");
 }
 
-std::string Browser() {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return name;
-    }
-    return std::string();
-}
-
 // The picture measured in the browser: its size, the texts drawn, and
 // whether the title, a box corner and the message are among them.
 const char kMeasure[] = R"(<script>
@@ -117,24 +109,16 @@ TEST(CvinfPreview, AnSvgPictureOfAScreenOpensInTheBrowser) {
     EXPECT_NE(run.out.find("fill=\"#00aaaa\""), std::string::npos) << "the dialog's cyan";
     EXPECT_NE(run.out.find("\u2554"), std::string::npos) << "box drawing as Unicode";
 
-    std::string browser = Browser();
+    std::string browser = headless_browser::Browser();
     if (browser.empty())
         GTEST_SKIP() << "no headless browser on this machine";
     std::string svg = run.out.substr(run.out.find("<svg"));
     std::ofstream(dir / "picture.html", std::ios::binary)
         << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n"
         << svg << kMeasure << "</body></html>\n";
-    std::string command = "timeout 90 " + browser +
-                          " --headless --no-sandbox --disable-gpu --window-size=900,700"
-                          " --user-data-dir=" +
-                          Quote((dir / "profile").string()) + " --dump-dom " +
-                          Quote("file://" + (dir / "picture.html").string()) + " > " +
-                          Quote((dir / "dom").string()) + " 2> /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string dom = cvinf_run::ReadFile(dir / "dom");
-    size_t at = dom.find("<div id=\"measured\">");
-    ASSERT_NE(at, std::string::npos) << dom.substr(0, 400);
-    std::string measured = dom.substr(at + 19, dom.find("</div>", at) - at - 19);
+    std::string measured;
+    ASSERT_NO_FATAL_FAILURE(
+        headless_browser::Measure(browser, dir / "picture.html", "900,700", &measured));
     EXPECT_EQ(measured, "size=640x400 outside=0 corner=true message=true note=false");
 }
 

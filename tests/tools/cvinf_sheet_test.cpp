@@ -7,21 +7,13 @@
 #include <string>
 
 #include "cvinf_run.h"
+#include "headless_browser.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using cvinf_run::Cvinf;
 using cvinf_run::Quote;
-
-std::string Browser() {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return name;
-    }
-    return std::string();
-}
 
 // Measures the page in the browser: the number of sections, the names in
 // their titles, and the pairs of sections whose boxes intersect.
@@ -51,7 +43,7 @@ window.addEventListener('load', () => {
 )";
 
 TEST(CvinfSheet, EveryScreenOfTheDemoIsOnThePageWithoutOverlap) {
-    std::string browser = Browser();
+    std::string browser = headless_browser::Browser();
     if (browser.empty())
         GTEST_SKIP() << "no headless browser on this machine";
     auto dir = cvinf_run::Scratch("sheet");
@@ -64,17 +56,9 @@ TEST(CvinfSheet, EveryScreenOfTheDemoIsOnThePageWithoutOverlap) {
     page.insert(end, kMeasure);
     std::ofstream(dir / "sheet.html", std::ios::binary) << page;
 
-    std::string command = "timeout 90 " + browser +
-                          " --headless --no-sandbox --disable-gpu --window-size=1400,900"
-                          " --user-data-dir=" +
-                          Quote((dir / "profile").string()) + " --dump-dom " +
-                          Quote("file://" + (dir / "sheet.html").string()) + " > " +
-                          Quote((dir / "dom").string()) + " 2> /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string dom = cvinf_run::ReadFile(dir / "dom");
-    size_t at = dom.find("<div id=\"measured\">");
-    ASSERT_NE(at, std::string::npos) << dom.substr(0, 400);
-    std::string measured = dom.substr(at + 19, dom.find("</div>", at) - at - 19);
+    std::string measured;
+    ASSERT_NO_FATAL_FAILURE(
+        headless_browser::Measure(browser, dir / "sheet.html", "1400,900", &measured));
     // The demo script defines all 48 screens.
     EXPECT_EQ(
         measured.rfind("sections=48 overlaps=0 empty=0 names=[screen header],[screen footer],", 0),
