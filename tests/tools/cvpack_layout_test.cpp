@@ -16,36 +16,17 @@
 
 #include "../expand/expand_fixture.h"
 #include "../support/fat_tools.h"
+#include "cvpack_run.h"
 
 namespace expand_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCvpack = std::string(CVSETUP_BINARY_DIR) + "/cvpack";
 const std::string kDemo = std::string(CVSETUP_SOURCE_DIR) + "/examples/demo";
-
-struct ToolRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
 
 std::string Q(const std::string& text) {
     return "'" + text + "'";
-}
-
-ToolRun RunCvpack(const std::string& arguments, const std::string& scratch) {
-    std::string outFile = scratch + "/tool.out";
-    std::string errFile = scratch + "/tool.err";
-    std::string command = Q(kCvpack) + " " + arguments + " >" + Q(outFile) + " 2>" + Q(errFile);
-    int status = std::system(command.c_str());
-    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
-    Bytes out = ReadHost(outFile);
-    Bytes err = ReadHost(errFile);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
 }
 
 // Every regular file below root, as "DISK1/SUB/NAME" relative paths; the
@@ -259,8 +240,9 @@ TEST_F(CvpackLayout, LargeFilesAreLaidOutThroughTheStagingDirectory) {
     EXPECT_EQ(KindOf(P("dist/DISK1/BIG.TX$")), "SZ");
     EXPECT_EQ(KindOf(P("dist/DISK2/NOISE.BIN")), "plain");
     EXPECT_EQ(ReadHost(P("dist/DISK2/NOISE.BIN")), product.at("NOISE.BIN"));
-    for (const auto& [packed, name] : {std::pair<std::string, std::string>{"DISK1/BIG.TX$", "BIG.TXT"},
-                                       {"DISK2/SMALL.TX$", "SMALL.TXT"}}) {
+    for (const auto& [packed, name] :
+         {std::pair<std::string, std::string>{"DISK1/BIG.TX$", "BIG.TXT"},
+          {"DISK2/SMALL.TX$", "SMALL.TXT"}}) {
         ToolRun back = RunCvpack("expand " + Q(P("dist/" + packed)) + " " + Q(P("BACK.TXT")), dir);
         ASSERT_EQ(back.exitCode, 0) << back.err;
         EXPECT_EQ(ReadHost(P("BACK.TXT")), product.at(name)) << name;
@@ -400,8 +382,7 @@ TEST_F(CvpackLayout, NamesTheInstallerCannotSeeAreRefusedNamingTheRow) {
         {"SUB/PRN/A.TXT", "1:SUB\\PRN\\A.TXT", "\"PRN\" is a DOS device name"},
         {"CAF\xC9.TXT", "1:CAF\xC9.TXT", "\"CAF\xC9.TXT\" is not an 8.3 name"},
         {"NAME.", "1:NAME.", "(1:NAME.): \"NAME.\" is not an 8.3 name"},
-        {"A.TXT", "1:A.TXT,\"LPT1.TXT\",1",
-         "the new name \"LPT1.TXT\" is a DOS device name"},
+        {"A.TXT", "1:A.TXT,\"LPT1.TXT\",1", "the new name \"LPT1.TXT\" is a DOS device name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -471,7 +452,6 @@ TEST_F(CvpackLayout, UsageErrors) {
     EXPECT_NE(help.out.find("cvpack layout SETUP.INF PRODUCT DIST"), std::string::npos);
 }
 
-
 namespace owned {
 
 // Each case starts from a two-disk layout of its own (a script with
@@ -510,8 +490,11 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
     auto has = [](const std::string& path) { return fs::exists(path); };
     const Case cases[] = {
         {"a foreign file is refused and kept",
-         [](const std::string& d) { Put(d + "/dist/DISK1/NOTES.TXT", Text("mine")); }, "",
-         "", "", 1,
+         [](const std::string& d) { Put(d + "/dist/DISK1/NOTES.TXT", Text("mine")); },
+         "",
+         "",
+         "",
+         1,
          {"dist/DISK1/NOTES.TXT: a file no manifest lists\n"
           "cvpack: layout: 1 entry foreign (--force removes it); nothing written\n"},
          [&](const std::string& d) {
@@ -519,10 +502,21 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              EXPECT_TRUE(has(d + "/dist/DISK3/C.TXT"));
          }},
         {"a listed file changed since is refused",
-         [](const std::string& d) { Put(d + "/dist/DISK2/B.TXT", Text("edited")); }, "", "",
-         "", 1, {"dist/DISK2/B.TXT: changed since the layout that wrote it"},
-         [](const std::string& d) { EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), Text("edited")); }},
-        {"a stale disk of an earlier layout is removed", nullptr, "1:A.TXT\n2:B.TXT\n", "", "", 0,
+         [](const std::string& d) { Put(d + "/dist/DISK2/B.TXT", Text("edited")); },
+         "",
+         "",
+         "",
+         1,
+         {"dist/DISK2/B.TXT: changed since the layout that wrote it"},
+         [](const std::string& d) {
+             EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), Text("edited"));
+         }},
+        {"a stale disk of an earlier layout is removed",
+         nullptr,
+         "1:A.TXT\n2:B.TXT\n",
+         "",
+         "",
+         0,
          {"removed"},
          [&](const std::string& d) {
              EXPECT_FALSE(has(d + "/dist/DISK3"));
@@ -532,11 +526,18 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              EXPECT_EQ(manifest.find("DISK3"), std::string::npos) << manifest;
          }},
         {"a disk no manifest lists is left alone",
-         [](const std::string& d) { Put(d + "/dist/DISK7/KEEP.TXT", Text("k")); }, "", "",
-         "", 0, {},
+         [](const std::string& d) { Put(d + "/dist/DISK7/KEEP.TXT", Text("k")); },
+         "",
+         "",
+         "",
+         0,
+         {},
          [&](const std::string& d) { EXPECT_TRUE(has(d + "/dist/DISK7/KEEP.TXT")); }},
         {"without the manifest every file is foreign",
-         [](const std::string& d) { fs::remove(d + "/dist/cvpack-layout.manifest"); }, "", "", "",
+         [](const std::string& d) { fs::remove(d + "/dist/cvpack-layout.manifest"); },
+         "",
+         "",
+         "",
          1,
          {"dist/DISK1/SETUP.INF: a file no manifest lists", "dist/DISK3: a directory no",
           "entries foreign (--force removes them); nothing written\n"},
@@ -546,8 +547,12 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              Put(d + "/dist/DISK1/NOTES.TXT", Text("mine"));
              Put(d + "/dist/DISK2/B.TXT", Text("edited"));
          },
-         "", "--force", "", 0,
-         {"--force: removed " }, [&](const std::string& d) {
+         "",
+         "--force",
+         "",
+         0,
+         {"--force: removed "},
+         [&](const std::string& d) {
              EXPECT_FALSE(has(d + "/dist/DISK1/NOTES.TXT"));
              EXPECT_EQ(ReadHost(d + "/dist/DISK2/B.TXT"), ReadHost(d + "/tree/B.TXT"));
          }},
@@ -559,7 +564,11 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              fs::remove(d + "/dist/DISK2/B.TXT");
              fs::create_symlink(d + "/outside/KEEP.TXT", d + "/dist/DISK2/B.TXT");
          },
-         "", "", "", 1, {"dist/DISK2/B.TXT: a file no manifest lists"},
+         "",
+         "",
+         "",
+         1,
+         {"dist/DISK2/B.TXT: a file no manifest lists"},
          [&](const std::string& d) {
              EXPECT_EQ(ReadHost(d + "/outside/KEEP.TXT"), Text("outside"));
          }},
@@ -568,37 +577,76 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              Put(d + "/outside/KEEP.TXT", Text("outside"));
              fs::create_symlink(d + "/outside/KEEP.TXT", d + "/dist/DISK1/LINK.TXT");
          },
-         "", "--force", "", 0, {"dist/DISK1/LINK.TXT: a file no manifest lists"},
+         "",
+         "--force",
+         "",
+         0,
+         {"dist/DISK1/LINK.TXT: a file no manifest lists"},
          [&](const std::string& d) {
              EXPECT_FALSE(fs::exists(fs::symlink_status(d + "/dist/DISK1/LINK.TXT")));
              EXPECT_EQ(ReadHost(d + "/outside/KEEP.TXT"), Text("outside"));
          }},
         {"a manifest that is not one is refused",
          [](const std::string& d) { Put(d + "/dist/cvpack-layout.manifest", Text("mine\n")); },
-         "", "", "", 1, {"cvpack-layout.manifest is not a manifest cvpack layout wrote"},
+         "",
+         "",
+         "",
+         1,
+         {"cvpack-layout.manifest is not a manifest cvpack layout wrote"},
          nullptr},
         {"--force replaces a manifest that is not one",
          [](const std::string& d) { Put(d + "/dist/cvpack-layout.manifest", Text("mine\n")); },
-         "", "--force", "", 0, {"it is replaced", "--force: removed "},
+         "",
+         "--force",
+         "",
+         0,
+         {"it is replaced", "--force: removed "},
          [&](const std::string& d) {
              Bytes bytes = ReadHost(d + "/dist/cvpack-layout.manifest");
              EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("# cvpack layout manifest", 0),
                        0u);
          }},
-        {"DIST is the product tree", nullptr, "", "", "tree", 1, {"is the product tree"},
-         nullptr},
-        {"DIST inside the product tree", nullptr, "", "", "tree/dist", 1,
+        {"DIST is the product tree", nullptr, "", "", "tree", 1, {"is the product tree"}, nullptr},
+        {"DIST inside the product tree",
+         nullptr,
+         "",
+         "",
+         "tree/dist",
+         1,
          {"lies inside the product tree"},
          [&](const std::string& d) { EXPECT_FALSE(has(d + "/tree/dist")); }},
-        {"DIST holding the product tree", nullptr, "", "", ".", 1, {"holds the product tree"},
+        {"DIST holding the product tree",
+         nullptr,
+         "",
+         "",
+         ".",
+         1,
+         {"holds the product tree"},
          nullptr},
-        {"a full disk names what it holds", nullptr, "", "--disk-size 100", "", 1,
-         {"disk 1 holds SETUP.INF, 108 bytes, over 100"}, nullptr},
-        {"a full disk names the file that does not fit", nullptr, "", "--disk-size 600", "", 1,
-         {"filestocopy row 1 (1:A.TXT): disk 1 holds SETUP.INF, 108 bytes", "and A.TXT (12 bytes) "
+        {"a full disk names what it holds",
+         nullptr,
+         "",
+         "--disk-size 100",
+         "",
+         1,
+         {"disk 1 holds SETUP.INF, 108 bytes, over 100"},
+         nullptr},
+        {"a full disk names the file that does not fit",
+         nullptr,
+         "",
+         "--disk-size 600",
+         "",
+         1,
+         {"filestocopy row 1 (1:A.TXT): disk 1 holds SETUP.INF, 108 bytes",
+          "and A.TXT (12 bytes) "
           "does not fit: 1,024 bytes, over 600"},
          nullptr},
-        {"a row on a disk sdisks does not name", nullptr, "1:A.TXT\n4:B.TXT\n", "", "", 1,
+        {"a row on a disk sdisks does not name",
+         nullptr,
+         "1:A.TXT\n4:B.TXT\n",
+         "",
+         "",
+         1,
          {"filestocopy row 2 (4:B.TXT): sdisks names no disk 4",
           "\"Name for disk 4 missing from SETUP.INF\" (exit code 30)"},
          nullptr},
@@ -607,7 +655,10 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));
              Put(d + "/tree/MAP.002", Noise(100));
          },
-         "1:MAP.001\n1:MAP.002\n", "", "", 1,
+         "1:MAP.001\n1:MAP.002\n",
+         "",
+         "",
+         1,
          {"MAP.002 is stored plain on disk 1, where the installer looks for it as MAP.00$ first "
           "and would find MAP.001"},
          nullptr},
@@ -617,7 +668,11 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));
              Put(d + "/tree/MAP.002", Noise(100));
          },
-         "1:MAP.001\n1:*.002\n", "", "", 0, {},
+         "1:MAP.001\n1:*.002\n",
+         "",
+         "",
+         0,
+         {},
          [&](const std::string& d) {
              EXPECT_TRUE(has(d + "/dist/DISK1/MAP.00$"));
              EXPECT_TRUE(has(d + "/dist/DISK1/MAP.002"));
@@ -627,7 +682,11 @@ TEST_F(CvpackLayout, WritesOnlyWhatItOwns) {
              Put(d + "/tree/MAP.001", Repeated("a map line ", 3000));
              Put(d + "/tree/MAP.002", Repeated("another map ", 3000));
          },
-         "1:MAP.001\n1:MAP.002\n", "", "", 1, {"MAP.002 would be stored as MAP.00$", "MAP.001"},
+         "1:MAP.001\n1:MAP.002\n",
+         "",
+         "",
+         1,
+         {"MAP.002 would be stored as MAP.00$", "MAP.001"},
          nullptr},
     };
     for (const Case& c : cases) {
@@ -690,16 +749,19 @@ TEST_F(CvpackLayout, ImagesHoldWhatTheDirectoriesHold) {
         std::string dirs = P(std::string("dirs-") + size);
         std::string images = P(std::string("images-") + size);
         ASSERT_EQ(RunCvpack("layout " + args + Q(dirs) + " --disk-size " + size, dir).exitCode, 0);
-        ToolRun run = RunCvpack("layout " + args + Q(images) + " --disk-size " + size + " --images", dir);
+        ToolRun run =
+            RunCvpack("layout " + args + Q(images) + " --disk-size " + size + " --images", dir);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(TreeFiles(images), (std::set<std::string>{"DISK1.IMG", "DISK2.IMG", "DISK3.IMG"}));
+        EXPECT_EQ(TreeFiles(images),
+                  (std::set<std::string>{"DISK1.IMG", "DISK2.IMG", "DISK3.IMG"}));
         std::set<std::string> labels;
         for (int disk = 1; disk <= 3; ++disk) {
             std::string name = "DISK" + std::to_string(disk);
             std::string img = images + "/" + name + ".IMG";
             dos_test::ToolRun fsck = dos_test::RunTool("fsck.fat -n " + dos_test::Quote(img));
             EXPECT_EQ(fsck.exit, 0) << name << "\n" << fsck.output;
-            dos_test::ToolRun label = dos_test::RunTool("mlabel -s -i " + dos_test::Quote(img) + " ::");
+            dos_test::ToolRun label =
+                dos_test::RunTool("mlabel -s -i " + dos_test::Quote(img) + " ::");
             labels.insert(label.output);
             EXPECT_NE(label.output.find("LEARNING L" + std::to_string(disk)), std::string::npos)
                 << label.output;
@@ -714,7 +776,8 @@ TEST_F(CvpackLayout, ImagesHoldWhatTheDirectoriesHold) {
                     << file;
             }
             // Sorted entries: mdir lists them in their on-disk order.
-            dos_test::ToolRun listing = dos_test::RunTool("mdir -b -i " + dos_test::Quote(img) + " ::");
+            dos_test::ToolRun listing =
+                dos_test::RunTool("mdir -b -i " + dos_test::Quote(img) + " ::");
             std::string previous;
             size_t start = 0;
             for (size_t end = listing.output.find('\n'); end != std::string::npos;
@@ -727,7 +790,9 @@ TEST_F(CvpackLayout, ImagesHoldWhatTheDirectoriesHold) {
         EXPECT_EQ(labels.size(), 3u) << "each disk has its own label";
         // Deterministic: a second layout writes the same images.
         std::string again = P(std::string("again-") + size);
-        ASSERT_EQ(RunCvpack("layout " + args + Q(again) + " --disk-size " + size + " --images", dir).exitCode, 0);
+        ASSERT_EQ(RunCvpack("layout " + args + Q(again) + " --disk-size " + size + " --images", dir)
+                      .exitCode,
+                  0);
         for (int disk = 1; disk <= 3; ++disk) {
             std::string name = "/DISK" + std::to_string(disk) + ".IMG";
             EXPECT_TRUE(ReadHost(again + name) == ReadHost(images + name)) << name;

@@ -15,35 +15,18 @@
 
 #include "../../tools/cvpack/container_writer.h"
 #include "../expand/expand_fixture.h"
+#include "cvpack_run.h"
 
 namespace expand_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCvpack = std::string(CVSETUP_BINARY_DIR) + "/cvpack";
-
-struct ToolRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 // Runs cvpack with the arguments (shell words) and, when given, standard
 // input from a file.
 ToolRun Cvpack(const std::string& arguments, const std::string& scratch,
                const std::string& input = "/dev/null") {
-    std::string outFile = scratch + "/tool.out";
-    std::string errFile = scratch + "/tool.err";
-    std::string command = "'" + kCvpack + "' " + arguments + " <'" + input + "' >'" + outFile +
-                          "' 2>'" + errFile + "'";
-    int status = std::system(command.c_str());
-    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
-    Bytes out = ReadHost(outFile);
-    Bytes err = ReadHost(errFile);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
+    return RunCvpack(arguments, scratch, input);
 }
 
 std::string Q(const std::string& path) {

@@ -10,33 +10,12 @@
 #include <sstream>
 
 #include "../expand/expand_fixture.h"
+#include "cvpack_run.h"
 
 namespace expand_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kCvpack = std::string(CVSETUP_BINARY_DIR) + "/cvpack";
-
-struct ToolRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunCvpack(const std::string& arguments, const std::string& scratch) {
-    std::string outFile = scratch + "/tool.out";
-    std::string errFile = scratch + "/tool.err";
-    std::string command =
-        "'" + kCvpack + "' " + arguments + " >'" + outFile + "' 2>'" + errFile + "'";
-    int status = std::system(command.c_str());
-    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
-    Bytes out = ReadHost(outFile);
-    Bytes err = ReadHost(errFile);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
-}
 
 std::set<std::string> TreeFiles(const fs::path& root) {
     std::set<std::string> names;
@@ -247,15 +226,16 @@ TEST_F(Cvpack, InfoAgreesWithExpandAboutEveryContainer) {
         {"the stated length", withLength(8, hello), 0},
         {"shorter than stated", withLength(9, hello), 1},
         {"longer than stated", withLength(7, hello), 1},
-        {"no length stated", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 2, 0, 14, 0, 0, 0,
-                                0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+        {"no length stated", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 2,   0,   14, 0,
+                                0,    0,    0xFF, 'a',  'b',  'c',  'd',  'e',  'f', 'g', 'h'}),
          0},
         // The installer's expander cannot deliver 2^31 bytes or more.
         {"2^31 stated", withLength(0x80000000u, hello), 1},
         {"3 GiB stated", withLength(0xC0000000u, hello), 1},
         // The magic whole, the length cut after two of its four bytes.
         {"cut header", Bytes(sz12.begin(), sz12.begin() + 10), 1},
-        {"KWAJ method 3", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 3, 0, 14, 0, 0, 0}), 1},
+        {"KWAJ method 3", B({0x4B, 0x57, 0x41, 0x4A, 0x88, 0xF0, 0x27, 0xD1, 3, 0, 14, 0, 0, 0}),
+         1},
         {"not a container", Text("plain text"), 0},
     };
     for (const Case& c : cases) {
@@ -273,14 +253,11 @@ TEST_F(Cvpack, InfoAgreesWithExpandAboutEveryContainer) {
 // written, at once (a sparse file: nothing of it is read).
 TEST_F(Cvpack, PackRefusesFilesOf2To31BytesOrMore) {
     for (uintmax_t size : {uintmax_t{1} << 31, uintmax_t{3} << 30}) {
-        {
-            std::ofstream(P("BIG.BIN"), std::ios::binary | std::ios::trunc);
-        }
+        { std::ofstream(P("BIG.BIN"), std::ios::binary | std::ios::trunc); }
         fs::resize_file(P("BIG.BIN"), size);
         for (const char* how : {"", "--kwaj --length "}) {
-            ToolRun run =
-                RunCvpack(std::string("pack ") + how + "'" + P("BIG.BIN") + "' '" + P("BIG.BI$") + "'",
-                          dir);
+            ToolRun run = RunCvpack(
+                std::string("pack ") + how + "'" + P("BIG.BIN") + "' '" + P("BIG.BI$") + "'", dir);
             EXPECT_EQ(run.exitCode, 1) << size;
             EXPECT_NE(run.err.find("32-bit"), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
