@@ -188,8 +188,7 @@ int EditIniFile(const char* directory, const char* name, LineEditCallback callba
     SetVariable("DFILE", kReplaceTempName);
     edit.active = true;
     // A path that does not fit is refused: the edit is given up.
-    if (!BoundedStrCopy(edit.targetPath, JoinPath(directory, name), kPathBufferSize) ||
-        edit.targetPath[0] == '\0')
+    if (!JoinPathInto(edit.targetPath, directory, name))
         return Abandon();
     // A holding file left by an interrupted run is the file itself when the
     // file is missing: it is put back before the file is read.

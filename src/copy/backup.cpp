@@ -33,10 +33,6 @@ struct InDirCopyState {
 constexpr InDirCopyState kInDirCopyInitial = {false, false, '\0', -1, -1, kNoCopyBuffer};
 InDirCopyState copy = kInDirCopyInitial;
 
-[[nodiscard]] bool Join(char* out, const char* directory, const char* name) {
-    return BoundedStrCopy(out, JoinPath(directory, name), kPathBufferSize) && out[0] != '\0';
-}
-
 // The dialogs name the drive of the directory, where both files are.
 [[nodiscard]] bool Ask(int16_t kind) {
     return CopyErrorOnDrive(kind, copy.nonVital, copy.drive) == kCopyErrorRetry;
@@ -140,7 +136,8 @@ int CopyFileInDir(const char* directory, const char* source, const char* destina
 
     char sourcePath[kPathBufferSize];
     char destinationPath[kPathBufferSize];
-    if (!Join(sourcePath, directory, source) || !Join(destinationPath, directory, destination))
+    if (!JoinPathInto(sourcePath, directory, source) ||
+        !JoinPathInto(destinationPath, directory, destination))
         return 0;
     // The same name twice would replace the file it is to copy.
     if (CompareNames(sourcePath, destinationPath) == 0)

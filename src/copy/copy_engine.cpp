@@ -824,12 +824,10 @@ int CopyOneFile(const char* sourceDirectory, const char* sourceName,
     // joined path refused stays empty.
     if (CopyArgument(copy.sourceDirectory, sourceDirectory) &&
         CopyArgument(copy.sourceName, sourceName)) {
-        (void)BoundedStrCopy(copy.plainPath, JoinPath(copy.sourceDirectory, copy.sourceName),
-                             kPathBufferSize);
+        (void)JoinPathInto(copy.plainPath, copy.sourceDirectory, copy.sourceName);
         char packedName[kPathBufferSize];
         if (PackedName(copy.sourceName, packedName, sizeof packedName)) {
-            (void)BoundedStrCopy(copy.packedPath, JoinPath(copy.sourceDirectory, packedName),
-                                 kPathBufferSize);
+            (void)JoinPathInto(copy.packedPath, copy.sourceDirectory, packedName);
         }
     }
 

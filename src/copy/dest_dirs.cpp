@@ -83,9 +83,8 @@ int EnsureDestDir(const char* directory) {
     for (;;) {
         FileFindRecord found;
         char pattern[kPathBufferSize];
-        bool joined =
-            BoundedStrCopy(pattern, JoinPath(target, "*.*"), kPathBufferSize) && pattern[0] != '\0';
-        if ((joined && FileFindFirst(pattern, 0, &found) == 0) || MakeFullPath(target))
+        if ((JoinPathInto(pattern, target, "*.*") && FileFindFirst(pattern, 0, &found) == 0) ||
+            MakeFullPath(target))
             break;
         SetVariable("DPATH", target);
         // Vital: only retry comes back; leaving setup does not return.

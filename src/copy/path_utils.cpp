@@ -105,6 +105,11 @@ char* JoinPath(const char* directory, const char* name) {
     return pathUtils.joined;
 }
 
+int JoinPathInto(char* out, const char* directory, const char* name) {
+    const bool joined = BoundedStrCopy(out, JoinPath(directory, name), kPathBufferSize) != 0;
+    return joined && out[0] != '\0' ? 1 : 0;
+}
+
 namespace {
 
 int CopyFound(const dos::FindData* area, FileFindRecord* record) {

@@ -19,6 +19,10 @@ constexpr int kFoundNameSize = 13;   // "NAME.EXT" and the terminator
 // the buffer then holds an empty path, which every open, test and search
 // fails as not found.
 char* JoinPath(const char* directory, const char* name);
+// The same join into out, a buffer of kPathBufferSize bytes of the caller's:
+// 1; 0 with out empty when the join is refused or empty, so that a caller
+// that goes on anyway opens, tests or finds nothing.
+[[nodiscard]] int JoinPathInto(char* out, const char* directory, const char* name);
 
 // One entry found by FileFindFirst / FileFindNext.
 struct FileFindRecord {

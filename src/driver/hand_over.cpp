@@ -43,7 +43,7 @@ void BatchPath(const char* path, char* out) {
 [[nodiscard]] int WriteTextFile(const char* directory, const char* name, const char* const* lines,
                                 int count) {
     char target[kPathBufferSize];
-    if (!BoundedStrCopy(target, JoinPath(directory, name), kPathBufferSize) || target[0] == '\0')
+    if (!JoinPathInto(target, directory, name))
         return 0;
     if (BeginReplacement(target, nullptr, nullptr) == 0)
         return 0;

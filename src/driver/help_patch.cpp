@@ -195,9 +195,9 @@ int PatchHelpProgram(dos::DosFile* file, const char* moduleName, const char* des
 int CheckHelpProgram() {
     const char* copyName = FixedValue(kValueLlumhelpExe);
     char copyPath[kPathBufferSize];
-    // JoinPath's refusal and this one leave an empty path, which is not opened.
-    (void)BoundedStrCopy(copyPath, JoinPath(DestPath, copyName), kPathBufferSize);
-    dos::DosFile* file = copyPath[0] == '\0' ? nullptr : dos::FileOpen(copyPath, "r+b");
+    // A path that does not fit is not opened.
+    dos::DosFile* file =
+        JoinPathInto(copyPath, DestPath, copyName) ? dos::FileOpen(copyPath, "r+b") : nullptr;
     if (file == nullptr)
         return 0;
     texts.subHelpPath[0] = '\0';

@@ -71,17 +71,15 @@ void AskPath(Screen* screen, char* buffer) {
 // directory + name exists (as a file or a directory).
 bool ExistsIn(const char* directory, const char* name) {
     char path[kPathBufferSize];
-    (void)BoundedStrCopy(path, JoinPath(directory, name), kPathBufferSize);  // empty: not found
-    return path[0] != '\0' && PathExists(path);
+    return JoinPathInto(path, directory, name) && PathExists(path);
 }
 
 // LUM.INI is missing, but a run stopped in the middle of its edit may have
 // left it under its holding name: it is put back, and the question goes on.
 bool PutBackHeldLumIni() {
     char path[kPathBufferSize];
-    if (!BoundedStrCopy(path, JoinPath(flow.lumenDir, FixedValue(kValueLumIni)), kPathBufferSize))
-        return false;
-    return path[0] != '\0' && PutBackHeldFile(path) != 0 && PathExists(path);
+    return JoinPathInto(path, flow.lumenDir, FixedValue(kValueLumIni)) &&
+           PutBackHeldFile(path) != 0 && PathExists(path);
 }
 
 // One level of the tree search: dir (a 144-byte buffer ending in '\') is
@@ -279,8 +277,8 @@ const char* ReadLumenVersion(const char* directory) {
     if (dir == nullptr)
         return nullptr;
     char path[kPathBufferSize];
-    (void)BoundedStrCopy(path, JoinPath(dir, FixedValue(kValueLumverExe)), kPathBufferSize);
-    dos::DosFile* file = path[0] == '\0' ? nullptr : dos::FileOpen(path, "rb");
+    dos::DosFile* file =
+        JoinPathInto(path, dir, FixedValue(kValueLumverExe)) ? dos::FileOpen(path, "rb") : nullptr;
     if (file == nullptr)
         return nullptr;
     uint8_t bytes[2] = {0, 0};
