@@ -56,9 +56,32 @@ class Session {
     // The pane as text; with history, the lines scrolled out of it too, and
     // lines the terminal wrapped joined again.
     std::string Capture(bool history = false) const {
+        return Read(Tmux() + " capture-pane -p " + (history ? "-J -S - " : "") +
+                    "-t 0 2> /dev/null");
+    }
+    // The pane as text with its colours as SGR escape sequences.
+    std::string CaptureColours() const {
+        return Read(Tmux() + " capture-pane -p -e -t 0 2> /dev/null");
+    }
+    // Polls the pane until it shows text (test_wait::WaitUntil's bound).
+    bool WaitFor(const std::string& text, bool history = false) const {
+        return test_wait::WaitUntil(
+            [&] { return Capture(history).find(text) != std::string::npos; });
+    }
+    // Polls the pane until it no longer shows text.
+    bool WaitGone(const std::string& text) const {
+        return test_wait::WaitUntil([&] { return Capture().find(text) == std::string::npos; });
+    }
+
+    // Closes the terminal as its window being closed does: the pane's
+    // processes get the hang-up.
+    void Close() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
+
+  private:
+    std::string Tmux() const { return "tmux -L " + socket_; }
+    // What command prints on its standard output.
+    static std::string Read(const std::string& command) {
         std::string text;
-        std::string command =
-            Tmux() + " capture-pane -p " + (history ? "-J -S - " : "") + "-t 0 2> /dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
             return text;
@@ -69,18 +92,6 @@ class Session {
         pclose(pipe);
         return text;
     }
-    // Polls the pane until it shows text (test_wait::WaitUntil's bound).
-    bool WaitFor(const std::string& text, bool history = false) const {
-        return test_wait::WaitUntil(
-            [&] { return Capture(history).find(text) != std::string::npos; });
-    }
-
-    // Closes the terminal as its window being closed does: the pane's
-    // processes get the hang-up.
-    void Close() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
-
-  private:
-    std::string Tmux() const { return "tmux -L " + socket_; }
     std::string socket_;
 };
 

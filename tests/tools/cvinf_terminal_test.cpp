@@ -31,47 +31,6 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
-class TmuxSession {
-  public:
-    TmuxSession() : socket_(tmux_test::UniqueSocket("cvinf-test")) {}
-    ~TmuxSession() { std::system((Tmux() + " kill-server 2> /dev/null").c_str()); }
-
-    std::string Tmux() const { return "tmux -L " + socket_; }
-
-    bool Start(const std::string& command) {
-        std::string line = "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + Tmux() +
-                           " -f /dev/null new-session -d -x 100 -y 30 " + Quote(command);
-        return std::system(line.c_str()) == 0;
-    }
-    void Keys(const std::string& keys) {
-        std::system((Tmux() + " send-keys -t 0 " + keys).c_str());
-    }
-    // The pane's text; with escapes, its colours as SGR sequences too.
-    std::string Capture(bool escapes = false) const {
-        return Output(Tmux() + " capture-pane -p " + (escapes ? "-e " : "") + "-t 0 2> /dev/null");
-    }
-    // Polls the pane until it holds text (or no longer does).
-    bool WaitFor(const std::string& text, bool present = true) const {
-        return test_wait::WaitUntil(
-            [&] { return (Capture().find(text) != std::string::npos) == present; });
-    }
-
-  private:
-    std::string socket_;
-};
-
 std::string Row(const std::string& pane, const std::string& containing) {
     std::istringstream lines(pane);
     std::string line;
@@ -99,9 +58,10 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
     fs::create_directories(dir);
     const fs::path result = dir / "result";
 
-    TmuxSession tmux;
+    tmux_test::Session tmux("cvinf-test");
     ASSERT_TRUE(tmux.Start(Quote(kCvinf) + " try " + Quote(kDemo) + " badddisk --set DRIVE=B: > " +
-                           Quote(result.string()) + "; sleep 60"));
+                               Quote(result.string()) + "; sleep 60",
+                           100, 30));
     ASSERT_TRUE(tmux.WaitFor("Format the disk in the drive")) << tmux.Capture();
     std::string pane = tmux.Capture();
     EXPECT_NE(pane.find("╔"), std::string::npos) << pane;  // the dialog's frame
@@ -110,14 +70,14 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
     EXPECT_NE(pane.find("┌"), std::string::npos) << pane;
     // The highlight: the first item in reverse (white background), the
     // second not.
-    std::string coloured = tmux.Capture(true);
+    std::string coloured = tmux.CaptureColours();
     std::string first = Row(coloured, "Try the drive again");
     std::string second = Row(coloured, "Format the disk in the drive");
     EXPECT_NE(first.find("47m Try the drive again"), std::string::npos) << first;
     EXPECT_EQ(second.find("47m Format the disk"), std::string::npos) << second;
 
     tmux.Keys("F1");
-    ASSERT_TRUE(tmux.WaitFor("Try the drive again", false)) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitGone("Try the drive again")) << tmux.Capture();
     std::string help = tmux.Capture();
     EXPECT_NE(help.find("Help"), std::string::npos) << help;
     tmux.Keys("Escape");
@@ -126,9 +86,9 @@ TEST(CvinfTerminal, MenuScreenInTmux) {
 
     tmux.Keys("Down");
     EXPECT_TRUE(test_wait::WaitUntil([&] {
-        return Row(tmux.Capture(true), "Format the disk").find("47m Format the disk") !=
+        return Row(tmux.CaptureColours(), "Format the disk").find("47m Format the disk") !=
                std::string::npos;
-    })) << tmux.Capture(true);
+    })) << tmux.CaptureColours();
     tmux.Keys("Enter");
     std::string outcome;
     test_wait::WaitUntil([&] {
@@ -150,11 +110,12 @@ TEST(CvinfTerminal, StoppedBySignalsLeavesNoScratchDirectory) {
         fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
         const fs::path pid = dir / "pid";
-        TmuxSession tmux;
+        tmux_test::Session tmux("cvinf-test");
         // Each round's server has a socket of its own (UniqueSocket).
         ASSERT_TRUE(tmux.Start("env TMPDIR=" + Quote((dir / "tmp").string()) + " " + Quote(kCvinf) +
-                               " try " + Quote(kDemo) + " welcome & echo $! > " +
-                               Quote(pid.string()) + "; wait; echo STOPPED; sleep 60"))
+                                   " try " + Quote(kDemo) + " welcome & echo $! > " +
+                                   Quote(pid.string()) + "; wait; echo STOPPED; sleep 60",
+                               100, 30))
             << signal;
         ASSERT_TRUE(tmux.WaitFor("Learning Lumen")) << tmux.Capture();
         EXPECT_FALSE(fs::is_empty(dir / "tmp")) << signal;  // the scratch directory
