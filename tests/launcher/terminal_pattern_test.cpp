@@ -18,6 +18,8 @@
 
 namespace {
 
+const std::string kProgram = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
+
 std::string Capture(const std::vector<std::string>& args) {
     int pipes[2];
     if (pipe(pipes) != 0) {
@@ -74,6 +76,10 @@ class Tmux {
         args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
         return Capture(args);
     }
+    // Starts command in the session "pattern", a pane of 100 x 30.
+    void Start(const std::string& command) {
+        Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    }
     std::string Screen() { return Run({"capture-pane", "-p", "-t", "pattern"}); }
     // Polls the pane until text shows (test_wait::WaitUntil's bound).
     bool WaitFor(const std::string& text, std::string* screen) {
@@ -116,13 +122,12 @@ TEST(TerminalPattern, ARecordedSessionPlaysAgainHeadless) {
     Capture({"mkdir", "-p", disk1, disk2});
     std::string record = base + "/session.keys";
     std::string done = base + "/rc";
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     std::string drives = " --drive=C:=/tmp --drive=A:=" + Quote(disk1 + "," + disk2);
     Tmux tmux;
-    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) + drives +
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(kProgram) + drives +
                           " --record " + Quote(record) + "; echo $? > " + Quote(done) +
                           "; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor("A: disk 1/2 (DISK1)", &screen)) << screen;
     struct Step {
@@ -174,9 +179,10 @@ TEST(TerminalPattern, ARecordedSessionPlaysAgainHeadless) {
     std::fputs((last + "\ndump " + base + "/before.txt\n" + keys.substr(last.size())).c_str(),
                file);
     std::fclose(file);
-    std::string out = Capture({"sh", "-c",
-                               Quote(program) + drives + " --keys " + Quote(replay) + " --screen " +
-                                   Quote(base + "/after.txt") + " 2>&1; echo rc=$?"});
+    std::string out =
+        Capture({"sh", "-c",
+                 Quote(kProgram) + drives + " --keys " + Quote(replay) + " --screen " +
+                     Quote(base + "/after.txt") + " 2>&1; echo rc=$?"});
     EXPECT_EQ(out, "cvplatform-pattern: exit 0\nrc=0\n");
     std::string before = ReadFile(base + "/before.txt");
     for (int row = 0; row < 25; ++row) {
@@ -201,12 +207,11 @@ TEST(TerminalPattern, StatusLineShowsTheFileBeingWritten) {
     std::string base =
         std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-progress-" + std::to_string(getpid());
     Capture({"mkdir", "-p", base + "/C", base + "/DISK1"});
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     Tmux tmux;
-    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(kProgram) +
                           " --drive=C:=" + Quote(base + "/C") +
                           " --drive=A:=" + Quote(base + "/DISK1") + "; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor("A: disk 1/1 (DISK1)  F11", &screen)) << screen;
     tmux.Run({"send-keys", "-t", "pattern", "F2"});
@@ -223,14 +228,13 @@ TEST(TerminalPattern, DrawsThePatternAndEchoesKeyCodes) {
         GTEST_SKIP() << "tmux is not installed";
     }
     setenv("LANG", "C.UTF-8", 1);
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     std::string done =
         std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-" + std::to_string(getpid()) + ".rc";
     std::remove(done.c_str());
     Tmux tmux;
-    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(kProgram) +
                           " --drive=C:=/tmp; echo $? > " + Quote(done) + "; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
 
     std::string screen;
     // The teletype line is the last thing the pattern draws: once it is on the
@@ -279,12 +283,11 @@ TEST(TerminalPattern, StatusLineHostKeysAndASmallTerminal) {
     std::string disk1 = base + "/DISK1";
     std::string disk2 = base + "/DISK2";
     Capture({"mkdir", "-p", disk1, disk2});
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     Tmux tmux;
-    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+    std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(kProgram) +
                           " --drive=C:=/tmp --drive=A:=" + Quote(disk1 + "," + disk2) +
                           "; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
     std::string screen;
     // The status line under the DOS screen names each removable drive's disk.
     EXPECT_TRUE(tmux.WaitFor("A: disk 1/2 (DISK1)  F11 next disk, F12 door", &screen)) << screen;
@@ -321,14 +324,13 @@ TEST(TerminalPattern, AsciiStandInsWithoutUtf8AndUnknownSequencesSwallowed) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed";
     }
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     std::string output =
         std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-stdout-" + std::to_string(getpid());
     Tmux tmux;
     // Standard output goes to a file: the screen is drawn on /dev/tty all the same.
-    std::string command = "env LANG=C LC_ALL=C TERM=" + TermName() + " " + Quote(program) +
+    std::string command = "env LANG=C LC_ALL=C TERM=" + TermName() + " " + Quote(kProgram) +
                           " --drive=C:=/tmp > " + Quote(output) + "; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
     std::string screen;
     // The teletype line is the last thing the pattern draws: once it is on the
     // terminal, so is the rest.
@@ -373,7 +375,6 @@ TEST(TerminalPattern, AFatalSignalRestoresTheTerminal) {
         int signal;
         const char* status;
     } cases[] = {{SIGTERM, "143"}, {SIGHUP, "129"}, {SIGSEGV, "139"}};
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     std::string base =
         std::string(CVSETUP_BINARY_DIR) + "/pio-terminal-signal-" + std::to_string(getpid());
     for (const Case& c : cases) {
@@ -386,11 +387,11 @@ TEST(TerminalPattern, AFatalSignalRestoresTheTerminal) {
         Tmux tmux;
         // The shell notes the terminal's settings before and after the run.
         std::string command = "stty -g > " + Quote(before) +
-                              "; env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
+                              "; env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(kProgram) +
                               " --drive=C:=/tmp & p=$!; " + "echo $p > " + Quote(pidFile) +
                               "; wait $p; s=$?; stty -g > " + Quote(after) +
                               "; echo \"status $s restored\"; sleep 30";
-        tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+        tmux.Start(command);
         std::string screen;
         ASSERT_TRUE(tmux.WaitFor("Ctrl+X twice", &screen)) << c.signal << "\n" << screen;
         std::string pid = WaitForFile(pidFile);
@@ -413,11 +414,10 @@ TEST(TerminalPattern, ATerminalThatCannotMoveItsCursorIsNoUsableTerminal) {
     if (!HaveTmux()) {
         GTEST_SKIP() << "tmux is not installed";
     }
-    std::string program = std::string(CVSETUP_BINARY_DIR) + "/cvplatform-pattern";
     Tmux tmux;
-    std::string command = "env TERM=dumb " + Quote(program) +
+    std::string command = "env TERM=dumb " + Quote(kProgram) +
                           " --drive=C:=/tmp 2>&1; echo \"exit code $?\"; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
     std::string screen;
     EXPECT_TRUE(tmux.WaitFor("exit code 69", &screen)) << screen;
     EXPECT_NE(screen.find("cannot drive the terminal (TERM=dumb)"), std::string::npos) << screen;
@@ -437,7 +437,7 @@ TEST(TerminalPattern, TheLastDosScreenStaysOnTheTerminalAfterTheEnd) {
     Tmux tmux;
     std::string command = "env LANG=C.UTF-8 TERM=" + TermName() + " " + Quote(program) +
                           " --drive=A:=" + Quote(empty) + "; echo \"exit code $?\"; sleep 30";
-    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "pattern", command});
+    tmux.Start(command);
     std::string screen;
     EXPECT_TRUE(tmux.WaitFor("exit code 8", &screen)) << screen;
     size_t message = screen.find("Information file is not in current directory.");
