@@ -9,7 +9,14 @@
 namespace cvinf {
 namespace {
 
-// @NAME@ is the product name, @DEST@ DEFAULTDEST, @LISTS@ the lists.
+// @NAME@ is the product name, @DEST@ DEFAULTDEST, @LISTS@ the lists;
+// @DIALOG@ is the shadow and frame every dialog draws, ending with the
+// cursor on the frame's top row for the title.
+const char kDialogFrame[] =
+    "{at 11 6}{box 60 15 2 black, black}\n"
+    "{center on}{at 0 5}{box 60 15 4}\n"
+    "{at 0 5}";
+
 const char kTemplate[] = R"inf([macro]
 DEFAULTDEST  = "@DEST@"
 LISTMORE     = " more below "
@@ -121,9 +128,7 @@ DOS. The old settings are kept in LUM.BAK and DESKMGR.BAK.
 ;
 [screen timestamperr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 A Newer File Exists ^0
 {at 0 7}
 This file is newer than the copy Setup brings along:
@@ -190,9 +195,7 @@ Setup cannot continue: SETUP.INF has no entry named %SECTION.
 ;
 [screen insnewdisk]
 {clear 10 5 69 19}{color black, cyan}{help nohelp}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Insert a Disk ^0
 {at 0 9}
 Please insert ^1%DISKNAME^0
@@ -201,9 +204,7 @@ into drive ^1%DRIVE^0 and press Enter.
 ;
 [screen insdiskpath]
 {clear 10 5 69 19}{color black, cyan}{help pathtoolong}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Where Are the Files? ^0
 {at 0 7}
 Setup needs ^1%SFILE^0 from
@@ -226,9 +227,7 @@ bottom line of the screen.
 ;
 [screen insdiskpath2]
 {clear 10 5 69 19}{color black, cyan}{help pathtoolong}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Files Not Found ^0
 {at 0 7}
 ^1%SFILE^0 is not in ^1%SPATH^0.
@@ -239,9 +238,7 @@ Type the directory that holds the files of
 ;
 [screen insdisknopath]
 {clear 10 5 69 19}{color black, cyan}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Insert a Disk ^0
 {at 0 8}
 Please insert ^1%DISKNAME^0
@@ -251,9 +248,7 @@ into drive ^1%DRIVE^0.
 ;
 [screen badsdisk]
 {clear 10 5 69 19}{color black, cyan}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Drive Not Ready ^0
 {at 0 7}
 Drive ^1%DRIVE^0 is not ready.
@@ -265,9 +260,7 @@ is in the drive and its door is closed.
 ;
 [screen wrongdisk]
 {clear 10 5 69 19}{color black, cyan}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Wrong Disk ^0
 {at 0 7}
 The disk in drive ^1%DRIVE^0 does not hold ^1%SFILE^0.
@@ -278,9 +271,7 @@ Please insert ^1%DISKNAME^0.
 ;
 [screen badddisk]
 {clear 10 5 69 19}{color black, cyan}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Disk Not Ready ^0
 {at 0 7}
 The disk in drive ^1%DRIVE^0 cannot be used: the drive
@@ -296,9 +287,7 @@ or let Setup format the disk in the drive.
 ; an optional file Setup offers retryorignore.
 [screen readerr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Cannot Read a File ^0
 {at 0 7}
 Setup could not read the file
@@ -310,9 +299,7 @@ Check the disk in drive ^2%DRIVE^0, then choose Retry.
 ;
 [screen writeerr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Cannot Write a File ^0
 {at 0 7}
 Setup could not write the file
@@ -324,9 +311,7 @@ The disk in drive ^2%DRIVE^0 may be full or damaged.
 ;
 [screen createerr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Cannot Create a File ^0
 {at 0 7}
 Setup could not create the file
@@ -338,9 +323,7 @@ The disk in drive ^2%DRIVE^0 may be full or write-protected.
 ;
 [screen renameerr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Cannot Rename a File ^0
 {at 0 7}
 Setup could not give its final name to the file
@@ -352,9 +335,7 @@ Another file may have that name already.
 ;
 [screen createdirerr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Cannot Create a Directory ^0
 {at 0 7}
 Setup could not create the directory
@@ -367,9 +348,7 @@ in drive ^2%DRIVE^0 may be full or write-protected.
 ;
 [screen readonlyerr]
 {clear 10 5 69 19}{color white, red}{help opt1}
-{at 11 6}{box 60 15 2 black, black}
-{center on}{at 0 5}{box 60 15 4}
-{at 0 5}
+@DIALOG@
 ^1 Read-Only File ^0
 {at 0 7}
 This file is read-only:
@@ -708,6 +687,7 @@ std::string BuildScript(const TemplateValues& values) {
         {"@NAME@", ScriptText(values.name)},
         {"@DEST@", values.destination},
         {"@LISTS@", values.lists},
+        {"@DIALOG@", kDialogFrame},
     };
     std::string script;
     const std::string text = kTemplate;
