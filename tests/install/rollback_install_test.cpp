@@ -17,38 +17,16 @@
 
 #include "../support/fat_tools.h"
 #include "../support/tmux_session.h"
+#include "../support/tree_snapshot.h"
 #include "../support/video_keys_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tree_snapshot::Snapshot;
 
 const fs::path kDisks = fs::path(CVSETUP_BINARY_DIR) / "demo";
 const fs::path kMachine = fs::path(CVSETUP_SOURCE_DIR) / "examples/machine";
-
-// Every entry below root with what a rollback must put back: bytes, mode and
-// modification time of files, the target of links, directories by
-// existence and mode (their times are not compared).
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        struct stat st {};
-        std::string path = it->path().string();
-        if (lstat(path.c_str(), &st) != 0) {
-            continue;
-        }
-        std::string what = std::to_string(st.st_mode);
-        if (S_ISREG(st.st_mode)) {
-            what += " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                    std::to_string(st.st_mtim.tv_nsec) + " " + pio_test::ReadFile(path);
-        } else if (S_ISLNK(st.st_mode)) {
-            what += " -> " + fs::read_symlink(it->path()).string();
-        }
-        tree[fs::relative(it->path(), root).string()] = what;
-    }
-    return tree;
-}
 
 // The differences of two snapshots, by path, for a failure message.
 std::string Differences(const std::map<std::string, std::string>& before,
@@ -148,23 +126,36 @@ TEST_F(RollbackInstall, EveryWayOfLeavingEarlyLeavesTheTreeAsItWas) {
         {"the disk 2 prompt", "ENTER ENTER ENTER ENTER CTRL+X ENTER", 2, {}},
         {"the disk 3 prompt", "ENTER ENTER ENTER ENTER insert A: 2 ENTER CTRL+X ENTER", 2, {}},
         {"the closing screen",
-         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER", 2, {}},
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER",
+         2,
+         {}},
         {"the key script running out at the disk 2 prompt", "ENTER ENTER ENTER ENTER", 99, {}},
         {"the key script running out on the closing screen",
-         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER", 99, {}},
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER",
+         99,
+         {}},
         // Exit Setup (the last item) in each kind of error dialog.
-        {"a write error in the middle of a file", "ENTER ENTER ENTER ENTER END ENTER ENTER", 2,
+        {"a write error in the middle of a file",
+         "ENTER ENTER ENTER ENTER END ENTER ENTER",
+         2,
          {"write:C:3"}},
-        {"a file that cannot be created", "ENTER ENTER ENTER ENTER END ENTER ENTER", 2,
+        {"a file that cannot be created",
+         "ENTER ENTER ENTER ENTER END ENTER ENTER",
+         2,
          {"create:C:4"}},
         {"a read error on a source disk",
-         "ENTER ENTER ENTER ENTER insert A: 2 ENTER END ENTER ENTER", 2, {"read:A:30+"}},
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER END ENTER ENTER",
+         2,
+         {"read:A:30+"}},
         {"renames on C: that keep failing after the copy",
-         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER END ENTER ENTER", 2,
+         "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER END ENTER ENTER",
+         2,
          {"rename:C:1+"}},
         // A fatal error once copying has begun: Retry after a write error,
         // then the source cannot be put back where the file began.
-        {"a fatal error after copying began", "ENTER ENTER ENTER ENTER ENTER", 30,
+        {"a fatal error after copying began",
+         "ENTER ENTER ENTER ENTER ENTER",
+         30,
          {"write:C:1", "seek:A:1+"}},
     };
     const auto before = Tree();
@@ -211,9 +202,9 @@ TEST_F(RollbackInstall, ARunThatGoesOnKeepsItsChangesUnlessAlwaysIsAsked) {
     std::map<std::string, std::string> installed;
     for (const auto& entry : fs::recursive_directory_iterator(root_ / "tree/machine")) {
         if (entry.is_regular_file()) {
-            installed[entry.path().string()] = pio_test::ReadFile(entry.path().string()) + " " +
-                                               std::to_string(static_cast<int>(
-                                                   fs::status(entry.path()).permissions()));
+            installed[entry.path().string()] =
+                pio_test::ReadFile(entry.path().string()) + " " +
+                std::to_string(static_cast<int>(fs::status(entry.path()).permissions()));
         }
     }
     // Back to the tree before, then the same run with --rollback.
@@ -248,9 +239,9 @@ TEST_F(RollbackInstall, TheJournalListsWhatWasUndone) {
     ASSERT_EQ(result.exitCode, 2) << result.err;
     std::string text = pio_test::ReadFile(journal.string());
     EXPECT_NE(text.find("made directory C:\\LEARN"), std::string::npos) << text;
-    EXPECT_NE(text.find("rolled back: removed directory " +
-                        (root_ / "tree/machine/LEARN").string()),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("rolled back: removed directory " + (root_ / "tree/machine/LEARN").string()),
+        std::string::npos)
         << text;
 }
 
@@ -298,9 +289,9 @@ TEST_F(RollbackInstall, RecoverLeavesAFileChangedByHandAndNamesIt) {
     ASSERT_EQ(first.exitCode, 1) << first.err;
     // A second run over the first, killed late: its backups and copies are
     // made; then the user edits one of the files it wrote.
-    pio_test::ProcessResult stopped = Run(
-        "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER\n",
-        {"--rollback", "--stop-after-change", "60"});
+    pio_test::ProcessResult stopped =
+        Run("ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER CTRL+X ENTER\n",
+            {"--rollback", "--stop-after-change", "60"});
     ASSERT_NE(stopped.exitCode, 2) << "the run has more than 60 changes";
     std::vector<fs::path> left = Unfinished();
     ASSERT_EQ(left.size(), 1u);
@@ -349,8 +340,8 @@ TEST_F(RollbackInstall, AnImageDriveIsPutBackWhole) {
     EXPECT_TRUE(after == before) << Differences(before, after);
     for (int n : {1, 5, 20, 40}) {
         SCOPED_TRACE("stop after change " + std::to_string(n));
-        pio_test::ProcessResult stopped = onImage(
-            kWholeInstall, {"--rollback", "--stop-after-change", std::to_string(n)});
+        pio_test::ProcessResult stopped =
+            onImage(kWholeInstall, {"--rollback", "--stop-after-change", std::to_string(n)});
         std::vector<fs::path> left = Unfinished();
         ASSERT_EQ(left.size(), 1u) << stopped.err;
         pio_test::ProcessResult recovered =
@@ -399,8 +390,7 @@ TEST_F(RollbackInstall, AnImageIsRestoredOnlyWhileItIsTheRunsAndWithoutItsRedoLo
     const std::string edited = pio_test::ReadFile(img);
     recovered = pio_test::RunProgram({pio_test::LauncherPath(), "--recover", left[0].string()});
     EXPECT_EQ(recovered.exitCode, 0) << recovered.err;
-    EXPECT_NE(recovered.out.find("left " + img + " as it is"), std::string::npos)
-        << recovered.out;
+    EXPECT_NE(recovered.out.find("left " + img + " as it is"), std::string::npos) << recovered.out;
     EXPECT_TRUE(pio_test::ReadFile(img) == edited) << "the image as the other tool left it";
 }
 

@@ -18,6 +18,7 @@
 
 #include "../support/dos_machine_fixture.h"
 #include "../support/fat_tools.h"
+#include "../support/tree_snapshot.h"
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
@@ -26,30 +27,7 @@ namespace {
 
 using namespace dos_test;
 namespace fs = std::filesystem;
-
-// Everything a rollback must put back: each entry's kind, bytes, mode and
-// modification time (directories by existence and mode only).
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        std::string path = it->path().string();
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
-            continue;
-        }
-        std::string what = std::to_string(st.st_mode);
-        if (S_ISREG(st.st_mode)) {
-            what += " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                    std::to_string(st.st_mtim.tv_nsec) + " " + ReadHostFile(path);
-        } else if (S_ISLNK(st.st_mode)) {
-            what += " -> " + fs::read_symlink(path, ignored).string();
-        }
-        tree[path.substr(root.size())] = what;
-    }
-    return tree;
-}
+using tree_snapshot::Snapshot;
 
 void MakeOldTree(const std::string& c) {
     WriteHostFile(c + "/LUM/LUM.INI", "[lumen]\r\nLOAD=X\r\n");
@@ -176,9 +154,9 @@ TEST_F(RollbackTest, APathChangedSinceBySomeoneElseIsLeftAndNamed) {
     EXPECT_EQ(ReadHostFile(c_ + "/LUM/LUM.INI"), "edited by hand");
     auto expected = before_;
     auto now = Snapshot(c_);
-    expected["/LUM/LUM.OLD"] = expected["/LUM/LUM.INI"];
-    expected.erase("/LUM/LUM.INI");
-    now.erase("/LUM/LUM.INI");
+    expected["LUM/LUM.OLD"] = expected["LUM/LUM.INI"];
+    expected.erase("LUM/LUM.INI");
+    now.erase("LUM/LUM.INI");
     EXPECT_EQ(now, expected) << "everything else is put back";
 }
 
@@ -333,7 +311,7 @@ TEST(RollbackFormat, TheBlankDisksFormatAddedGoAway) {
     machine::RollbackReport report = machine::RollbackFinish(true);
     EXPECT_TRUE(report.failures.empty()) << report.failures.front();
     auto after = Snapshot(temp.path());
-    after.erase("/state");
+    after.erase("state");
     EXPECT_EQ(after, before);
 }
 
@@ -364,7 +342,7 @@ TEST(RollbackFormat, TheBlankImagesFormatAddedGoAway) {
     machine::RollbackReport report = machine::RollbackFinish(true);
     EXPECT_TRUE(report.failures.empty()) << report.failures.front();
     auto after = Snapshot(temp.path());
-    after.erase("/state");
+    after.erase("state");
     EXPECT_EQ(after, before);
 }
 
