@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_child.h"
 #include "machine/fat_entries.h"
 #include "machine/fat_format.h"
 #include "machine/fat_image_file.h"
@@ -59,23 +60,8 @@ unsigned long long WrittenBy(pid_t pid) {
 
 Measure RunOnce(const std::vector<std::string>& args) {
     Measure measure;
-    std::fflush(stdout);
     auto start = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* out = std::freopen("/dev/null", "w", stdout);
-        std::FILE* err = std::freopen("/dev/null", "w", stderr);
-        (void)out;
-        (void)err;
-        setsid();
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t pid = bench::StartHeadless(args);
     siginfo_t info{};
     // Waited for without reaping, so that its /proc entry can still be read.
     if (pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {

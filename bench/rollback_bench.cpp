@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "headless_child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,23 +63,8 @@ Measure RunOnce(const std::vector<std::string>& args, const fs::path& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    std::fflush(stdout);  // the child must not write the parent's buffered lines again
     auto start = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* out = std::freopen("/dev/null", "w", stdout);
-        std::FILE* err = std::freopen("/dev/null", "w", stderr);
-        (void)out;
-        (void)err;
-        setsid();  // no controlling terminal: the run stays headless
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t pid = bench::StartHeadless(args);
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid) {
         measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
