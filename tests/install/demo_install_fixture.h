@@ -33,13 +33,13 @@
 #include "driver/setup_main.h"
 #include "driver/setup_paths.h"
 #include "driver/video_mode.h"
+#include "frontends/headless_frontend.h"
 #include "inf/lists.h"
 #include "inf/reader.h"
 #include "inf/symbols.h"
 #include "machine/dos_files.h"
 #include "machine/dos_memory.h"
 #include "machine/dos_process.h"
-#include "frontends/headless_frontend.h"
 #include "machine/machine.h"
 
 namespace demo_install {
@@ -190,6 +190,35 @@ class DemoUser : public machine::Frontend {
     size_t next_ = 0;
     char floppy_;
     int destDisk_;
+};
+
+// The user of a same-drive install without a disk for Learning Lumen: at
+// Disk Not Ready the first time "Format the disk in the drive" (the second
+// item), Enter after; at the first request for the destination disk the
+// drive is emptied while it holds only the three distribution disks, and the
+// disk FORMAT added is taken for the destination once there is one.
+class FormattingUser : public DemoUser {
+  public:
+    using DemoUser::DemoUser;
+    int WaitKey() override {
+        std::string text = machine::ScreenText();
+        if (text.find("Disk Not Ready") != std::string::npos) {
+            ++notReady;
+            return notReady == 1 ? kDown : kEnter;
+        }
+        if (text.find("Please insert the disk for Learning Lumen") != std::string::npos &&
+            formatted == 0) {
+            if (machine::DiskCount('A') == 3) {
+                machine::InsertDisk('A', 0);  // no disk at hand: the drive is empty
+                return kEnter;
+            }
+            formatted = machine::DiskCount('A');
+            SetDestDisk(formatted);
+        }
+        return DemoUser::WaitKey();
+    }
+    int notReady = 0;
+    int formatted = 0;
 };
 
 // ---- the machine ----

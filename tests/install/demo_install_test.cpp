@@ -78,35 +78,11 @@ TEST_F(DemoInstall, SameDriveInstallToAFloppySwapsTheDisks) {
 TEST_F(DemoInstall, SameDriveInstallFormatsADestinationDisk) {
     MapFloppy();
     MapFixed('C', root / "c");
-    class Formatter : public DemoUser {
-      public:
-        using DemoUser::DemoUser;
-        int WaitKey() override {
-            std::string text = machine::ScreenText();
-            if (text.find("Disk Not Ready") != std::string::npos) {
-                ++notReady;
-                // "Format the disk in the drive", the second item
-                return notReady == 1 ? kDown : kEnter;
-            }
-            if (text.find("Please insert the disk for Learning Lumen") != std::string::npos &&
-                formatted == 0) {
-                if (machine::DiskCount('A') == 3) {
-                    machine::InsertDisk('A', 0);  // no disk at hand: the drive is empty
-                    return kEnter;
-                }
-                formatted = machine::DiskCount('A');
-                SetDestDisk(formatted);
-            }
-            return DemoUser::WaitKey();
-        }
-        int notReady = 0;
-        int formatted = 0;
-    };
     std::vector<int> keys = {kEnter, kEnter, kEnter};
     for (char ch : std::string("A:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
     keys.push_back(kEnter);  // the destination question
     keys.push_back(kEnter);  // lumen
-    Formatter user(keys, 'A', 0);
+    FormattingUser user(keys, 'A', 0);
     ASSERT_EQ(Install(&user), 1) << user.LastScreen();
     EXPECT_EQ(user.notReady, 2) << "the menu moved to its second item, then chosen";
     ASSERT_EQ(machine::DiskCount('A'), 4) << "FORMAT added a disk";
@@ -305,9 +281,7 @@ TEST_F(DemoInstall, AFullLumenDriveNeverCutsAnEarlierBackup) {
         SCOPED_TRACE(exitAtTheBackup ? "exit" : "ignore");
         SetUp();
         const std::string earlier = "[lumen]\r\nLOAD=earlier.exe\r\n";
-        {
-            std::ofstream(root / "c/LUMEN/LUM.BAK", std::ios::binary) << earlier;
-        }
+        { std::ofstream(root / "c/LUMEN/LUM.BAK", std::ios::binary) << earlier; }
         config.drives.clear();
         MapFloppy();
         MapFixed('C', root / "c", 10);
@@ -524,8 +498,8 @@ TEST_F(DemoInstall, TheDemoRunsHeadlessAsAWholeInstallation) {
     ASSERT_NE(summary, std::string::npos) << report;
     const fs::path sandbox =
         report.substr(summary + 16, report.find(' ', summary + head.size()) - summary - 16);
-    const std::string last = "exit code 1 (closing screen lumen).\nThe sandbox is kept in " +
-                             sandbox.string() + "\n";
+    const std::string last =
+        "exit code 1 (closing screen lumen).\nThe sandbox is kept in " + sandbox.string() + "\n";
     EXPECT_EQ(report.size() - report.rfind(last), last.size()) << report;
     EXPECT_NE(report.find("C:\\LEARN\\LESSONS\\QUIZ.DAT"), std::string::npos) << report;
     EXPECT_NE(report.find("C:\\LUMEN\\LUM.INI"), std::string::npos) << report;

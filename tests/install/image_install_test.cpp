@@ -164,33 +164,11 @@ TEST_F(ImageInstall, OntoAFloppyImageThatFormatMade) {
     }
     MapImages('A', disks, machine::DriveKind::kRemovable);
     MapFixed('C', root / "c");
-    class Formatter : public DemoUser {
-      public:
-        using DemoUser::DemoUser;
-        int WaitKey() override {
-            std::string text = machine::ScreenText();
-            if (text.find("Disk Not Ready") != std::string::npos) {
-                return ++notReady == 1 ? kDown : kEnter;
-            }
-            if (text.find("Please insert the disk for Learning Lumen") != std::string::npos &&
-                formatted == 0) {
-                if (machine::DiskCount('A') == 3) {
-                    machine::InsertDisk('A', 0);
-                    return kEnter;
-                }
-                formatted = machine::DiskCount('A');
-                SetDestDisk(formatted);
-            }
-            return DemoUser::WaitKey();
-        }
-        int notReady = 0;
-        int formatted = 0;
-    };
     std::vector<int> keys = {kEnter, kEnter, kEnter};
     for (char ch : std::string("A:\\LEARN")) keys.push_back(static_cast<unsigned char>(ch));
     keys.push_back(kEnter);
     keys.push_back(kEnter);
-    Formatter user(keys, 'A', 0);
+    FormattingUser user(keys, 'A', 0);
     ASSERT_EQ(Install(&user), 1) << user.LastScreen();
     ASSERT_EQ(machine::DiskCount('A'), 4);
     std::string made = machine::DriveHostDirectory('A');
