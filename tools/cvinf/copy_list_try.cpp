@@ -3,7 +3,6 @@
 // run, then PrepareDestination and CopyFileList.
 #include "copy_list_try.h"
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,15 +38,6 @@ struct CopyListOutcome {
 
 CopyListRequest* Request = nullptr;
 CopyListOutcome* Outcome = nullptr;
-
-// The destination as the flow's question leaves it: upper case, drive-rooted,
-// ending in a backslash. False when it is no such path.
-bool CheckedDestination(const std::string& text, char* buffer) {
-    if (text.size() >= kPathBufferSize)
-        return false;
-    std::snprintf(buffer, kPathBufferSize + kFieldSpare, "%s", TryUpper(text).c_str());
-    return CheckPathEntry(buffer) != 0;
-}
 
 // The installer's start-up up to the destination question, then the
 // destination prepared and the file list copied.
@@ -106,7 +96,8 @@ int RunCopyListTry(const std::string& scriptPath, const command_line::Parsed& pa
     Request = &request;
     Outcome = &outcome;
     int code = 0;
-    bool ran = RunTryMachine(scriptPath, machineOptions, &request.scriptDrive, CopyListEntry, &code);
+    bool ran =
+        RunTryMachine(scriptPath, machineOptions, &request.scriptDrive, CopyListEntry, &code);
     Request = nullptr;
     Outcome = nullptr;
     if (!ran)

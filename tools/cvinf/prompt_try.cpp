@@ -5,7 +5,6 @@
 #include "prompt_try.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -113,8 +112,7 @@ int RunPromptTry(const std::string& scriptPath, const command_line::Parsed& pars
             char buffer[kPathBufferSize + kFieldSpare];
             if (text.size() >= kPathBufferSize)
                 return TryUsage("--dest: the path is too long");
-            std::snprintf(buffer, sizeof buffer, "%s", TryUpper(text).c_str());
-            if (!CheckPathEntry(buffer))
+            if (!CheckedDestination(text, buffer))
                 return TryUsage("--dest takes a drive-rooted path such as C:\\PRODUCT");
             request.dest = buffer;
             haveDest = true;

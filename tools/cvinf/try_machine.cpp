@@ -2,6 +2,7 @@
 #include "try_machine.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
+#include "ui/entry_field.h"
 
 namespace cvinf {
 
@@ -97,6 +99,13 @@ int TryUsage(const std::string& problem) {
 std::string TryUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+bool CheckedDestination(const std::string& text, char* buffer) {
+    if (text.size() >= kPathBufferSize)
+        return false;
+    std::snprintf(buffer, kPathBufferSize + kFieldSpare, "%s", TryUpper(text).c_str());
+    return CheckPathEntry(buffer) != 0;
 }
 
 int TakeMachineOption(const std::string& mode, const command_line::Option& option,

@@ -22,6 +22,11 @@ int TryUsage(const std::string& problem);
 
 std::string TryUpper(std::string text);
 
+// The destination as the flow's question leaves it, into buffer (of
+// kPathBufferSize + kFieldSpare): upper case, drive-rooted, ending in a
+// backslash. False when it is no such path or too long for the buffer.
+bool CheckedDestination(const std::string& text, char* buffer);
+
 // The whole of a file ("-" is standard input), and a file written whole.
 bool ReadWhole(const std::string& path, std::string* text);
 bool WriteWhole(const std::string& path, const std::string& text);

@@ -117,7 +117,8 @@ bool InputFile::Open(const std::string& in, std::string* error) {
     if (spool < 0) {
         FILE* file = tmpfile();
         if (file == nullptr) {
-            *error = std::string("standard input: no temporary file (") + std::strerror(errno) + ")";
+            *error =
+                std::string("standard input: no temporary file (") + std::strerror(errno) + ")";
             return false;
         }
         spool = dup(fileno(file));
@@ -289,6 +290,8 @@ void KeepTime(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::file_time_type when = fs::last_write_time(from, ec);
     if (!ec) {
+        // A time the host cannot set leaves the file's bytes as written, and
+        // those are what the installer copies: the error is let go.
         fs::last_write_time(to, when, ec);
     }
 }
