@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_files.h"
-#include "launcher/launcher.h"
 #include "../support/video_keys_fixture.h"
+#include "launcher/launcher.h"
+#include "machine/dos_files.h"
 
 namespace {
 
@@ -163,7 +163,8 @@ TEST(LauncherOptions, FaultForms) {
     }
     launcher::Options options;
     std::string error;
-    ASSERT_TRUE(Parse({"--fault", "read:A:40", "--fault=write:C:3+=39"}, &options, &error)) << error;
+    ASSERT_TRUE(Parse({"--fault", "read:A:40", "--fault=write:C:3+=39"}, &options, &error))
+        << error;
     ASSERT_EQ(options.faults.size(), 2u);
     EXPECT_EQ(launcher::FaultText(options.faults[0]), "read:A:40");
     EXPECT_EQ(launcher::FaultText(options.faults[1]), "write:C:3+=39");
@@ -288,8 +289,8 @@ TEST(LauncherBinary, OwnFailuresHaveTheirOwnCodesAndOneLine) {
     // sector's parameter block, an empty FAT and root).
     pio_test::WriteFile(dir + "/JUNK.IMG", std::string(2048, 'j'));
     std::string floppy(368640, '\0');
-    const unsigned char bpb[] = {0xEB, 0x3C, 0x90, 'T', 'E', 'S', 'T', ' ', ' ', ' ', ' ', 0x00, 0x02,
-                                 2, 1, 0, 2, 112, 0, 0xD0, 0x02, 0xFD, 2, 0};
+    const unsigned char bpb[] = {0xEB, 0x3C, 0x90, 'T', 'E', 'S', 'T', ' ',  ' ',  ' ',  ' ', 0x00,
+                                 0x02, 2,    1,    0,   2,   112, 0,   0xD0, 0x02, 0xFD, 2,   0};
     std::memcpy(floppy.data(), bpb, sizeof bpb);
     floppy[510] = '\x55';
     floppy[511] = '\xAA';
@@ -539,8 +540,8 @@ TEST(LauncherBinary, FaultsFailTheirCallsAndOnesNeverReachedAreSaid) {
               "cvplatform-pattern: fault write:C:2+=39 was never reached\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "/PATTERN.LOG")) << "the create failed";
     // Without the fault the log is made, and nothing is said.
-    result = pio_test::RunProgram({pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys",
-                                   dir + "/keys.txt", "--quiet"});
+    result = pio_test::RunProgram(
+        {pio_test::PatternPath(), "--drive", "C:=" + dir, "--keys", dir + "/keys.txt", "--quiet"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.err.empty()) << result.err;
     EXPECT_TRUE(std::filesystem::exists(dir + "/PATTERN.LOG"));
@@ -616,24 +617,35 @@ TEST(LauncherDemo, ReportNamesTheSandboxAndEveryChange) {
               "The sandbox has been removed (--keep keeps it).\n");
 }
 
-TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
-    std::string examples = pio_test::ScratchDir("demo-run-" + std::to_string(getpid()));
+// --demo run on a stand-in examples directory (a script, a machine
+// directory, keys that leave at once), the sandbox made below it; with keep,
+// --keep too.
+pio_test::ProcessResult RunDemo(const std::string& examples, bool keep) {
     std::filesystem::create_directories(examples + "/demo");
     std::filesystem::create_directories(examples + "/machine");
     pio_test::WriteFile(examples + "/demo/SETUP.INF", "x");
     pio_test::WriteFile(examples + "/keys.txt", "CTRL+X CTRL+X\n");
     setenv("CVSETUP_EXAMPLES", examples.c_str(), 1);
     setenv("TMPDIR", examples.c_str(), 1);
-    pio_test::ProcessResult result = pio_test::RunProgram(
-        {pio_test::PatternPath(), "--demo", "--keep", "--keys", examples + "/keys.txt"});
+    std::vector<std::string> args = {pio_test::PatternPath(), "--demo"};
+    if (keep)
+        args.push_back("--keep");
+    args.insert(args.end(), {"--keys", examples + "/keys.txt"});
+    pio_test::ProcessResult result = pio_test::RunProgram(args);
     unsetenv("CVSETUP_EXAMPLES");
     unsetenv("TMPDIR");
+    return result;
+}
+
+TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
+    std::string examples = pio_test::ScratchDir("demo-run-" + std::to_string(getpid()));
+    pio_test::ProcessResult result = RunDemo(examples, true);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // The journal, the summary, and last the kept sandbox.
-    ASSERT_EQ(result.out.rfind("What the run changed:\n  nothing\nThe demo ran in " + examples +
-                                   "/cvsetup-demo-",
-                               0),
-              0u)
+    ASSERT_EQ(
+        result.out.rfind(
+            "What the run changed:\n  nothing\nThe demo ran in " + examples + "/cvsetup-demo-", 0),
+        0u)
         << result.out;
     const std::string kept = "The sandbox is kept in ";
     size_t at = result.out.rfind(kept);
@@ -653,16 +665,7 @@ TEST(LauncherDemo, RunPrintsTheReportAfterTheRun) {
 
 TEST(LauncherDemo, TheSandboxIsRemovedAtTheEndUnlessKept) {
     std::string examples = pio_test::ScratchDir("demo-removed-" + std::to_string(getpid()));
-    std::filesystem::create_directories(examples + "/demo");
-    std::filesystem::create_directories(examples + "/machine");
-    pio_test::WriteFile(examples + "/demo/SETUP.INF", "x");
-    pio_test::WriteFile(examples + "/keys.txt", "CTRL+X CTRL+X\n");
-    setenv("CVSETUP_EXAMPLES", examples.c_str(), 1);
-    setenv("TMPDIR", examples.c_str(), 1);
-    pio_test::ProcessResult result =
-        pio_test::RunProgram({pio_test::PatternPath(), "--demo", "--keys", examples + "/keys.txt"});
-    unsetenv("CVSETUP_EXAMPLES");
-    unsetenv("TMPDIR");
+    pio_test::ProcessResult result = RunDemo(examples, false);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("exit code 0.\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("The sandbox has been removed (--keep keeps it).\n"),
