@@ -18,6 +18,7 @@
 
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
+#include "machine/dos_names.h"
 #include "machine/dos_process.h"
 #include "machine/drive_table.h"
 #include "machine/host_fs.h"
@@ -125,8 +126,7 @@ int Format(int drive) {
         if (machine::host::Stat(candidate).exists || machine::host::Stat(candidate).isSymlink) {
             continue;
         }
-        if (RollbackBeforeMakeDir(candidate) != 0 ||
-            machine::host::MakeDirectory(candidate) != 0) {
+        if (RollbackBeforeMakeDir(candidate) != 0 || machine::host::MakeDirectory(candidate) != 0) {
             return kExitFormatFailed;
         }
         RollbackAfterChange(candidate);
@@ -191,10 +191,7 @@ int DosRunCommand(const char* program, const char* commandLine) {
     if (dir.empty() ? !FormatReachable() : !HoldsFormat(dir)) {
         return kExitBadCommand;
     }
-    char letter = target.size() == 2 && target[1] == ':' ? target[0] : '\0';
-    if (letter >= 'a' && letter <= 'z') {
-        letter = static_cast<char>(letter - 32);
-    }
+    char letter = target.size() == 2 && target[1] == ':' ? UpperNameChar(target[0]) : '\0';
     if (letter < 'A' || letter > 'Z') {
         return kExitFormatFailed;  // FORMAT itself refuses a bad drive
     }

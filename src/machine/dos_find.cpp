@@ -22,8 +22,8 @@
 #include "machine/dos_time.h"
 #include "machine/drive_table.h"
 #include "machine/fat_volume.h"
-#include "machine/image_drive.h"
 #include "machine/host_entries.h"
+#include "machine/image_drive.h"
 
 namespace dos {
 
@@ -222,8 +222,7 @@ int DosFindFirst(const char* pattern, unsigned attributes, FindData* area) {
         return Fail(kErrFileNotFound);
     }
     for (size_t i = 0; i <= nameLength; ++i) {
-        char c = namePart[i];
-        name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        name[i] = UpperNameChar(namePart[i]);
     }
     bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
     if (!dots && nameLength > 1 && name[nameLength - 1] == '.' &&

@@ -282,7 +282,7 @@ void AdjustFree(int drive, long long growth) {
 }
 
 char DosUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return dos::UpperNameChar(c);
 }
 
 bool ValidDosName(const char* name, bool wildcards) {

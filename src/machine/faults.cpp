@@ -2,6 +2,7 @@
 #include "machine/faults.h"
 
 #include "machine/dos_files.h"
+#include "machine/dos_names.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int UsualError(machine::Fault kind) {
 }
 
 int DriveIndex(char letter) {
-    char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+    char upper = dos::UpperNameChar(letter);
     return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
 }
 

@@ -12,15 +12,16 @@
 #include "machine/critical_error.h"
 #include "machine/dos_error.h"
 #include "machine/dos_files.h"
-#include "machine/dos_time.h"
+#include "machine/dos_names.h"
 #include "machine/dos_paths.h"
+#include "machine/dos_time.h"
 #include "machine/drive_table.h"
 #include "machine/faults.h"
 #include "machine/host_fs.h"
 #include "machine/image_files.h"
 #include "machine/journal.h"
-#include "machine/rollback_internal.h"
 #include "machine/machine_internal.h"
+#include "machine/rollback_internal.h"
 
 namespace machine::internal {
 
@@ -42,8 +43,8 @@ struct OpenFile {
     bool timeSet = false;     // a date set by the program is kept at close
     time_t setTime = 0;
     bool writtenSinceTimeSet = false;
-    bool dirty = false;          // created, written or resized through this handle
-    long long sizeAtOpen = 0;    // what a failed close leaves
+    bool dirty = false;        // created, written or resized through this handle
+    long long sizeAtOpen = 0;  // what a failed close leaves
     bool changeNoted = false;  // the rollback has seen this handle's first change
     // Where the handle stands: every move of the host descriptor's position
     // goes through the calls below, so it is known without asking the host.
@@ -55,12 +56,12 @@ struct OpenFile {
     // keeps a host call each.
     long long knownSize = 0;
     unsigned long long sizeChange = 0;
-    ImageHandle image;           // a file on a disk image (fd is then unused)
+    ImageHandle image;  // a file on a disk image (fd is then unused)
 };
 
 struct HandleTable {
     OpenFile files[kHandleCount];
-    int lastWritten = -1;  // the handle written to last, for WriteProgress
+    int lastWritten = -1;                // the handle written to last, for WriteProgress
     unsigned long long sizeChanges = 1;  // 0 in a handle: its length not known
 };
 HandleTable handles;
@@ -112,8 +113,8 @@ int Install(host::Fd fd, const ResolvedPath& path, int access, ImageHandle image
     std::memcpy(file.dosPath, path.dosPath, sizeof file.dosPath);
     file.hostPath = path.hostPath;
     file.image = std::move(image);
-    file.sizeAtOpen = file.image.volume ? file.image.sizeAtOpen
-                                        : machine::host::StatFd(file.fd.Get()).size;
+    file.sizeAtOpen =
+        file.image.volume ? file.image.sizeAtOpen : machine::host::StatFd(file.fd.Get()).size;
     file.knownSize = file.sizeAtOpen;
     file.sizeChange = handles.sizeChanges;
     return handle;
@@ -249,7 +250,8 @@ int CreateFile(const char* path, unsigned attribute, bool exclusive) {
         JournalMarkImage(
             JournalRecord(Change::kCreated, r.dosPath, r.hostPath, r.exists ? "replaced" : ""));
         if ((attribute & dos::kAttrReadOnly) != 0) {
-            JournalMarkImage(JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, "read-only"));
+            JournalMarkImage(
+                JournalRecord(Change::kAttributes, r.dosPath, r.hostPath, "read-only"));
         }
         int handle = Install(host::Fd(), r, dos::kOpenReadWrite, std::move(image));
         handles.files[handle].dirty = true;
@@ -513,9 +515,7 @@ long DosSeek(int handle, long offset, int origin) {
         file->image.position = static_cast<uint32_t>(target);
         return static_cast<long>(target);
     }
-    long long base = origin == kSeekSet   ? 0
-                     : origin == kSeekCur ? file->position
-                                          : SizeOf(*file);
+    long long base = origin == kSeekSet ? 0 : origin == kSeekCur ? file->position : SizeOf(*file);
     long long target = base + offset;
     if (target < 0 || target > kLargestPosition) {
         return Fail(kErrInvalidFunction);
@@ -619,9 +619,9 @@ int DosClose(int handle) {
     if (error != 0 && file->image.volume) {
         long long size = ImageFileSize(file->image);
         if (FinishHandle(*file, true) == 0 && size != file->sizeAtOpen) {
-            JournalMarkImage(JournalRecord(Change::kCut, file->dosPath, file->hostPath,
-                                           "to " + std::to_string(file->sizeAtOpen) +
-                                               " bytes (a failed close)"));
+            JournalMarkImage(JournalRecord(
+                Change::kCut, file->dosPath, file->hostPath,
+                "to " + std::to_string(file->sizeAtOpen) + " bytes (a failed close)"));
         }
         *file = OpenFile{};
         if (handles.lastWritten == handle) {
@@ -710,7 +710,7 @@ namespace machine {
 
 int OpenHostFileForReading(int hostFd, char letter, const char* dosPath) {
     internal::ResolvedPath r;
-    char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+    char upper = dos::UpperNameChar(letter);
     if (upper < 'A' || upper > 'Z' || dosPath == nullptr ||
         std::strlen(dosPath) >= sizeof r.dosPath) {
         return -1;

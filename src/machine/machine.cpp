@@ -10,6 +10,7 @@
 #include "machine/dos_files.h"
 #include "machine/dos_find_internal.h"
 #include "machine/dos_memory_internal.h"
+#include "machine/dos_names.h"
 #include "machine/dos_process.h"
 #include "machine/dos_process_internal.h"
 #include "machine/dos_stdio_internal.h"
@@ -39,9 +40,7 @@ struct MachineState {
 MachineState machineState = {&noKeys, nullptr};
 
 int LetterIndex(char letter) {
-    if (letter >= 'a' && letter <= 'z') {
-        letter = static_cast<char>(letter - 'a' + 'A');
-    }
+    letter = dos::UpperNameChar(letter);
     return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 
