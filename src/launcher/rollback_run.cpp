@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "launcher/launcher.h"
 #include "machine/stop_request.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-struct sigaction g_previous[3];
+struct sigaction g_previous[std::size(kStopSignals)];
 bool g_handlersInstalled = false;
 
 void OnStopSignal(int signal) {
@@ -24,7 +25,7 @@ void InstallStopHandlers() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &action, &g_previous[i]);
     }
     g_handlersInstalled = true;
@@ -33,7 +34,7 @@ void InstallStopHandlers() {
 
 void RemoveStopHandlers() {
     if (g_handlersInstalled) {
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < std::size(kStopSignals); ++i) {
             sigaction(kStopSignals[i], &g_previous[i], nullptr);
         }
         g_handlersInstalled = false;

@@ -63,6 +63,15 @@ struct RollbackState {
 };
 RollbackState state;
 
+// Clears the run's rollback state; the change counter and the stop a test
+// asked for outlive runs.
+void ResetState() {
+    RollbackState fresh;
+    fresh.stopAfter = state.stopAfter;
+    fresh.changes = state.changes;
+    state = fresh;
+}
+
 // ---- small host helpers: never through the DOS services or their faults
 
 std::string Escape(const std::string& text) {
@@ -359,7 +368,8 @@ bool ReadRecord(const std::string& dir, Record* record) {
         if (f[0] == "root" && f.size() == 2) {
             record->roots.push_back(f[1]);
         } else if (f[0] == "op" && (f.size() == 5 || f.size() == 6)) {
-            Op op = f.size() == 5 ? Op{f[1], f[2], "", f[3], f[4]} : Op{f[1], f[2], f[3], f[4], f[5]};
+            Op op =
+                f.size() == 5 ? Op{f[1], f[2], "", f[3], f[4]} : Op{f[1], f[2], f[3], f[4], f[5]};
             // Until a later line says what the change left, the path is the
             // run's whatever it holds.
             record->left.erase(op.path);
@@ -440,8 +450,11 @@ bool RestoreSaved(const std::string& dir, const Op& op) {
 bool UndoOp(const std::string& dir, const Record& record, const Op& op, std::string* what) {
     if (op.kind == "create") {
         *what = "removed " + op.path;
-        return !Exists(op.path) || IsDirectory(op.path) ? !Exists(op.path)
-                                                        : unlink(op.path.c_str()) == 0;
+        if (!Exists(op.path)) {
+            return true;
+        }
+        // A directory where the run made a file was put there by someone else.
+        return !IsDirectory(op.path) && unlink(op.path.c_str()) == 0;
     }
     if (op.kind == "modify" || op.kind == "delete") {
         if (op.save == "-") {
@@ -608,8 +621,8 @@ bool RollbackBegin(const std::string& base, const std::vector<std::string>& root
     for (const std::string& root : roots) {
         std::string realRoot = Real(root);
         if (Within(realRoot, realBase) || Within(realBase, realRoot)) {
-            *error = "the rollback directory " + base + " must lie outside every drive (" +
-                     root + ")";
+            *error =
+                "the rollback directory " + base + " must lie outside every drive (" + root + ")";
             return false;
         }
     }
@@ -637,11 +650,7 @@ bool RollbackBegin(const std::string& base, const std::vector<std::string>& root
         RemoveDirectoryTree(dir);
         return false;
     }
-    long stopAfter = state.stopAfter;
-    long changes = state.changes;
-    state = RollbackState{};
-    state.stopAfter = stopAfter;
-    state.changes = changes;
+    ResetState();
     state.dir = dir;
     state.recordFd = fd;
     bool ok = AppendRecord({kRecordHeader});
@@ -687,11 +696,7 @@ RollbackReport RollbackFinish(bool undo) {
     }
     close(state.recordFd);
     state.recordFd = -1;
-    long stopAfter = state.stopAfter;
-    long changes = state.changes;
-    state = RollbackState{};
-    state.stopAfter = stopAfter;
-    state.changes = changes;
+    ResetState();
     return report;
 }
 
@@ -701,8 +706,9 @@ bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string
     int lock = open((dir + "/" + kRecordName).c_str(), O_RDONLY | O_CLOEXEC);
     if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
         close(lock);
-        *error = dir + " belongs to a run still in progress (it undoes its own changes when it "
-                       "ends)";
+        *error = dir +
+                 " belongs to a run still in progress (it undoes its own changes when it "
+                 "ends)";
         return false;
     }
     Record record;
@@ -822,7 +828,8 @@ int RollbackBeforeModify(const std::string& hostPath) {
     }
     std::string save;
     std::string mode;
-    if (!SaveEntry(hostPath, &save, &mode) || !AppendRecord({"op", "modify", hostPath, save, mode})) {
+    if (!SaveEntry(hostPath, &save, &mode) ||
+        !AppendRecord({"op", "modify", hostPath, save, mode})) {
         return Refused();
     }
     state.covered.insert(hostPath);
@@ -890,8 +897,7 @@ int RollbackBeforeRemoveDir(const std::string& hostPath) {
     }
     std::string save;
     std::string mode;
-    if (!SaveEntry(hostPath, &save, &mode) ||
-        !AppendRecord({"op", "rmdir", hostPath, "-", mode})) {
+    if (!SaveEntry(hostPath, &save, &mode) || !AppendRecord({"op", "rmdir", hostPath, "-", mode})) {
         return Refused();
     }
     return 0;
