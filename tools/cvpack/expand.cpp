@@ -61,6 +61,7 @@ ExpandOutcome ExpandOne(const std::string& in, const std::string& out, const Scr
     int output = dos::DosCreate(kDosOutput, 0);
     if (output < 0) {
         (void)dos::DosClose(input);  // read only: nothing to lose
+        ReleasePacked();
         *error = out + ": cannot create the output in the machine";
         return kHostError;
     }
