@@ -301,7 +301,7 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
         return false;
     }
     Record(written, "DISK1", "SETUP.INF", script.size(), ContentHash(script.data(), script.size()));
-    fs::last_write_time(scriptOut, fs::last_write_time(options.script, ec), ec);
+    KeepTime(options.script, scriptOut);
     for (const PlannedFile& file : plan) {
         std::string top = "DISK" + std::to_string(file.disk);
         fs::path target = HostPath(staging.dir / top, file.stored);
@@ -317,10 +317,7 @@ bool WriteDisks(const LayoutOptions& options, int diskCount, const std::vector<P
         }
         Record(written, top, file.stored, file.size, file.hash);
         // The installer gives each installed file the date of its source.
-        fs::file_time_type when = fs::last_write_time(file.host, ec);
-        if (!ec) {
-            fs::last_write_time(target, when, ec);
-        }
+        KeepTime(file.host, target);
     }
     if (!RemoveReplaced(options, replaced, error)) {
         return false;
@@ -561,7 +558,8 @@ int ReplaceDisks(const LayoutOptions& options, int diskCount, const std::vector<
     }
     std::vector<std::string> foreign = ForeignEntries(options.dist, disks, old);
     if (!foreign.empty() && !options.force) {
-        std::fprintf(stderr, "cvpack: layout: the disks hold what no earlier layout wrote as it is:\n");
+        std::fprintf(stderr,
+                     "cvpack: layout: the disks hold what no earlier layout wrote as it is:\n");
         for (const std::string& entry : foreign) std::fprintf(stderr, "  %s\n", entry.c_str());
         const bool one = foreign.size() == 1;
         return RefuseLayout(std::to_string(foreign.size()) + (one ? " entry" : " entries") +
