@@ -286,6 +286,21 @@ TEST_F(RollbackTest, UnfinishedDirectoriesAreFoundByTheDrivesTheyName) {
 
 namespace {
 
+// Writes on the disk in A: that FORMAT added, undoes the run and checks that
+// the tree below root is the tree before it (the rollback directory aside).
+void WriteOnTheNewDiskAndUndo(const std::string& root,
+                              const std::map<std::string, std::string>& before) {
+    int h = dos::DosCreate("A:\\NEW.TXT", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos::DosWrite(h, "on the new disk", 15), 15);
+    ASSERT_EQ(dos::DosClose(h), 0);
+    machine::RollbackReport report = machine::RollbackFinish(true);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+    auto after = Snapshot(root);
+    after.erase("state");
+    EXPECT_EQ(after, before);
+}
+
 // FORMAT's new blank disk is a directory beside the drive's first disk: the
 // undo removes it with what was written on it.
 TEST(RollbackFormat, TheBlankDisksFormatAddedGoAway) {
@@ -304,15 +319,7 @@ TEST(RollbackFormat, TheBlankDisksFormatAddedGoAway) {
     ASSERT_TRUE(machine::RollbackBegin(temp.path() + "/state", {c, floppy}, &error)) << error;
     ASSERT_EQ(dos::DosRunCommand("C:\\COMMAND.COM", "C:\\DOS\\FORMAT A:"), 0);
     ASSERT_EQ(machine::DriveHostDirectory('A'), floppy + "-format-1");
-    int h = dos::DosCreate("A:\\NEW.TXT", 0);
-    ASSERT_GE(h, 0);
-    ASSERT_EQ(dos::DosWrite(h, "on the new disk", 15), 15);
-    ASSERT_EQ(dos::DosClose(h), 0);
-    machine::RollbackReport report = machine::RollbackFinish(true);
-    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
-    auto after = Snapshot(temp.path());
-    after.erase("state");
-    EXPECT_EQ(after, before);
+    WriteOnTheNewDiskAndUndo(temp.path(), before);
 }
 
 // On a drive of disk images FORMAT's new blank disk is a new image file
@@ -335,15 +342,7 @@ TEST(RollbackFormat, TheBlankImagesFormatAddedGoAway) {
     ASSERT_TRUE(machine::RollbackBegin(temp.path() + "/state", {c, first}, &error)) << error;
     ASSERT_EQ(dos::DosRunCommand("C:\\COMMAND.COM", "C:\\DOS\\FORMAT A:"), 0);
     ASSERT_TRUE(fs::exists(floppies + "/DISK1-2.IMG"));
-    int h = dos::DosCreate("A:\\NEW.TXT", 0);
-    ASSERT_GE(h, 0);
-    ASSERT_EQ(dos::DosWrite(h, "on the new disk", 15), 15);
-    ASSERT_EQ(dos::DosClose(h), 0);
-    machine::RollbackReport report = machine::RollbackFinish(true);
-    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
-    auto after = Snapshot(temp.path());
-    after.erase("state");
-    EXPECT_EQ(after, before);
+    WriteOnTheNewDiskAndUndo(temp.path(), before);
 }
 
 }  // namespace
