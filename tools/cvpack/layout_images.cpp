@@ -62,14 +62,10 @@ struct Node {
     fs::path dateFrom;
 };
 
-bool Name11(const std::string& name, char out[11]) {
-    return machine::fat::ToName11(name.c_str(), out);
-}
-
 bool WriteTree(machine::fat::Volume& volume, uint32_t dir, const Node& node, std::string* error) {
     for (const auto& [name, child] : node.children) {
         char n11[11];
-        if (!Name11(name, n11)) {
+        if (!machine::fat::ToName11(name.c_str(), n11)) {
             *error = name + ": not an 8.3 name";
             return false;
         }
