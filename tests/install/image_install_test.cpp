@@ -48,6 +48,14 @@ class ImageInstall : public DemoInstall {
             0);
         return img;
     }
+    // A 32 MB FAT16 image at img holding what the directory C: holds, dates kept.
+    void MakeHardDiskImage(const std::string& img) {
+        ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
+        ASSERT_EQ(RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " +
+                          Quote(img) + " * ::")
+                      .exit,
+                  0);
+    }
     void MapImages(char letter, std::vector<std::string> images, machine::DriveKind kind) {
         machine::DriveSpec d;
         d.letter = letter;
@@ -94,11 +102,7 @@ TEST_F(ImageInstall, FromToolMadeFloppiesTheProductByteForByte) {
 
 TEST_F(ImageInstall, OntoAFat16HardDiskImage) {
     std::string img = (root / "HDD.IMG").string();
-    ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
-    ASSERT_EQ(
-        RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::")
-            .exit,
-        0);
+    ASSERT_NO_FATAL_FAILURE(MakeHardDiskImage(img));
     MapFloppy();
     MapImages('C', {img}, machine::DriveKind::kFixed);
     DemoUser user(kAcceptAll);
@@ -341,11 +345,7 @@ namespace {
 // byte for byte, the redo log gone.
 TEST_F(ImageInstall, RollbackPutsTheImageBack) {
     std::string img = (root / "HDD.IMG").string();
-    ASSERT_EQ(RunTool("mkfs.fat -C -F 16 " + Quote(img) + " 32768").exit, 0);
-    ASSERT_EQ(
-        RunTool("cd " + Quote((root / "c").string()) + " && mcopy -s -m -i " + Quote(img) + " * ::")
-            .exit,
-        0);
+    ASSERT_NO_FATAL_FAILURE(MakeHardDiskImage(img));
     std::string before = ReadFile(img);
     std::ofstream(root / "keys")
         << "ENTER ENTER ENTER ENTER insert A: 2 ENTER insert A: 3 ENTER ENTER\n";
