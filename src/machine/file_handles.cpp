@@ -610,6 +610,18 @@ int DosChangeSize(int handle, long size) {
     return 0;
 }
 
+namespace {
+
+// Frees a closed handle's slot.
+void ReleaseHandle(int handle) {
+    handles.files[handle] = OpenFile{};
+    if (handles.lastWritten == handle) {
+        handles.lastWritten = -1;
+    }
+}
+
+}  // namespace
+
 int DosClose(int handle) {
     OpenFile* file = HandleAt(handle);
     if (file == nullptr) {
@@ -623,10 +635,7 @@ int DosClose(int handle) {
                 Change::kCut, file->dosPath, file->hostPath,
                 "to " + std::to_string(file->sizeAtOpen) + " bytes (a failed close)"));
         }
-        *file = OpenFile{};
-        if (handles.lastWritten == handle) {
-            handles.lastWritten = -1;
-        }
+        ReleaseHandle(handle);
         return Fail(error);
     }
     if (error != 0) {
@@ -643,10 +652,7 @@ int DosClose(int handle) {
         file->timeSet = false;
     }
     int finished = FinishHandle(*file);
-    *file = OpenFile{};
-    if (handles.lastWritten == handle) {
-        handles.lastWritten = -1;
-    }
+    ReleaseHandle(handle);
     if (error != 0) {
         return Fail(error);
     }
