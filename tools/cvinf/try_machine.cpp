@@ -28,6 +28,7 @@
 #include "machine/dos_files.h"
 #include "machine/dos_process.h"
 #include "machine/machine.h"
+#include "machine/scratch_dir.h"
 #include "ui/entry_field.h"
 
 namespace cvinf {
@@ -54,34 +55,31 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 namespace {
 
-// A scratch directory holding a copy of the script as SETUP.INF.
-std::filesystem::path ScriptScratch(const std::string& script, std::string* error) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cvinf-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    if (mkdtemp(name.data()) == nullptr) {
-        *error = "cannot make a scratch directory";
-        return {};
-    }
-    std::filesystem::path dir(name.data());
-    std::error_code failure;
-    std::filesystem::copy_file(script, dir / "SETUP.INF", failure);
-    if (failure) {
-        *error = "cannot read " + script;
-        std::filesystem::remove_all(dir, failure);
-        return {};
-    }
-    return dir;
-}
-
+// A scratch directory holding a copy of the script as SETUP.INF, removed on
+// every way out of the run (stopping signals included: see scratch_dir.h).
 struct ScratchGuard {
-    std::filesystem::path dir;
+    std::string dir;
     ~ScratchGuard() {
-        std::error_code ignored;
         if (!dir.empty())
-            std::filesystem::remove_all(dir, ignored);
+            scratch::RemoveDir(dir);
     }
 };
+
+bool ScriptScratch(const std::string& script, ScratchGuard* guard, std::string* error) {
+    std::string why;
+    guard->dir = scratch::MakeDir("cvinf-", &why);
+    if (guard->dir.empty()) {
+        *error = "cannot make a scratch directory";
+        return false;
+    }
+    std::error_code failure;
+    std::filesystem::copy_file(script, std::filesystem::path(guard->dir) / "SETUP.INF", failure);
+    if (failure) {
+        *error = "cannot read " + script;  // the guard removes the directory
+        return false;
+    }
+    return true;
+}
 
 // A message of the tool itself, with its exit code.
 bool ToolFailure(const std::string& message, int* exitCode) {
@@ -154,14 +152,13 @@ bool RunTryMachine(const std::string& scriptPath, const launcher::Options& optio
     }
 
     ScratchGuard scratch;
-    scratch.dir = ScriptScratch(scriptPath, &error);
-    if (scratch.dir.empty())
+    if (!ScriptScratch(scriptPath, &scratch, &error))
         return ToolFailure(error, exitCode);
     machine::Config config = options.config;
     machine::DriveSpec drive;
     drive.letter = *scriptDrive;
     drive.kind = machine::DriveKind::kFixed;
-    drive.disks = {scratch.dir.string()};
+    drive.disks = {scratch.dir};
     config.drives.push_back(drive);
 
     std::unique_ptr<machine::Frontend> frontend;
