@@ -102,10 +102,12 @@ std::vector<std::pair<std::string, std::string>> SampleValues() {
         // The first row that names one file (no wildcard, not a directory).
         for (int i = 0; rows != nullptr && rows[i] != nullptr; ++i) {
             std::string name = rows[i]->name != nullptr ? rows[i]->name : "";
-            if (name.empty() || name.back() == '\\' || name.find_first_of("*?") != std::string::npos)
+            if (name.empty() || name.back() == '\\' ||
+                name.find_first_of("*?") != std::string::npos)
                 continue;
             source = name;
-            if ((rows[i]->number & 0x03) != 0 && rows[i]->text != nullptr && rows[i]->text[0] != '\0')
+            if ((rows[i]->number & 0x03) != 0 && rows[i]->text != nullptr &&
+                rows[i]->text[0] != '\0')
                 renamed = rows[i]->text;
             break;
         }
@@ -204,14 +206,8 @@ void SessionEntry() {
         char buffer[kTryPathLength + kFieldSpare];
         std::string proposal = Current->initialText;
         // The directory question proposes DEFAULTDEST, as the installer does.
-        if (!Current->haveInitialText && Current->screenIndex == kDirectoryScreen) {
-            int kind = -1;
-            const void* value = FindSymbol("DEFAULTDEST", &kind);
-            if (value != nullptr && kind == kSymbolVariable) {
-                const char* text = static_cast<const Variable*>(value)->value;
-                proposal = text != nullptr ? text : "";
-            }
-        }
+        if (!Current->haveInitialText && Current->screenIndex == kDirectoryScreen)
+            proposal = ScriptValue("DEFAULTDEST");
         snprintf(buffer, sizeof buffer, "%s", proposal.c_str());
         EditPathField(buffer, buffer, sizeof buffer, kTryPathLength, 1, screen->inputColumn,
                       screen->inputRow, screen->inputWidth);
