@@ -137,7 +137,7 @@ bool SyncDirectory(const std::string& dir) {
         return false;
     }
     bool ok = fsync(fd) == 0;
-    close(fd);
+    (void)close(fd);  // only read
     return ok;
 }
 
@@ -174,7 +174,7 @@ bool HashFile(const std::string& path, uint64_t* hash) {
             h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ULL;
         }
     }
-    close(fd);
+    (void)close(fd);  // only read
     *hash = h;
     return n == 0;
 }
@@ -231,7 +231,7 @@ bool CopyBytes(const std::string& from, const std::string& to) {
     }
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
-        close(in);
+        (void)close(in);  // only read
         return false;
     }
     bool ok = true;
@@ -254,7 +254,7 @@ bool CopyBytes(const std::string& from, const std::string& to) {
     }
     ok = fsync(out) == 0 && ok;
     ok = close(out) == 0 && ok;
-    close(in);
+    (void)close(in);  // only read
     return ok;
 }
 
@@ -422,24 +422,24 @@ bool RestoreSaved(const std::string& dir, const Op& op) {
         return symlink(op.save.substr(5).c_str(), op.path.c_str()) == 0;
     }
     std::string temporary = op.path + ".cvsetup-rollback";
-    unlink(temporary.c_str());  // a leftover of an earlier try; usually absent
+    (void)unlink(temporary.c_str());  // a leftover of an earlier try; usually absent
     if (!CopyBytes(dir + "/" + op.save, temporary)) {
-        unlink(temporary.c_str());
+        (void)unlink(temporary.c_str());  // the half-made copy goes; the failure is what counts
         return false;
     }
     if (chmod(temporary.c_str(), mode) != 0) {
-        unlink(temporary.c_str());
+        (void)unlink(temporary.c_str());  // the half-made copy goes; the failure is what counts
         return false;
     }
     if (mtime >= 0) {
         struct timespec times[2] = {FromNano(mtime), FromNano(mtime)};
         if (utimensat(AT_FDCWD, temporary.c_str(), times, 0) != 0) {
-            unlink(temporary.c_str());
+            (void)unlink(temporary.c_str());  // the half-made copy goes; the failure is what counts
             return false;
         }
     }
     if (IsDirectory(op.path) || rename(temporary.c_str(), op.path.c_str()) != 0) {
-        unlink(temporary.c_str());
+        (void)unlink(temporary.c_str());  // the half-made copy goes; the failure is what counts
         return false;
     }
     return SyncDirectory(ParentOf(op.path));
@@ -646,7 +646,7 @@ bool RollbackBegin(const std::string& base, const std::vector<std::string>& root
     // is locked belongs to a run still going, which no recovery may undo.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         *error = "cannot lock the rollback record in " + dir + ": " + std::strerror(errno);
-        close(fd);
+        (void)close(fd);  // nothing recorded yet
         RemoveDirectoryTree(dir);
         return false;
     }
@@ -659,7 +659,7 @@ bool RollbackBegin(const std::string& base, const std::vector<std::string>& root
     }
     if (!ok || !SyncDirectory(realBase)) {
         *error = "cannot write the rollback record in " + dir;
-        close(fd);
+        (void)close(fd);  // the record goes with its directory
         RemoveDirectoryTree(dir);
         state = RollbackState{};
         return false;
@@ -694,7 +694,7 @@ RollbackReport RollbackFinish(bool undo) {
     if (report.failures.empty()) {
         RemoveDirectoryTree(state.dir);
     }
-    close(state.recordFd);
+    (void)close(state.recordFd);  // every line that counts was flushed when written
     state.recordFd = -1;
     ResetState();
     return report;
@@ -705,7 +705,7 @@ bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string
     // recoveries at once.
     int lock = open((dir + "/" + kRecordName).c_str(), O_RDONLY | O_CLOEXEC);
     if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        close(lock);
+        (void)close(lock);  // opened for the lock alone
         *error = dir +
                  " belongs to a run still in progress (it undoes its own changes when it "
                  "ends)";
@@ -714,7 +714,7 @@ bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string
     Record record;
     if (lock < 0 || !ReadRecord(dir, &record)) {
         if (lock >= 0) {
-            close(lock);
+            (void)close(lock);  // opened for the lock alone
         }
         *error = dir + " holds no rollback record";
         return false;
@@ -723,7 +723,7 @@ bool RollbackRecover(const std::string& dir, RollbackReport* report, std::string
     if (report->failures.empty()) {
         RemoveDirectoryTree(dir);
     }
-    close(lock);
+    (void)close(lock);  // opened for the lock alone
     return true;
 }
 
@@ -733,7 +733,7 @@ bool RollbackInProgress(const std::string& dir) {
         return false;
     }
     bool locked = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
+    (void)close(fd);  // only read
     return locked;
 }
 

@@ -37,14 +37,14 @@ constexpr int kTreeDepthMax = 8;
 void RemoveTree(int parent, const char* name, int depth) {
     int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
-        unlinkat(parent, name, 0);
+        (void)unlinkat(parent, name, 0);  // not a directory: removed as it is, or left
         return;
     }
     alignas(8) char buffer[2048];
     // A second pass from the start takes what removals during the first one
     // made the reading skip; there is no third.
     for (int pass = 0; pass < 2; ++pass) {
-        lseek(dir, 0, SEEK_SET);
+        (void)lseek(dir, 0, SEEK_SET);  // a directory opened here always rewinds
         for (;;) {
             long read = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
             if (read <= 0)
@@ -60,15 +60,15 @@ void RemoveTree(int parent, const char* name, int depth) {
                     if ((type == DT_DIR || type == DT_UNKNOWN) && depth > 0) {
                         RemoveTree(dir, entry, depth - 1);
                     } else {
-                        unlinkat(dir, entry, 0);
+                        (void)unlinkat(dir, entry, 0);  // what cannot go keeps its parent
                     }
                 }
                 offset += length;
             }
         }
     }
-    close(dir);
-    unlinkat(parent, name, AT_REMOVEDIR);
+    (void)close(dir);                            // only read
+    (void)unlinkat(parent, name, AT_REMOVEDIR);  // fails only when something stayed inside
 }
 
 void RemoveWithSystemCalls(const char* path) {
