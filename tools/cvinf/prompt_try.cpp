@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../cvpack/names.h"
 #include "copy/disk_prompts.h"
 #include "copy/drives.h"
 #include "driver/setup_paths.h"
@@ -102,7 +103,7 @@ int RunPromptTry(const std::string& scriptPath, const command_line::Parsed& pars
         } else if (option.name == "--file") {
             if (text.empty() || text.size() >= kPathBufferSize)
                 return TryUsage("--file takes a file name");
-            request.file = TryUpper(text);
+            request.file = cvpack::Upper(text);
             request.haveFile = true;
         } else if (option.name == "--nonvital") {
             request.nonVital = true;

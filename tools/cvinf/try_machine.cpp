@@ -1,7 +1,6 @@
 // The machine of a `cvinf try` mode (see try_machine.h).
 #include "try_machine.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "../cvpack/names.h"
 #include "console/keyboard.h"
 #include "console/text_output.h"
 #include "console/video_detect.h"
@@ -94,15 +94,10 @@ int TryUsage(const std::string& problem) {
     return command_line::UsageError("cvinf", problem, kExitUsage);
 }
 
-std::string TryUpper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool CheckedDestination(const std::string& text, char* buffer) {
     if (text.size() >= kPathBufferSize)
         return false;
-    std::snprintf(buffer, kPathBufferSize + kFieldSpare, "%s", TryUpper(text).c_str());
+    std::snprintf(buffer, kPathBufferSize + kFieldSpare, "%s", cvpack::Upper(text).c_str());
     return CheckPathEntry(buffer) != 0;
 }
 

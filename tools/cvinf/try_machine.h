@@ -20,8 +20,6 @@ constexpr int kExitTool = 1;
 // A usage error is one line, as for every cvinf command. Returns kExitUsage.
 int TryUsage(const std::string& problem);
 
-std::string TryUpper(std::string text);
-
 // The destination as the flow's question leaves it, into buffer (of
 // kPathBufferSize + kFieldSpare): upper case, drive-rooted, ending in a
 // backslash. False when it is no such path or too long for the buffer.
