@@ -159,7 +159,7 @@ bool ReadKeyScript(const std::string& path, std::string* text, std::string* erro
         int fd;
         ~Closer() {
             if (fd != STDIN_FILENO) {
-                ::close(fd);
+                (void)::close(fd);  // only read
             }
         }
     } closer{fd};

@@ -22,7 +22,7 @@ bool IsRegularFile(const std::string& path) {
 
 OutputFile::~OutputFile() {
     if (fd >= 0) {
-        ::close(fd);
+        (void)::close(fd);  // never written: WriteWhole closes a written file
     }
 }
 

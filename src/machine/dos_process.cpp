@@ -54,7 +54,7 @@ namespace machine::internal {
 
 void SetupProcess(const Config& config) {
     if (process.imageFd >= 0)
-        close(process.imageFd);
+        (void)close(process.imageFd);  // only read
     process = ProcessState{};
     process.programImage = config.programImage;
     for (const auto& [name, value] : config.environment) {

@@ -143,7 +143,8 @@ void SizeChanged(OpenFile& file, long long size) {
 
 void ApplyKeptTime(OpenFile& file) {
     if (file.image.volume == nullptr && file.timeSet && file.writtenSinceTimeSet) {
-        host::SetModified(file.fd.Get(), file.setTime);
+        // A date that cannot be kept leaves the host's: closing goes on.
+        (void)host::SetModified(file.fd.Get(), file.setTime);
         file.writtenSinceTimeSet = false;
     }
 }
