@@ -653,6 +653,12 @@ int DosClose(int handle) {
         file->timeSet = false;
     }
     int finished = FinishHandle(*file);
+    // A written file's last bytes may reach its disk only at the host's
+    // close (a network disk, a quota): a close that fails there is a write
+    // fault, as a failed close of a written file is on DOS.
+    if (file->fd.Close() != 0 && file->dirty && error == 0 && finished == 0) {
+        finished = Fail(kErrWriteFault);
+    }
     ReleaseHandle(handle);
     if (error != 0) {
         return Fail(error);

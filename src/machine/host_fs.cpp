@@ -32,6 +32,14 @@ int Fd::Release() {
     return fd;
 }
 
+int Fd::Close() {
+    int fd = Release();
+    if (fd < 0) {
+        return 0;
+    }
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
 void Fd::Reset() {
     if (fd_ >= 0) {
         ::close(fd_);

@@ -24,6 +24,8 @@ class Fd {
     bool Valid() const { return fd_ >= 0; }
     int Release();
     void Reset();
+    // Closes it now: 0, or the host errno (the descriptor is gone either way).
+    int Close();
 
   private:
     int fd_ = -1;
